@@ -1,0 +1,333 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+  if (gCurrent) Log::Error("A second engine was created; the newest one is current");
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  shuttingDown_ = true;
+  scenes_.UnloadAll();
+  ProcessDestroys();
+  routines_.DestroyAll();
+  tasks_.DestroyAll();
+  pumps_.clear();
+  // Objects made outside any scene go before the modules they may use.
+  std::vector<ObjectHandle> rest;
+  objects_.ForEach([&](GameObject& o) {
+    if (!o.transform().parent()) rest.push_back(o.handle());
+  });
+  for (ObjectHandle h : rest)
+    if (GameObject* o = objects_.Resolve(h)) DestroyNow(*o);
+  modules_.clear();
+  gCurrent = nullptr;
+}
+
+Engine* Engine::Current() { return gCurrent; }
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+  ++walks_;
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->enabledCalled_) fn(*c);
+  }
+}
+
+void Engine::Step() {
+  gCurrent = this;
+  // 1. time
+  clock_->BeginFrame();
+  double now = clock_->Now();
+  double unscaled = std::max(0.0, now - previousRealtime_);
+  previousRealtime_ = now;
+  ++time_.frameCount;
+  time_.realtimeSinceStartup = now;
+  time_.unscaledDeltaTime = unscaled;
+  time_.unscaledTime += unscaled;
+  time_.deltaTime = std::min(unscaled, time_.maximumDeltaTime) * time_.timeScale;
+  time_.time += time_.deltaTime;
+
+  // 2. input
+  for (auto& m : modules_) m->SampleInput();
+
+  // 3. fixed steps
+  while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    ForEachComponent([](Component& c) {
+      if (c.started_) c.FixedUpdate();
+    });
+    for (auto& m : modules_) m->StepPhysics(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+  }
+
+  // 4. Start
+  ForEachComponent([](Component& c) {
+    if (!c.started_) {
+      c.started_ = true;
+      c.Start();
+    }
+  });
+
+  // 5. Update
+  ForEachComponent([](Component& c) {
+    if (c.started_) c.Update();
+  });
+
+  // 6. routines, tasks, network
+  routines_.ResumeFrameWaits(time_);
+  tasks_.RunDue(now);
+  {
+    std::vector<int> ids;
+    for (auto& p : pumps_) ids.push_back(p.first);
+    for (int id : ids) {
+      auto it = std::find_if(pumps_.begin(), pumps_.end(), [&](auto& p) { return p.first == id; });
+      if (it != pumps_.end()) {
+        auto pump = it->second;  // a pump may remove itself
+        pump();
+      }
+    }
+  }
+
+  // 7. LateUpdate
+  ForEachComponent([](Component& c) {
+    if (c.started_) c.LateUpdate();
+  });
+
+  // 8. render and GUI
+  for (auto& m : modules_) m->Render();
+  if (guiEnabled) ForEachComponent([](Component& c) { c.OnGUI(); });
+
+  // 9. end of frame
+  routines_.ResumeEndOfFrame();
+
+  // 10. destroys, scene loads
+  ProcessDestroys();
+  scenes_.ProcessPending();
+  ProcessDestroys();
+  for (auto& m : modules_) m->EndFrame();
+  CompactComponents();
+}
+
+void Engine::RunFrames(int frames) {
+  for (int i = 0; i < frames && !quitRequested; ++i) Step();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (predicate()) return true;
+    Step();
+  }
+  return predicate();
+}
+
+void Engine::RunGameSeconds(double seconds, int maxFrames) {
+  double end = time_.time + seconds - 1e-9;
+  for (int i = 0; i < maxFrames && time_.time < end; ++i) Step();
+}
+
+int Engine::AddPump(std::function<void()> pump) {
+  int id = nextPumpId_++;
+  pumps_.emplace_back(id, std::move(pump));
+  return id;
+}
+
+void Engine::RemovePump(int id) {
+  pumps_.erase(std::remove_if(pumps_.begin(), pumps_.end(), [&](auto& p) { return p.first == id; }),
+               pumps_.end());
+}
+
+void Engine::RegisterComponent(Component& component) {
+  component.registryIndex_ = components_.size();
+  components_.push_back(&component);
+}
+
+void Engine::Unregister(Component& component) {
+  assert(components_[component.registryIndex_] == &component);
+  components_[component.registryIndex_] = nullptr;
+  componentsDirty_ = true;
+}
+
+void Engine::RefreshLifecycle(GameObject& object) {
+  if (suspended_ > 0 || !object.activeInHierarchy() || object.pendingDestroy_) return;
+  ObjectHandle self = object.handle();
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->pendingDestroy_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+      if (!objects_.Resolve(self) || !object.activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->enabledCalled_) {
+      c->enabledCalled_ = true;
+      c->OnEnable();
+      if (!object.activeInHierarchy()) return;
+    }
+  }
+  std::vector<Transform*> children = object.transform().children();
+  std::vector<ObjectHandle> handles;
+  for (Transform* t : children) handles.push_back(t->gameObject().handle());
+  for (ObjectHandle h : handles) {
+    GameObject* child = objects_.Resolve(h);
+    if (child && child->activeSelf() && child->transform().IsChildOf(object.transform()))
+      RefreshLifecycle(*child);
+    if (!object.activeInHierarchy()) return;
+  }
+}
+
+void Engine::DeactivateLifecycle(GameObject& object) {
+  // Children first, in reverse order, then the object's components in reverse: teardown mirrors setup.
+  std::vector<Transform*> children = object.transform().children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) DeactivateLifecycle((*it)->gameObject());
+  for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
+    Component* c = it->get();
+    routines_.StopOwnedBy(c);
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  }
+}
+
+void Engine::Destroy(GameObject& object) {
+  if (object.pendingDestroy_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.pendingDestroy_ = true;
+    for (Transform* c : o.transform().children()) mark(c->gameObject());
+  };
+  mark(object);
+  destroyQueue_.push_back(object.handle());
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.pendingDestroy_) return;
+  component.pendingDestroy_ = true;
+  componentDestroyQueue_.push_back(&component);
+}
+
+void Engine::DestroyNow(GameObject& object) {
+  ObjectHandle handle = object.handle();
+  object.pendingDestroy_ = true;
+  if (object.activeInHierarchy()) DeactivateLifecycle(object);
+  if (!objects_.Resolve(handle)) return;
+  // OnDestroy, children first, for components that woke.
+  std::function<void(GameObject&)> notify = [&](GameObject& o) {
+    std::vector<Transform*> children = o.transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) notify((*it)->gameObject());
+    for (auto it = o.components_.rbegin(); it != o.components_.rend(); ++it) {
+      Component* c = it->get();
+      routines_.StopOwnedBy(c);
+      c->pendingDestroy_ = true;
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+    }
+  };
+  notify(object);
+  if (!objects_.Resolve(handle)) return;
+  ++suspended_;  // detaching must not run lifecycle callbacks again
+  object.transform().SetParent(nullptr, false);
+  --suspended_;
+  if (Scene* s = object.scene_) s->RemoveRoot(&object);
+  std::function<void(GameObject&)> release = [&](GameObject& o) {
+    std::vector<Transform*> children = o.transform().children();
+    for (Transform* c : children) release(c->gameObject());
+    for (auto& c : o.components_) Unregister(*c);
+    o.transform().children_.clear();
+    o.transform().parent_ = nullptr;
+    objects_.Free(o.handle());
+  };
+  release(object);
+}
+
+void Engine::ProcessDestroys() {
+  for (int guard = 0; guard < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++guard) {
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue_);
+    for (Component* c : comps) {
+      GameObject& owner = *c->owner_;
+      routines_.StopOwnedBy(c);
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+      }
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+      Unregister(*c);
+      auto& owned = owner.components_;
+      owned.erase(std::remove_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == c; }),
+                  owned.end());
+    }
+    std::vector<ObjectHandle> queue;
+    queue.swap(destroyQueue_);
+    for (ObjectHandle h : queue)
+      if (GameObject* o = objects_.Resolve(h)) DestroyNow(*o);
+  }
+}
+
+void Engine::CompactComponents() {
+  if (!componentsDirty_) return;
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+  componentsDirty_ = false;
+}
+
+void Destroy(GameObject* object) {
+  if (object && Engine::Current()) Engine::Current()->Destroy(*object);
+}
+
+void Destroy(Component* component) {
+  if (component && Engine::Current()) Engine::Current()->Destroy(*component);
+}
+
+void DontDestroyOnLoad(GameObject& object) { Engine::Current()->scenes().DontDestroyOnLoad(object); }
+
+void ForEachObject(const std::function<void(GameObject&)>& fn) {
+  if (Engine* e = Engine::Current()) e->objects().ForEach(fn);
+}
+
+GameObject* FindWithTag(std::string_view tag) {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found && !o.IsBeingDestroyed() && o.tag == tag && o.activeInHierarchy()) found = &o;
+  });
+  return found;
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& o) {
+    if (!o.IsBeingDestroyed() && o.tag == tag && o.activeInHierarchy()) out.push_back(&o);
+  });
+  return out;
+}
+
+GameObject* Find(std::string_view name) {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found && !o.IsBeingDestroyed() && o.name == name && o.activeInHierarchy()) found = &o;
+  });
+  return found;
+}
+
+}  // namespace engine

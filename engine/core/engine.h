@@ -1,0 +1,161 @@
+// The engine: owns objects, scenes, routines and tasks, and runs the frame loop.
+// One frame, in this order:
+//  1. advance time   2. sample input   3. fixed steps (FixedUpdate, physics, contacts)
+//  4. Start          5. Update         6. routines, task continuations, network pumps
+//  7. LateUpdate     8. render and GUI pass   9. end-of-frame waits
+// 10. deferred destroys, scene loads and unloads
+// Components are walked in creation order. Objects created during a walk join the next one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/object_handle.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/task_scheduler.h"
+#include "engine/core/templates.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+class Engine {
+ public:
+  explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<VirtualClock>());
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();  // the engine in this process, or null
+
+  void Step();                     // one frame
+  void RunFrames(int frames);
+  // Runs frames until `predicate` holds or maxFrames have run; returns whether it held.
+  bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
+  void RunGameSeconds(double seconds, int maxFrames = 1 << 24);
+
+  Clock& clock() { return *clock_; }
+  TimeState& time() { return time_; }
+  ObjectTable& objects() { return objects_; }
+  SceneManager& scenes() { return scenes_; }
+  RoutineScheduler& routines() { return routines_; }
+  TaskScheduler& tasks() { return tasks_; }
+  Templates& templates() { return templates_; }
+
+  template <class M>
+  M* FindModule() const {
+    for (const auto& m : modules_)
+      if (auto* t = dynamic_cast<M*>(m.get())) return t;
+    return nullptr;
+  }
+  template <class M, class... Args>
+  M& Module(Args&&... args) {
+    if (M* m = FindModule<M>()) return *m;
+    auto owned = std::make_unique<M>(std::forward<Args>(args)...);
+    M& ref = *owned;
+    modules_.push_back(std::move(owned));
+    return ref;
+  }
+
+  // A function run every frame in step 6 after task continuations (network clients).
+  // Returns an id for RemovePump.
+  int AddPump(std::function<void()> pump);
+  void RemovePump(int id);
+
+  Vector2 screenSize() const { return screenSize_; }
+  void SetScreenSize(Vector2 size) { screenSize_ = size; }
+  bool guiEnabled = false;  // the desktop app turns the GUI pass on
+
+  // Application state.
+  int targetFrameRate = -1;
+  bool quitRequested = false;
+
+  // Object lifecycle, used by GameObject, Component, Scene and Instantiate.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  void RegisterComponent(Component& component);
+  void RefreshLifecycle(GameObject& root);    // wake and enable what is now active
+  void DeactivateLifecycle(GameObject& root);  // disable what is no longer active
+  void SuspendLifecycle() { ++suspended_; }
+  void ResumeLifecycle() { --suspended_; }
+  bool lifecycleSuspended() const { return suspended_ > 0; }
+  void DestroyNow(GameObject& object);  // for unloading scenes and shutdown
+
+  long long walkCount() const { return walks_; }
+
+ private:
+  template <class Fn>
+  void ForEachComponent(Fn&& fn);
+  void CompactComponents();
+  void Unregister(Component& component);
+  void ProcessDestroys();
+
+  std::unique_ptr<Clock> clock_;
+  TimeState time_;
+  double previousRealtime_ = 0;
+  ObjectTable objects_;
+  std::vector<Component*> components_;  // creation order; null where destroyed
+  bool componentsDirty_ = false;
+  std::vector<ObjectHandle> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  RoutineScheduler routines_;
+  TaskScheduler tasks_;
+  Templates templates_;
+  SceneManager scenes_;  // after objects_: scenes reference them and go first on shutdown
+  std::vector<std::unique_ptr<EngineModule>> modules_;
+  std::vector<std::pair<int, std::function<void()>>> pumps_;
+  int nextPumpId_ = 1;
+  Vector2 screenSize_{1280, 720};
+  int suspended_ = 0;
+  long long walks_ = 0;
+  bool shuttingDown_ = false;
+};
+
+// Free functions the game code reads like the engine's statics.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject& object);
+GameObject* FindWithTag(std::string_view tag);  // active objects only
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+GameObject* Find(std::string_view name);        // active objects only
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+// Every live object, in slot order.
+void ForEachObject(const std::function<void(GameObject&)>& fn);
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+  T* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (found || o.IsBeingDestroyed() || (!includeInactive && !o.activeInHierarchy())) return;
+    found = o.GetComponent<T>();
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> out;
+  ForEachObject([&](GameObject& o) {
+    if (o.IsBeingDestroyed() || (!includeInactive && !o.activeInHierarchy())) return;
+    for (T* c : o.GetComponents<T>()) out.push_back(c);
+  });
+  return out;
+}
+
+}  // namespace engine
