@@ -93,6 +93,12 @@ bool Input::GetKeyUp(KeyCode key) {
   return s && k >= 0 && s->keyUp[k];
 }
 
+bool Input::GetKeyDownOrRepeat(KeyCode key) {
+  const InputFrameState* s = Live();
+  int k = KeyIndex(key);
+  return s && k >= 0 && (s->keyDown[k] || s->keyRepeat[k]);
+}
+
 bool Input::anyKey() {
   const InputFrameState* s = Live();
   return s && (s->keyHeld.any() || s->held[0] || s->held[1] || s->held[2]);

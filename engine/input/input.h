@@ -29,6 +29,8 @@ class Input {
   static bool GetKey(KeyCode key);
   static bool GetKeyDown(KeyCode key);
   static bool GetKeyUp(KeyCode key);
+  // Pressed this frame, or repeated by the system while held (for editing keys).
+  static bool GetKeyDownOrRepeat(KeyCode key);
   static bool anyKey();
   static bool anyKeyDown();
   static const std::string& inputString();  // UTF-8 text typed this frame

@@ -17,6 +17,7 @@ void InputModule::SampleInput() {
   for (int b = 0; b < InputFrameState::kButtons; ++b) s.down[b] = s.up[b] = false;
   s.keyDown.reset();
   s.keyUp.reset();
+  s.keyRepeat.reset();
   s.wheelDelta = {};
   s.text.clear();
 
@@ -51,6 +52,9 @@ void InputModule::SampleInput() {
         s.keyHeld[k] = e.down;
         (e.down ? s.keyDown : s.keyUp)[k] = true;
       }
+    } else if (e.kind == Kind::KeyRepeat) {
+      int k = static_cast<int>(e.key);
+      if (k > 0 && k < kKeyCodeCount && s.keyHeld[k]) s.keyRepeat[k] = true;
     } else if (e.kind == Kind::Text) {
       s.text += e.text;
     } else if (e.kind == Kind::Wheel) {

@@ -24,7 +24,7 @@ struct InputFrameState {
   Vector2 previousMousePosition;
   Vector2 wheelDelta;
   std::string text;            // typed this frame, UTF-8
-  std::bitset<kKeyCodeCount> keyHeld, keyDown, keyUp;
+  std::bitset<kKeyCodeCount> keyHeld, keyDown, keyUp, keyRepeat;
 };
 
 class InputModule : public EngineModule {

@@ -49,6 +49,10 @@ void InputSimulator::TapKey(KeyCode key) {
   ReleaseKey(key);
 }
 
+void InputSimulator::RepeatKey(KeyCode key) {
+  if (RawInput* r = Raw()) r->KeyRepeat(key);
+}
+
 void InputSimulator::Type(std::string_view utf8) {
   if (RawInput* r = Raw()) r->Text(utf8);
 }

@@ -33,6 +33,13 @@ void RawInput::Key(KeyCode key, bool down) {
   pending_.push_back(std::move(e));
 }
 
+void RawInput::KeyRepeat(KeyCode key) {
+  RawInputEvent e;
+  e.kind = RawInputEvent::Kind::KeyRepeat;
+  e.key = key;
+  pending_.push_back(std::move(e));
+}
+
 void RawInput::Text(std::string_view utf8) {
   if (utf8.empty()) return;
   RawInputEvent e;

@@ -14,7 +14,7 @@
 namespace engine {
 
 struct RawInputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, Key, Text, Wheel };
+  enum class Kind { PointerDown, PointerMove, PointerUp, Key, KeyRepeat, Text, Wheel };
   Kind kind = Kind::PointerMove;
   int button = 0;          // pointer events: 0 left, 1 right, 2 middle
   Vector2 position;        // pointer events, screen pixels
@@ -30,6 +30,8 @@ class RawInput {
   void PointerMove(Vector2 position);
   void PointerUp(int button, Vector2 position);
   void Key(KeyCode key, bool down);
+  // The system's auto-repeat of a held key (SDL's repeat flag): text fields repeat Backspace.
+  void KeyRepeat(KeyCode key);
   void Text(std::string_view utf8);
   void Wheel(Vector2 delta);
   void Clear() { pending_.clear(); }

@@ -147,10 +147,10 @@ void InputField::OnUpdateSelected() {
     return;
   }
   if (!Input::inputString().empty()) InsertText(Input::inputString());
-  if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
-  if (Input::GetKeyDown(KeyCode::Delete)) DeleteForward();
-  if (Input::GetKeyDown(KeyCode::LeftArrow)) SetCaretPosition(caret_ - 1);
-  if (Input::GetKeyDown(KeyCode::RightArrow)) SetCaretPosition(caret_ + 1);
+  if (Input::GetKeyDownOrRepeat(KeyCode::Backspace)) Backspace();
+  if (Input::GetKeyDownOrRepeat(KeyCode::Delete)) DeleteForward();
+  if (Input::GetKeyDownOrRepeat(KeyCode::LeftArrow)) SetCaretPosition(caret_ - 1);
+  if (Input::GetKeyDownOrRepeat(KeyCode::RightArrow)) SetCaretPosition(caret_ + 1);
   if (Input::GetKeyDown(KeyCode::Home)) SetCaretPosition(0);
   if (Input::GetKeyDown(KeyCode::End)) SetCaretPosition(Length());
   if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter) ||

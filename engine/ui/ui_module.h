@@ -41,6 +41,8 @@ class UIModule : public EngineModule {
   GameObject* selected() const { return selected_.get(); }
   void Select(GameObject* object);
   Dropdown* openDropdown() const { return openDropdown_.get(); }
+  // The widget under a press that is still held (the renderer shows it pressed), or null.
+  Selectable* pressed() const { return pressed_.get(); }
 
   // Used by Canvas and Dropdown.
   void AddCanvas(Canvas& canvas);

@@ -3,6 +3,8 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/ui_module.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "ui_test_fixture.h"
@@ -194,6 +196,32 @@ TEST_F(ButtonClickTest, IsPointerOverGameObject) {
   e.Step();
   canvas.gameObject().SetActive(false);
   EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(UITest, EventTriggerReportsPressDragReleaseAndClick) {
+  Image& surface = UIBuilder::CreatePanel(canvas.transform(), "TouchSurface", UILayout::Fill(), Color::Clear());
+  EventTrigger& trigger = surface.gameObject().AddComponent<EventTrigger>();
+  std::string log;
+  auto at = [&](const char* what) { return [&log, what](Vector2 p) { log += what + std::to_string(int(p.x)) + " "; }; };
+  trigger.onPointerDown.AddListener(at("down"));
+  trigger.onDrag.AddListener(at("drag"));
+  trigger.onPointerUp.AddListener(at("up"));
+  trigger.onClick.AddListener([&] { log += "click"; });
+  sim.Press({100, 100});
+  e.Step();
+  EXPECT_EQ(UIModule::Get()->pressed(), &trigger);
+  sim.Move({300, 100});
+  e.Step();
+  sim.Release();
+  e.Step();
+  EXPECT_EQ(log, "down100 drag300 up300 click");
+  EXPECT_EQ(UIModule::Get()->pressed(), nullptr);
 }
 
 }  // namespace

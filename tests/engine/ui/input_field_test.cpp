@@ -64,6 +64,23 @@ TEST_F(InputFieldTest, ClickFocusesTypingEditsAndReturnEnds) {
   EXPECT_EQ(field.text(), "Xb!");
 }
 
+TEST_F(InputFieldTest, HeldBackspaceRepeatsThroughTheSystemRepeat) {
+  Click(kField);
+  TypeFrame("abcd");
+  sim.PressKey(KeyCode::Backspace);
+  e.Step();
+  sim.RepeatKey(KeyCode::Backspace);
+  e.Step();
+  sim.RepeatKey(KeyCode::Backspace);
+  e.Step();
+  e.Step();  // held with no repeat: nothing more
+  EXPECT_EQ(field.text(), "a");
+  sim.ReleaseKey(KeyCode::Backspace);
+  sim.RepeatKey(KeyCode::Backspace);  // a stray repeat after release is ignored
+  e.RunFrames(2);
+  EXPECT_EQ(field.text(), "a");
+}
+
 TEST_F(InputFieldTest, PressElsewhereEndsTheEdit) {
   Click(kField);
   TypeFrame("hi");
