@@ -28,6 +28,8 @@ ScreenRect Layout(const RectTransform& rt, const ScreenRect& parent) {
 
 }  // namespace
 
+ScreenRect RectTransform::RectIn(const ScreenRect& parentRect) const { return Layout(*this, parentRect); }
+
 void RectTransform::Stretch() {
   anchorMin = {0, 0};
   anchorMax = {1, 1};

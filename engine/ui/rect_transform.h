@@ -26,6 +26,9 @@ class RectTransform : public Component {
   // Anchors and pivot at one point of the parent, with a fixed size.
   void Place(Vector2 anchorAndPivot, Vector2 position, Vector2 size);
 
+  // This transform's rect laid out in a parent rect (both in the same units).
+  ScreenRect RectIn(const ScreenRect& parentRect) const;
+
   // Own rect in canvas units, relative to the root canvas' bottom-left.
   ScreenRect GetCanvasRect() const;
   // Own rect in screen pixels, origin bottom-left: through the parents' rects and the root

@@ -17,20 +17,37 @@ namespace {
 
 bool IsHitTarget(const GameObject& o) {
   bool hasGraphic = false;
-  for (Graphic* g : o.GetComponents<Graphic>()) {
-    if (!g->isActiveAndEnabled()) continue;
-    hasGraphic = true;
-    if (g->raycastTarget) return true;
+  bool hasSelectable = false;
+  for (const auto& c : o.components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+      if (g->raycastTarget) return true;
+      hasGraphic = true;
+    } else if (dynamic_cast<Selectable*>(c.get())) {
+      hasSelectable = true;
+    }
   }
-  if (hasGraphic) return false;
-  Selectable* s = o.GetComponent<Selectable>();
-  return s && s->isActiveAndEnabled();
+  return !hasGraphic && hasSelectable;
 }
 
-void CollectDrawList(GameObject& o, std::vector<GameObject*>& out) {
-  if (!o.activeInHierarchy() || o.IsBeingDestroyed()) return;
+void CollectElements(GameObject& o, const ScreenRect& parentRect, float scale, bool isCanvasRoot,
+                     std::vector<UIElement>& out) {
+  // Below the canvas the walk itself has checked the parents, so activeSelf is enough.
+  if (!(isCanvasRoot ? o.activeInHierarchy() : o.activeSelf()) || o.IsBeingDestroyed()) return;
+  ScreenRect rect = parentRect;
+  if (isCanvasRoot) {
+    rect = o.GetComponent<Canvas>()->canvasRect();
+  } else if (const RectTransform* rt = o.GetComponent<RectTransform>()) {
+    rect = rt->RectIn(parentRect);
+  }
+  out.push_back({&o, {rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale}});
+  for (Transform* child : o.transform().children()) CollectElements(child->gameObject(), rect, scale, false, out);
+}
+
+void CollectDrawList(GameObject& o, bool isCanvasRoot, std::vector<GameObject*>& out) {
+  if (!(isCanvasRoot ? o.activeInHierarchy() : o.activeSelf()) || o.IsBeingDestroyed()) return;
   out.push_back(&o);
-  for (Transform* child : o.transform().children()) CollectDrawList(child->gameObject(), out);
+  for (Transform* child : o.transform().children()) CollectDrawList(child->gameObject(), false, out);
 }
 
 }  // namespace
@@ -72,16 +89,22 @@ std::vector<Canvas*> UIModule::CanvasesInDrawOrder() const {
 
 std::vector<GameObject*> UIModule::DrawList(Canvas& canvas) const {
   std::vector<GameObject*> out;
-  CollectDrawList(canvas.gameObject(), out);
+  CollectDrawList(canvas.gameObject(), true, out);
+  return out;
+}
+
+std::vector<UIElement> UIModule::DrawElements(Canvas& canvas) const {
+  std::vector<UIElement> out;
+  CollectElements(canvas.gameObject(), {}, canvas.scaleFactor(), true, out);
   return out;
 }
 
 GameObject* UIModule::Raycast(Vector2 screenPosition) const {
   std::vector<Canvas*> canvases = CanvasesInDrawOrder();
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
-    std::vector<GameObject*> list = DrawList(**c);
-    for (auto o = list.rbegin(); o != list.rend(); ++o)
-      if (IsHitTarget(**o) && RectTransform::ScreenRectOf(**o).Contains(screenPosition)) return *o;
+    std::vector<UIElement> list = DrawElements(**c);
+    for (auto el = list.rbegin(); el != list.rend(); ++el)
+      if (el->screenRect.Contains(screenPosition) && IsHitTarget(*el->object)) return el->object;
   }
   return nullptr;
 }

@@ -16,9 +16,16 @@
 #include "engine/core/math.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/screen_rect.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
+
+// A UI object with its rect, as the renderer draws it and hit testing sees it.
+struct UIElement {
+  GameObject* object = nullptr;
+  ScreenRect screenRect;  // screen pixels, origin bottom-left
+};
 
 class UIModule : public EngineModule {
  public:
@@ -32,6 +39,8 @@ class UIModule : public EngineModule {
   std::vector<Canvas*> CanvasesInDrawOrder() const;
   // The active UI objects of a canvas' tree in draw order, the canvas object first.
   std::vector<GameObject*> DrawList(Canvas& canvas) const;
+  // The same with each object's screen rect, laid out in one pass from the canvas down.
+  std::vector<UIElement> DrawElements(Canvas& canvas) const;
   // The topmost raycast-target UI object under a screen point, or null.
   GameObject* Raycast(Vector2 screenPosition) const;
   // The Selectable that a hit on this object goes to, or null.

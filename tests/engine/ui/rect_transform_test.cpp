@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_module.h"
 
 namespace engine {
 namespace {
@@ -78,6 +79,19 @@ TEST(RectTransformLayout, FollowsScreenResizeAndCanvasRectCoversScreen) {
   // A zero-size screen (a minimised window) must not produce infinities.
   e.SetScreenSize({0, 0});
   EXPECT_FLOAT_EQ(canvas.scaleFactor(), 1.0f);
+}
+
+TEST(RectTransformLayout, OnePassLayoutOfTheUIModuleMatchesGetScreenRect) {
+  Engine e;
+  e.SetScreenSize({1280, 720});
+  Canvas& canvas = UIBuilder::CreateCanvas("Canvas");
+  RectTransform& panel = UIBuilder::CreateRect(canvas.transform(), "Panel", {{0, 0}, {0.5f, 1}, {0, 0}, {20, 30}, {-40, -60}});
+  UIBuilder::CreateButton(panel.transform(), "Button", "Go", {{1, 1}, {1, 1}, {1, 1}, {-5, -5}, {120, 40}});
+  GameObject& hidden = UIBuilder::CreateRect(panel.transform(), "Hidden", UILayout::Fill()).gameObject();
+  hidden.SetActive(false);
+  std::vector<UIElement> elements = UIModule::Get()->DrawElements(canvas);
+  ASSERT_EQ(elements.size(), 4u);  // canvas, panel, button, caption; not the hidden one
+  for (const UIElement& el : elements) ExpectNear(el.screenRect, RectTransform::ScreenRectOf(*el.object), el.object->name.c_str());
 }
 
 TEST(RectTransformLayout, ObjectsWithoutRectTransformFillTheirParent) {
