@@ -55,8 +55,8 @@ class AudioMixer {
 
   // Moves every unpaused voice on by `seconds` without producing sound; finished voices end.
   void Advance(double seconds);
-  // Adds nothing but writes `frames` frames of `channels` interleaved samples at outputRate,
-  // moving the voices on. Called from the audio thread.
+  // Writes `frames` frames of `channels` interleaved samples at outputRate (the same sound on every
+  // channel), moving the voices on. Called from the audio thread.
   void Mix(float* out, int frames, int channels, int outputRate);
 
   bool IsSounding(VoiceId id) const;  // started, not stopped and not finished (muted counts)

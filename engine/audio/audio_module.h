@@ -40,6 +40,7 @@ class AudioModule final : public EngineModule {
   std::vector<AudioSource*> sources_;
   bool sentMute_ = false, sentPause_ = false;
   float sentVolume_ = 1.0f;
+  bool initialised_ = false;
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ class AudioSource : public Component {
 
   bool isPlaying() const;  // the main clip or any one-shot; a paused source is not playing
   bool isPaused() const { return paused_; }
-  double timeSeconds() const { return position_; }  // game seconds into the main clip (pitch applied)
+  double timeSeconds() const { return position_; }  // seconds into the main clip
 
   void SetMute(bool value);
   void SetVolume(float value);
