@@ -90,11 +90,13 @@ Samples ClipSynth::Noise(float seconds, Envelope env, float lowpassHz, float hig
   double dt = 1.0 / sampleRate_;
   double lpA = lowpassHz > 0 ? dt / (dt + 1.0 / (kTwoPi * lowpassHz)) : 1.0;
   double hpA = highpassHz > 0 ? (1.0 / (kTwoPi * highpassHz)) / (1.0 / (kTwoPi * highpassHz) + dt) : 0.0;
-  double lp = 0, hpOut = 0, hpPrevIn = 0;
+  double lp1 = 0, lp2 = 0, hpOut = 0, hpPrevIn = 0;
   for (size_t i = 0; i < n; ++i) {
     double x = NextNoise();
-    lp += lpA * (x - lp);
-    double y = lp;
+    // Two one-pole stages: a roll-off steep enough that a thud and a hiss sound apart.
+    lp1 += lpA * (x - lp1);
+    lp2 += lpA * (lp1 - lp2);
+    double y = lp2;
     if (highpassHz > 0) {
       hpOut = hpA * (hpOut + y - hpPrevIn);
       hpPrevIn = y;

@@ -38,7 +38,7 @@ class ClipSynth {
   // A chirp: the pitch glides exponentially from fromHz to toHz over the sound.
   Samples Sweep(Waveform wave, float fromHz, float toHz, float seconds, Envelope env = {},
                 float amplitude = 0.8f) const;
-  // White noise through a one-pole low-pass (lowpassHz) and high-pass (highpassHz); 0 turns
+  // White noise through a two-pole low-pass (lowpassHz) and a one-pole high-pass (highpassHz); 0 turns
   // a filter off. Each call draws new noise from the synth's seeded generator.
   Samples Noise(float seconds, Envelope env = {}, float lowpassHz = 0.0f, float highpassHz = 0.0f,
                 float amplitude = 0.8f);
