@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_directory.h"
 #include "engine/storage/player_prefs.h"
 #include "tests/engine/storage/storage_test_dir.h"
 
@@ -136,6 +137,17 @@ TEST_F(PlayerPrefsTest, AFailedWriteLeavesTheOldFileWholeAndNoPartialFile) {
   EXPECT_TRUE(PlayerPrefs::Save());
   Restart();
   EXPECT_EQ(PlayerPrefs::GetString("username").size(), 10000u);
+}
+
+TEST_F(PlayerPrefsTest, WithoutOpenTheProfilesDataDirectoryIsUsed) {
+  PlayerPrefs::Close();
+  TempDir base;
+  DataDirectory::SetBaseOverride(base.path());
+  PlayerPrefs::SetInt("gameOpened", 2);
+  EXPECT_EQ(PlayerPrefs::FilePath(), base.path() / "default" / "prefs.json");
+  EXPECT_TRUE(std::filesystem::exists(base.path() / "default" / "prefs.json"));
+  PlayerPrefs::Close();
+  DataDirectory::SetBaseOverride(std::nullopt);
 }
 
 TEST(AtomicFileTest, ReplacesWholeFilesAndReadsBytesAsTheyAre) {

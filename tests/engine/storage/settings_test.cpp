@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/storage/data_directory.h"
 #include "engine/storage/settings.h"
 #include "engine/storage/text_resources.h"
 #include "tests/engine/storage/storage_test_dir.h"
@@ -116,6 +117,19 @@ TEST_F(SettingsTest, CommandLineSetFlags) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "Malformed setting \"oops\": expected key=value");
   EXPECT_EQ(errors[1], "--set needs key=value");
+}
+
+TEST_F(SettingsTest, LoadReadsTheAssetsThenTheProfilesFile) {
+  TempDir assets;
+  TempDir::WriteFile(assets.path() / "settings.json", R"({"rooms.host": "127.0.0.1", "titleId": "SORTSMASH"})");
+  std::filesystem::create_directories(dir.path() / "default");
+  TempDir::WriteFile(dir.path() / "default" / "settings.json", R"({"rooms.host": "192.168.1.20"})");
+  testing_support::ScopedEnv env("SORTSMASH_ASSETS_DIR", assets.path().c_str());
+  DataDirectory::SetBaseOverride(dir.path());
+  s.Load();
+  DataDirectory::SetBaseOverride(std::nullopt);
+  EXPECT_EQ(s.GetString("rooms.host"), "192.168.1.20");
+  EXPECT_EQ(s.GetString("titleId"), "SORTSMASH");
 }
 
 }  // namespace
