@@ -6,8 +6,12 @@
 namespace engine {
 
 namespace {
-float ClampPitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f; }
-float ClampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float ClampPitch(float p) {
+  return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f;
+}
+float ClampVolume(float v) {
+  return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 }  // namespace
 
 VoiceId AudioMixer::Start(const VoiceParams& params) {
@@ -16,8 +20,10 @@ VoiceId AudioMixer::Start(const VoiceParams& params) {
   VoiceId id = nextId_++;
   if (nextId_ == 0) nextId_ = 1;
   double start = std::max(0.0, params.startSeconds) * params.clip->sampleRate();
-  if (params.loop) start = std::fmod(start, static_cast<double>(params.clip->sampleCount()));
-  else if (start >= params.clip->sampleCount()) return 0;
+  if (params.loop)
+    start = std::fmod(start, static_cast<double>(params.clip->sampleCount()));
+  else if (start >= params.clip->sampleCount())
+    return 0;
   voices_.push_back(Entry{id, params.clip, start, ClampVolume(params.volume), ClampPitch(params.pitch),
                           params.loop, params.mute, false});
   return id;
@@ -141,12 +147,13 @@ void AudioMixer::Mix(float* out, int frames, int channels, int outputRate) {
     }
   }
   Reap();
-  for (size_t k = 0; k < static_cast<size_t>(frames) * channels; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+  for (size_t k = 0; k < static_cast<size_t>(frames) * channels; ++k)
+    out[k] = std::clamp(out[k], -1.0f, 1.0f);
 }
 
 VoiceState AudioMixer::StateOf(const Entry& e) {
-  return VoiceState{e.id,   e.clip->name(), e.volume, e.pitch, e.loop,
-                    e.mute, e.paused,       e.position / e.clip->sampleRate()};
+  return VoiceState{e.id,   e.clip->name(), e.volume, e.pitch,
+                    e.loop, e.mute,         e.paused, e.position / e.clip->sampleRate()};
 }
 
 bool AudioMixer::IsSounding(VoiceId id) const {

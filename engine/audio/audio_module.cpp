@@ -48,10 +48,13 @@ void AudioModule::Register(AudioSource& source) {
   if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }
 
-void AudioModule::Unregister(AudioSource& source) { std::erase(sources_, &source); }
+void AudioModule::Unregister(AudioSource& source) {
+  std::erase(sources_, &source);
+}
 
 void AudioModule::ApplyGlobals() {
-  if (AudioSettings::masterMute != sentMute_ || !initialised_) device_->SetMasterMute(AudioSettings::masterMute);
+  if (AudioSettings::masterMute != sentMute_ || !initialised_)
+    device_->SetMasterMute(AudioSettings::masterMute);
   if (AudioListener::pause() != sentPause_ || !initialised_) device_->SetMasterPause(AudioListener::pause());
   if (AudioListener::volume != sentVolume_ || !initialised_) device_->SetMasterVolume(AudioListener::volume);
   sentMute_ = AudioSettings::masterMute;

@@ -9,10 +9,14 @@
 namespace engine {
 
 namespace {
-float SafePitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f; }
+float SafePitch(float p) {
+  return std::isfinite(p) ? std::clamp(p, 0.01f, 8.0f) : 1.0f;
+}
 }  // namespace
 
-AudioModule* AudioSource::Module() const { return AudioModule::Get(); }
+AudioModule* AudioSource::Module() const {
+  return AudioModule::Get();
+}
 
 VoiceParams AudioSource::ParamsFor(const AudioClipPtr& c, double position, float volumeScale,
                                    bool looping) const {
@@ -32,7 +36,9 @@ void AudioSource::Start() {
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 void AudioSource::OnDestroy() {
   Stop();
@@ -112,7 +118,9 @@ void AudioSource::UnPause() {
   }
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !shots_.empty()); }
+bool AudioSource::isPlaying() const {
+  return !paused_ && (playing_ || !shots_.empty());
+}
 
 void AudioSource::SetMute(bool value) {
   mute = value;

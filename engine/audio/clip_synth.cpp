@@ -14,10 +14,14 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 float Wave(Waveform wave, double phase) {
   double f = phase - std::floor(phase);
   switch (wave) {
-    case Waveform::Sine: return static_cast<float>(std::sin(kTwoPi * f));
-    case Waveform::Square: return f < 0.5 ? 1.0f : -1.0f;
-    case Waveform::Triangle: return static_cast<float>(f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f);
-    case Waveform::Saw: return static_cast<float>(2.0 * f - 1.0);
+    case Waveform::Sine:
+      return static_cast<float>(std::sin(kTwoPi * f));
+    case Waveform::Square:
+      return f < 0.5 ? 1.0f : -1.0f;
+    case Waveform::Triangle:
+      return static_cast<float>(f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f);
+    case Waveform::Saw:
+      return static_cast<float>(2.0 * f - 1.0);
   }
   return 0.0f;
 }
@@ -33,9 +37,12 @@ float Level(const Envelope& env, size_t i, size_t n, int rate) {
   double decay = std::clamp<double>(env.decay, 0.0, total - release - attack);
   double sustain = std::clamp<double>(env.sustain, 0.0, 1.0);
   double level;
-  if (t < attack) level = t / attack;
-  else if (t < attack + decay) level = 1.0 - (1.0 - sustain) * (t - attack) / decay;
-  else level = sustain;
+  if (t < attack)
+    level = t / attack;
+  else if (t < attack + decay)
+    level = 1.0 - (1.0 - sustain) * (t - attack) / decay;
+  else
+    level = sustain;
   double releaseStart = total - release;
   if (t >= releaseStart && release > 0) {
     // Release from wherever the shape had got to.
@@ -133,7 +140,9 @@ Samples ClipSynth::LoopHum(float baseHz, float seconds, float amplitude) const {
   double length = static_cast<double>(n) / sampleRate_;
   // Round every partial to a whole number of cycles over the loop, so the end meets the start.
   auto cycles = [&](double hz) { return std::max(1.0, std::round(hz * length)); };
-  struct Partial { double hz, gain; };
+  struct Partial {
+    double hz, gain;
+  };
   const Partial partials[] = {{baseHz, 0.55}, {baseHz * 2, 0.25}, {baseHz * 3, 0.12}, {baseHz * 0.5, 0.2}};
   double wobble = cycles(2.0);  // a slow flutter of the motor, twice a second or so
   for (size_t i = 0; i < n; ++i) {
@@ -146,7 +155,9 @@ Samples ClipSynth::LoopHum(float baseHz, float seconds, float amplitude) const {
   return out;
 }
 
-Samples ClipSynth::Silence(float seconds) const { return Samples(SampleCount(seconds), 0.0f); }
+Samples ClipSynth::Silence(float seconds) const {
+  return Samples(SampleCount(seconds), 0.0f);
+}
 
 Samples ClipSynth::Mix(Samples a, const Samples& b, float offsetSeconds, float gainB) const {
   size_t offset = SampleCount(offsetSeconds);

@@ -87,6 +87,8 @@ std::optional<std::string> AtomicFile::Read(const std::filesystem::path& path) {
   return std::move(out).str();
 }
 
-void AtomicFile::SetFailWritesForTests(bool fail) { gFailWrites = fail; }
+void AtomicFile::SetFailWritesForTests(bool fail) {
+  gFailWrites = fail;
+}
 
 }  // namespace engine

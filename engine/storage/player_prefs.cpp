@@ -39,9 +39,12 @@ Store& TheStore() {
 nlohmann::json ToJson(const std::map<std::string, Value, std::less<>>& values) {
   nlohmann::json entries = nlohmann::json::object();
   for (const auto& [key, value] : values) {
-    if (auto* i = std::get_if<int>(&value)) entries[key] = {{"int", *i}};
-    else if (auto* f = std::get_if<float>(&value)) entries[key] = {{"float", *f}};
-    else entries[key] = {{"string", std::get<std::string>(value)}};
+    if (auto* i = std::get_if<int>(&value))
+      entries[key] = {{"int", *i}};
+    else if (auto* f = std::get_if<float>(&value))
+      entries[key] = {{"float", *f}};
+    else
+      entries[key] = {{"string", std::get<std::string>(value)}};
   }
   return {{"format", kFormat}, {"values", entries}};
 }
@@ -92,7 +95,8 @@ bool OpenLocked(Store& s, const std::filesystem::path& directory) {
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (ec) {
-    Log::Warning("Stored preferences directory " + directory.string() + " could not be created: " + ec.message());
+    Log::Warning("Stored preferences directory " + directory.string() +
+                 " could not be created: " + ec.message());
     return false;
   }
   if (!std::filesystem::exists(s.file, ec)) return true;
@@ -113,8 +117,10 @@ bool OpenLocked(Store& s, const std::filesystem::path& directory) {
 Store& Opened() {
   Store& s = TheStore();
   if (!s.open) {
-    if (auto dir = DataDirectory::Ensure()) OpenLocked(s, *dir);
-    else s.open = true;  // memory only for this run; the warning said why
+    if (auto dir = DataDirectory::Ensure())
+      OpenLocked(s, *dir);
+    else
+      s.open = true;  // memory only for this run; the warning said why
   }
   return s;
 }
@@ -152,12 +158,17 @@ std::optional<T> Get(std::string_view key) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Put(key, value); }
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Get<int>(key).value_or(defaultValue); }
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+  Put(key, value);
+}
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  return Get<int>(key).value_or(defaultValue);
+}
 
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
   if (!std::isfinite(value)) {
-    Log::Warning("Stored preference \"" + std::string(key) + "\" not changed: the value is not a finite number");
+    Log::Warning("Stored preference \"" + std::string(key) +
+                 "\" not changed: the value is not a finite number");
     return;
   }
   Put(key, value);
@@ -166,7 +177,9 @@ float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
   return Get<float>(key).value_or(defaultValue);
 }
 
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
   if (auto v = Get<std::string>(key)) return *v;
   return std::string(defaultValue);

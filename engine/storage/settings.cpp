@@ -53,7 +53,7 @@ bool Settings::IsValidKey(std::string_view key) {
 }
 
 std::map<std::string, nlohmann::json, std::less<>> Settings::ReadLayer(const std::filesystem::path& file,
-                                                                        bool warnIfMissing) {
+                                                                       bool warnIfMissing) {
   std::map<std::string, nlohmann::json, std::less<>> out;
   std::optional<std::string> text = AtomicFile::Read(file);
   if (!text) {
@@ -144,7 +144,9 @@ std::optional<nlohmann::json> Settings::Find(std::string_view key) const {
   return std::nullopt;
 }
 
-bool Settings::Has(std::string_view key) const { return Find(key).has_value(); }
+bool Settings::Has(std::string_view key) const {
+  return Find(key).has_value();
+}
 
 std::string Settings::GetString(std::string_view key, std::string_view fallback) const {
   auto v = Find(key);
@@ -156,7 +158,8 @@ std::string Settings::GetString(std::string_view key, std::string_view fallback)
 int Settings::GetInt(std::string_view key, int fallback) const {
   auto v = Find(key);
   if (!v) return fallback;
-  if (v->is_number_integer() && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
+  if (v->is_number_integer() && *v >= std::numeric_limits<int>::min() &&
+      *v <= std::numeric_limits<int>::max())
     return v->get<int>();
   if (v->is_string())
     if (auto n = ParseNumber<int>(v->get_ref<const std::string&>())) return *n;

@@ -45,8 +45,8 @@ class Settings {
 
  private:
   std::optional<nlohmann::json> Find(std::string_view key) const;
-  static std::map<std::string, nlohmann::json, std::less<>> ReadLayer(
-      const std::filesystem::path& file, bool warnIfMissing);
+  static std::map<std::string, nlohmann::json, std::less<>> ReadLayer(const std::filesystem::path& file,
+                                                                      bool warnIfMissing);
 
   mutable std::mutex mutex_;
   std::map<std::string, nlohmann::json, std::less<>> defaults_, user_, overrides_;

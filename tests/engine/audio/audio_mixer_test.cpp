@@ -15,12 +15,17 @@ AudioClipPtr Constant(float value, size_t samples, int rate = 1000) {
 }
 
 TEST(AudioMixerTest, OutputFollowsVolumeMuteAndMaster) {
-  struct Case { const char* what; float volume; bool mute; bool masterMute; float master; float expected; };
+  struct Case {
+    const char* what;
+    float volume;
+    bool mute;
+    bool masterMute;
+    float master;
+    float expected;
+  };
   const Case cases[] = {
-      {"full", 1.0f, false, false, 1.0f, 0.5f},
-      {"half volume", 0.5f, false, false, 1.0f, 0.25f},
-      {"master volume", 1.0f, false, false, 0.5f, 0.25f},
-      {"muted voice", 1.0f, true, false, 1.0f, 0.0f},
+      {"full", 1.0f, false, false, 1.0f, 0.5f},           {"half volume", 0.5f, false, false, 1.0f, 0.25f},
+      {"master volume", 1.0f, false, false, 0.5f, 0.25f}, {"muted voice", 1.0f, true, false, 1.0f, 0.0f},
       {"master mute", 1.0f, false, true, 1.0f, 0.0f},
   };
   for (const Case& c : cases) {

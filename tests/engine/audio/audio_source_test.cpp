@@ -113,7 +113,10 @@ TEST_F(AudioSourceTest, MasterMuteSilencesWithoutStopping) {
 }
 
 TEST_F(AudioSourceTest, PitchScalesHowLongItPlays) {
-  struct Case { float pitch; double playsFor; };
+  struct Case {
+    float pitch;
+    double playsFor;
+  };
   for (Case c : {Case{1.0f, 0.5}, Case{0.5f, 1.0}, Case{2.0f, 0.25}}) {
     SCOPED_TRACE(c.pitch);
     source->pitch = c.pitch;

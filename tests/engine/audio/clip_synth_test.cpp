@@ -25,7 +25,11 @@ float Peak(const Samples& s) {
 TEST(ClipSynthTest, LengthsLevelsAndCleanEdges) {
   ClipSynth synth(8000);
   const float chord[] = {440.0f, 550.0f, 660.0f};
-  struct Case { const char* what; Samples s; float seconds; };
+  struct Case {
+    const char* what;
+    Samples s;
+    float seconds;
+  };
   Case cases[] = {
       {"tone", synth.Tone(Waveform::Square, 440, 0.2f), 0.2f},
       {"sweep", synth.Sweep(Waveform::Saw, 200, 1200, 0.3f), 0.3f},
@@ -76,7 +80,8 @@ TEST(ClipSynthTest, LoopHumMeetsItsStartWithoutASeam) {
     SCOPED_TRACE(seconds);
     Samples hum = synth.LoopHum(55.0f, seconds);
     float biggestStep = 0;
-    for (size_t i = 1; i < hum.size(); ++i) biggestStep = std::max(biggestStep, std::fabs(hum[i] - hum[i - 1]));
+    for (size_t i = 1; i < hum.size(); ++i)
+      biggestStep = std::max(biggestStep, std::fabs(hum[i] - hum[i - 1]));
     EXPECT_LE(std::fabs(hum.front() - hum.back()), biggestStep + 1e-6f);
     EXPECT_GT(Peak(hum), 0.1f);
   }

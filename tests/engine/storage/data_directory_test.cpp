@@ -40,9 +40,21 @@ TEST_F(DataDirectoryTest, ProfileNamesThatCouldEscapeAreRefused) {
     SCOPED_TRACE(good);
     EXPECT_TRUE(DataDirectory::IsValidProfileName(good));
   }
-  const std::string refused[] = {"",        "..",     ".",      "../escape", "a/b",   "/etc",
-                                 "a\\b",    "a b",    ".hidden", "a.b",      "~",     "name\n",
-                                 std::string("a\0b", 3), "\xC3\xA9", std::string(65, 'a')};
+  const std::string refused[] = {"",
+                                 "..",
+                                 ".",
+                                 "../escape",
+                                 "a/b",
+                                 "/etc",
+                                 "a\\b",
+                                 "a b",
+                                 ".hidden",
+                                 "a.b",
+                                 "~",
+                                 "name\n",
+                                 std::string("a\0b", 3),
+                                 "\xC3\xA9",
+                                 std::string(65, 'a')};
   ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
   for (const std::string& name : refused) {
     SCOPED_TRACE(name);

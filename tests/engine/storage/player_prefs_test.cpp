@@ -28,7 +28,8 @@ class PlayerPrefsTest : public ::testing::Test {
   std::filesystem::path File() const { return dir.path() / PlayerPrefs::kFileName; }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -88,7 +88,12 @@ TEST_F(SettingsTest, TypedReadsConvertPlainValuesAndRefuseOthers) {
 }
 
 TEST_F(SettingsTest, OverridesParseOrSayWhatIsWrong) {
-  struct Case { const char* text; bool ok; const char* key; const char* value; };
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* key;
+    const char* value;
+  };
   const Case cases[] = {
       {"rooms.host=10.0.0.2", true, "rooms.host", "10.0.0.2"},
       {"join.timer=", true, "join.timer", ""},
@@ -103,8 +108,10 @@ TEST_F(SettingsTest, OverridesParseOrSayWhatIsWrong) {
     SCOPED_TRACE(c.text);
     auto error = s.ParseOverride(c.text);
     EXPECT_EQ(!error.has_value(), c.ok);
-    if (c.ok) EXPECT_EQ(s.GetString(c.key), c.value);
-    else EXPECT_TRUE(error->starts_with("Malformed setting"));
+    if (c.ok)
+      EXPECT_EQ(s.GetString(c.key), c.value);
+    else
+      EXPECT_TRUE(error->starts_with("Malformed setting"));
   }
 }
 
@@ -121,7 +128,8 @@ TEST_F(SettingsTest, CommandLineSetFlags) {
 
 TEST_F(SettingsTest, LoadReadsTheAssetsThenTheProfilesFile) {
   TempDir assets;
-  TempDir::WriteFile(assets.path() / "settings.json", R"({"rooms.host": "127.0.0.1", "titleId": "SORTSMASH"})");
+  TempDir::WriteFile(assets.path() / "settings.json",
+                     R"({"rooms.host": "127.0.0.1", "titleId": "SORTSMASH"})");
   std::filesystem::create_directories(dir.path() / "default");
   TempDir::WriteFile(dir.path() / "default" / "settings.json", R"({"rooms.host": "192.168.1.20"})");
   testing_support::ScopedEnv env("SORTSMASH_ASSETS_DIR", assets.path().c_str());

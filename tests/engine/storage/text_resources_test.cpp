@@ -30,8 +30,8 @@ TEST(TextResourcesTest, NamesWithSeparatorsOrDotsAreRefused) {
   TempDir::WriteFile(root.path() / "secret.txt", "do not read");
   TempDir::WriteFile(root.path() / "assets" / "a.b.txt", "dotted");
   ScopedEnv env("SORTSMASH_ASSETS_DIR", (root.path() / "assets").c_str());
-  const std::string refused[] = {"../secret", "..", "", "sub/name", "/etc/passwd", "a\\b",
-                                 "a.b",       ".",  "name\n", std::string("secret\0x", 8)};
+  const std::string refused[] = {"../secret", "..",  "",  "sub/name", "/etc/passwd",
+                                 "a\\b",      "a.b", ".", "name\n",   std::string("secret\0x", 8)};
   for (const std::string& name : refused) {
     SCOPED_TRACE(name);
     LogCapture log;
