@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_module.h"
+#include "engine/audio/audio_settings.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -120,6 +121,11 @@ void AudioSource::UnPause() {
 
 bool AudioSource::isPlaying() const {
   return !paused_ && (playing_ || !shots_.empty());
+}
+
+bool AudioSource::isHeard() const {
+  return isPlaying() && !mute && volume > 0 && !AudioSettings::masterMute && !AudioListener::pause() &&
+         AudioListener::volume > 0;
 }
 
 void AudioSource::SetMute(bool value) {

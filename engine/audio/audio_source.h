@@ -33,6 +33,9 @@ class AudioSource : public Component {
 
   bool isPlaying() const;  // the main clip or any one-shot; a paused source is not playing
   bool isPaused() const { return paused_; }
+  // Playing and meant to be heard: not muted, volume above 0, the master neither muted nor paused.
+  // Reads the fields as they are now, before the end of the frame pushes them to the device.
+  bool isHeard() const;
   double timeSeconds() const { return position_; }  // seconds into the main clip
 
   void SetMute(bool value);

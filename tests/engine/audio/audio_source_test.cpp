@@ -88,9 +88,11 @@ TEST_F(AudioSourceTest, MutedSourceStillPlaysUnheard) {
   EXPECT_TRUE(v.mute);
   EXPECT_TRUE(source->isPlaying());
   EXPECT_FALSE(device->IsAudible(v.id));
+  EXPECT_FALSE(source->isHeard());
   e.RunGameSeconds(0.2);
   EXPECT_TRUE(source->isPlaying());
   source->mute = false;  // a field change reaches the voice by the end of the frame
+  EXPECT_TRUE(source->isHeard());
   e.Step();
   EXPECT_TRUE(device->IsAudible(v.id));
   source->SetMute(true);  // the setter reaches it at once
@@ -103,6 +105,7 @@ TEST_F(AudioSourceTest, MasterMuteSilencesWithoutStopping) {
   source->Play();
   VoiceId id = device->Voices().at(0).id;
   AudioSettings::masterMute = true;
+  EXPECT_FALSE(source->isHeard());
   e.Step();
   EXPECT_TRUE(source->isPlaying());
   EXPECT_TRUE(device->IsSounding(id));
