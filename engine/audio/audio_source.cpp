@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_settings.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -27,6 +28,16 @@ VoiceParams AudioSource::ParamsFor(const AudioClipPtr& c, double position, float
                      .loop = looping,
                      .mute = mute,
                      .startSeconds = position};
+}
+
+AudioSource::~AudioSource() {
+  // Normally OnDestroy has done this; a source freed without it must not stay in the module's walk.
+  Engine* e = Engine::Current();
+  if (AudioModule* m = e ? e->FindModule<AudioModule>() : nullptr) {
+    if (voice_) m->device().StopVoice(voice_);
+    for (const Shot& s : shots_) m->device().StopVoice(s.voice);
+    m->Unregister(*this);
+  }
 }
 
 void AudioSource::Awake() {

@@ -16,6 +16,8 @@ class AudioModule;
 
 class AudioSource : public Component {
  public:
+  ~AudioSource() override;
+
   AudioClipPtr clip;
   float volume = 1.0f;  // [0, 1]
   float pitch = 1.0f;   // kept to [0.01, 8]

@@ -220,6 +220,16 @@ TEST_F(AudioSourceTest, DeactivatingOrDestroyingStopsTheSound) {
   e.RunFrames(2);  // the module no longer walks the destroyed source
 }
 
+TEST_F(AudioSourceTest, DestroyingTheComponentAloneStopsItsSounds) {
+  source->loop = true;
+  source->Play();
+  source->PlayOneShot(ClipOf("shot", 1.0));
+  Destroy(source);
+  e.Step();
+  EXPECT_TRUE(device->Voices().empty());
+  e.RunFrames(2);
+}
+
 TEST_F(AudioSourceTest, PlayWithoutAClipWarns) {
   source->clip = nullptr;
   LogCapture log;
