@@ -91,6 +91,7 @@ struct ColliderRef {
 struct TouchingPair {
   ColliderRef a, b;
   bool trigger;
+  bool entered = false;  // its enter went out; only then does an exit follow
 };
 
 struct ContactEvent {
@@ -98,6 +99,7 @@ struct ContactEvent {
   bool trigger;
   bool enter;
   std::vector<Contact> contacts;
+  PairKey key{};
 };
 
 Collider* ColliderRef::get() const {
@@ -210,7 +212,8 @@ void PhysicsWorld::Remove(Collider& collider) {
   unsigned long long serial = impl_->serials.at(&collider);
   for (auto it = impl_->touching.begin(); it != impl_->touching.end();) {
     if (it->first.first == serial || it->first.second == serial) {
-      impl_->pendingExits.push_back({it->second.a, it->second.b, it->second.trigger, false, {}});
+      if (it->second.entered)
+        impl_->pendingExits.push_back({it->second.a, it->second.b, it->second.trigger, false, {}});
       it = impl_->touching.erase(it);
     } else {
       ++it;
@@ -521,7 +524,7 @@ void PhysicsWorld::CollectContacts() {
   std::vector<ContactEvent> events;
   for (auto it = m.touching.begin(); it != m.touching.end();) {
     if (!current.count(it->first)) {
-      events.push_back({it->second.a, it->second.b, it->second.trigger, false, {}});
+      if (it->second.entered) events.push_back({it->second.a, it->second.b, it->second.trigger, false, {}});
       it = m.touching.erase(it);
     } else {
       ++it;
@@ -531,7 +534,7 @@ void PhysicsWorld::CollectContacts() {
     if (m.touching.count(key) || cur.minDistance > kEnterDistance) continue;
     bool trigger = cur.a->isTrigger() || cur.b->isTrigger();
     m.touching[key] = {ColliderRef(cur.a), ColliderRef(cur.b), trigger};
-    events.push_back({ColliderRef(cur.a), ColliderRef(cur.b), trigger, true, std::move(cur.contacts)});
+    events.push_back({ColliderRef(cur.a), ColliderRef(cur.b), trigger, true, std::move(cur.contacts), key});
   }
   // Exits of colliders that left go first: they ended before anything this step began.
   std::vector<ContactEvent> queued;
@@ -600,6 +603,13 @@ void PhysicsWorld::Deliver() {
   std::vector<ContactEvent> events;
   events.swap(impl_->deliveries);
   for (const ContactEvent& ev : events) {
+    if (ev.enter) {
+      // A callback earlier in this batch may have taken one of the colliders out of the world;
+      // then this contact never began.
+      auto it = impl_->touching.find(ev.key);
+      if (it == impl_->touching.end()) continue;
+      it->second.entered = true;
+    }
     DeliverSide(ev, true);
     DeliverSide(ev, false);
   }
