@@ -45,7 +45,6 @@ struct PhysicsBody {
   btRigidBody* body = nullptr;                // object, when it is a rigid body
   unsigned long long version = 0;  // the transform version the Bullet pose was last synced with
   int depth = 0;                   // hierarchy depth, so that parents write back first
-  Vector3 lastStepPosition;        // kinematic velocity from one step to the next
 
   // The collider that a contact point or ray hit names, from the compound child index.
   Collider* ColliderAt(int childIndex) const {

@@ -381,7 +381,6 @@ void PhysicsWorld::Rebuild() {
     e.object->setFriction(friction);
     e.object->setRestitution(bounciness);
     e.version = owner.version();
-    e.lastStepPosition = owner.position();
     if (e.isRigid) {
       Rigidbody& rb = *e.rigidbody;
       rb.body_ = &e;
@@ -437,25 +436,18 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
         }
       }
       if (version != e.version) {
+        // Game code moved it: a teleport, not a motion, so a kinematic body gets no velocity from
+        // it and pushes nothing out of its way but by depenetration.
         e.object->setWorldTransform(pose);
-        if (!e.isRigid || e.rigidbody->isKinematic()) {
-          // Kinematic motion: the solver pushes with the velocity set below.
-        } else {
-          e.object->setInterpolationWorldTransform(pose);
-          e.object->activate(true);
-        }
+        e.object->setInterpolationWorldTransform(pose);
+        e.object->activate(true);
       }
       e.version = version;
     }
     if (fixedDelta > 0 && e.isRigid) {
       Rigidbody& rb = *e.rigidbody;
       btRigidBody* body = e.body;
-      if (rb.isKinematic()) {
-        Vector3 now = owner.position();
-        body->setLinearVelocity(ToBt((now - e.lastStepPosition) / static_cast<float>(fixedDelta)));
-        body->setInterpolationWorldTransform(body->getWorldTransform());
-        e.lastStepPosition = now;
-      } else {
+      if (!rb.isKinematic()) {
         if (rb.pendingForce_ != Vector3{}) {
           body->applyCentralForce(ToBt(rb.pendingForce_));
           body->activate(true);

@@ -50,8 +50,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     angularVelocity_ = angularVelocity();
   }
   isKinematic_ = kinematic;
-  // The contact rules depend on it (kinematic bodies make no collision pairs with static colliders).
-  if (world_) world_->MarkDirty();
+  Changed();  // re-adding the body also refreshes its pairs, which depend on it
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
@@ -97,7 +96,7 @@ void Rigidbody::SetAngularDrag(float angularDrag) {
 
 Vector3 Rigidbody::velocity() const {
   if (body_ && body_->body && !isKinematic_) return FromBt(body_->body->getLinearVelocity());
-  return isKinematic_ && body_ && body_->body ? FromBt(body_->body->getLinearVelocity()) : velocity_;
+  return velocity_;
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
