@@ -118,6 +118,17 @@ TEST_F(PhysicsWorldTest, CollisionEnterReachesBothObjectsAndRestingSendsNoExit) 
   EXPECT_GT(boxLog.lastContacts, 0);
   EXPECT_NEAR(box.transform().position().y, 0.25f, 0.03f);  // resting on the floor
   EXPECT_EQ(PhysicsWorld::Current()->touchingPairCount(), 1);
+
+  // Other objects coming and going rebuild the Bullet side; the resting contact goes on.
+  GameObject& other = MakeBox("Other", {5, 5, 5}, {1, 1, 1}, true);
+  long long rebuilds = PhysicsWorld::Current()->rebuildCount();
+  for (int i = 0; i < 10; ++i) {
+    other.SetActive(i % 2 == 1);
+    engine.Step();
+  }
+  EXPECT_GE(PhysicsWorld::Current()->rebuildCount(), rebuilds + 5);  // frames without a fixed step coalesce
+  EXPECT_EQ(floorLog.events, std::vector<std::string>{"CollisionEnter Crate"});
+  EXPECT_EQ(boxLog.events, std::vector<std::string>{"CollisionEnter Floor"});
 }
 
 TEST_F(PhysicsWorldTest, ConstraintsHoldTheirAxesUnderGravity) {
@@ -443,6 +454,100 @@ TEST_F(PhysicsWorldTest, BoundsFollowPoseAndScale) {
   EXPECT_NEAR(b.extents.x, 1, 1e-4f);
   EXPECT_NEAR(b.extents.y, 1, 1e-4f);
   EXPECT_NEAR(b.extents.z, 0.5f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using testing::ContactRecorder;
+using testing::MakeBox;
+
+class PhysicsSceneChangesTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  static bool HitAt(Vector3 origin, GameObject* expected) {
+    RaycastHit hit;
+    bool found = Physics::Raycast(Ray(origin, {0, 0, 1}), 100, hit);
+    return expected ? found && hit.gameObject == expected : !found;
+  }
+};
+
+TEST_F(PhysicsSceneChangesTest, ScaleAndChildMovesReshapeTheBody) {
+  GameObject& box = MakeBox("Box", {0, 0, 10}, {1, 1, 1}, false);
+  EXPECT_TRUE(HitAt({0.9f, 0, 0}, nullptr));
+  box.transform().SetLocalScale({3, 1, 1});
+  EXPECT_TRUE(HitAt({0.9f, 0, 0}, &box));
+
+  GameObject& prop = GameObject::Create("Prop");
+  prop.transform().SetPosition({20, 0, 10});
+  prop.AddComponent<Rigidbody>().SetIsKinematic(true);
+  GameObject& part = MakeBox("Part", {20, 0, 10}, {1, 1, 1}, false);
+  part.transform().SetParent(&prop.transform());
+  EXPECT_TRUE(HitAt({20, 0, 0}, &part));
+  part.transform().SetLocalPosition({0, 5, 0});  // moves inside its body
+  EXPECT_TRUE(HitAt({20, 5, 0}, &part));
+  EXPECT_TRUE(HitAt({20, 0, 0}, nullptr));
+}
+
+TEST_F(PhysicsSceneChangesTest, ShardUnderAPropFollowsItUntilReleased) {
+  GameObject& prop = MakeBox("Glass", {0, 5, 0}, {1, 1, 1}, true);
+  prop.GetComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject& shard = MakeBox("Shard", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
+  shard.transform().SetParent(&prop.transform());
+  shard.transform().SetLocalPosition({2, 0, 0});
+  Rigidbody& shardBody = *shard.GetComponent<Rigidbody>();
+  shardBody.SetIsKinematic(true);
+  engine.RunGameSeconds(0.5);
+  EXPECT_NEAR(shard.transform().position().y, 5.0f, 1e-4f);
+
+  prop.transform().SetPosition({10, 5, 0});
+  engine.Step();
+  EXPECT_TRUE(HitAt({12, 5, -5}, &shard));
+
+  shardBody.SetIsKinematic(false);  // the smash lets it fall on its own
+  engine.RunGameSeconds(1.0);
+  EXPECT_LT(shard.transform().position().y, 2.0f);
+  EXPECT_NEAR(prop.transform().position().y, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsSceneChangesTest, BodyWithDetectCollisionsOffTouchesNothing) {
+  GameObject& floor = MakeBox("Floor", {0, -0.5f, 0}, {10, 1, 10}, false);
+  auto& floorLog = floor.AddComponent<ContactRecorder>();
+  GameObject& ghost = MakeBox("Ghost", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, true);
+  ghost.GetComponent<Rigidbody>()->SetDetectCollisions(false);
+  EXPECT_TRUE(HitAt({0, 1, -5}, nullptr));
+  engine.RunGameSeconds(1.5);
+  EXPECT_TRUE(floorLog.events.empty());
+  EXPECT_LT(ghost.transform().position().y, -1.0f);  // fell through
+}
+
+TEST_F(PhysicsSceneChangesTest, TriggerOnAMovingBodyReportsToTheBodysObjectToo) {
+  GameObject& ball = GameObject::Create("Ball");
+  ball.transform().SetPosition({0, 3, 0});
+  ball.AddComponent<Rigidbody>();
+  ball.AddComponent<SphereCollider>().SetRadius(0.2f);
+  auto& ballLog = ball.AddComponent<ContactRecorder>();
+  GameObject& volume = GameObject::Create("Volume", &ball.transform());
+  auto& sensor = volume.AddComponent<SphereCollider>();
+  sensor.SetRadius(0.5f);
+  sensor.SetIsTrigger(true);
+  auto& volumeLog = volume.AddComponent<ContactRecorder>();
+  GameObject& prop = MakeBox("Prop", {0, 0, 0}, {1, 1, 1}, false);
+  auto& propLog = prop.AddComponent<ContactRecorder>();
+
+  engine.RunGameSeconds(2.0);
+  // The sensor touched the prop first, then the ball's own sphere landed on it.
+  ASSERT_FALSE(volumeLog.events.empty());
+  EXPECT_EQ(volumeLog.events.front(), "TriggerEnter Prop");
+  ASSERT_GE(ballLog.events.size(), 2u);
+  EXPECT_EQ(ballLog.events[0], "TriggerEnter Prop");
+  EXPECT_EQ(ballLog.events[1], "CollisionEnter Prop");
+  EXPECT_EQ(propLog.events[0], "TriggerEnter Volume");
+  EXPECT_EQ(propLog.events[1], "CollisionEnter Ball");
+  EXPECT_NEAR(ball.transform().position().y, 0.7f, 0.05f);
 }
 
 }  // namespace
