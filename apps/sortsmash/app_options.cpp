@@ -63,6 +63,47 @@ const std::vector<Flag>& Flags() {
          o.settingOverrides.push_back(v);
          return std::string();
        }},
+      {"--window", "WxH", "window size in pixels (default 1280x720)",
+       [](AppOptions& o, const std::string& v) {
+         size_t x = v.find_first_of("xX");
+         uint64_t w = 0, h = 0;
+         if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
+             h < 120 || w > 8192 || h > 8192)
+           return std::string("--window needs WIDTHxHEIGHT, from 160x120 to 8192x8192");
+         o.windowWidth = static_cast<int>(w);
+         o.windowHeight = static_cast<int>(h);
+         return std::string();
+       }},
+      {"--fullscreen", nullptr, "fill the screen (desktop resolution)",
+       [](AppOptions& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+       }},
+      {"--mute", nullptr, "silence every sound",
+       [](AppOptions& o, const std::string&) {
+         o.mute = true;
+         return std::string();
+       }},
+      {"--screenshot", "FILE.png", "run --frames frames on the virtual clock, save the last one as PNG, quit",
+       [](AppOptions& o, const std::string& v) {
+         if (v.size() < 5 || v.substr(v.size() - 4) != ".png") return std::string("--screenshot needs a file name ending in .png");
+         o.screenshotPath = v;
+         return std::string();
+       }},
+      {"--frames", "N", "frames to run before the screenshot (default 120)",
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--frames needs a whole number from 1 to 1000000");
+         o.frames = static_cast<int>(n);
+         return std::string();
+       }},
+      {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit",
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--bench-frames needs a whole number from 1 to 1000000");
+         o.benchFrames = static_cast<int>(n);
+         return std::string();
+       }},
       {"--help", nullptr, "show this help",
        [](AppOptions& o, const std::string&) {
          o.help = true;

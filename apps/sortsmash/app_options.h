@@ -15,6 +15,13 @@ struct AppOptions {
   std::string profile = "default";
   std::vector<std::string> settingOverrides;  // "key=value"
   bool help = false;
+  // The desktop window.
+  int windowWidth = 1280, windowHeight = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
+  int frames = 120;
+  int benchFrames = 0;  // > 0: time this many rendered frames and quit
 };
 
 struct ParseResult {

@@ -1,10 +1,11 @@
-// sortsmash: the game. Without a window yet, it runs headless.
+// sortsmash: the game, in a window; --headless runs it without one.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
+#include "apps/sortsmash/desktop_runner.h"
 #include "apps/sortsmash/headless_runner.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
     return 2;
   }
-  return app::RunHeadless(parsed.options);
+  if (parsed.options.headless) return app::RunHeadless(parsed.options);
+  return app::RunDesktop(parsed.options);
 }

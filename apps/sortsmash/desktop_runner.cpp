@@ -1,0 +1,124 @@
+#include "apps/sortsmash/desktop_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "apps/sortsmash/demo_scene.h"
+#include "engine/audio/audio_module.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/input/input_module.h"
+#include "engine/render/desktop_window.h"
+#include "engine/render/render_module.h"
+#include "engine/render/sdl_audio_device.h"
+#include "engine/ui/ui_module.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& renderMs, const std::string& renderer) {
+  if (frameMs.empty()) return;
+  auto stats = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v) sum += x;
+    struct S {
+      double mean, median, p95, max;
+    };
+    return S{sum / v.size(), v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.back()};
+  };
+  auto f = stats(frameMs), r = stats(renderMs);
+  std::printf(
+      "{\"frames\":%zu,\"renderer\":\"%s\",\"frameMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f},"
+      "\"renderMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f},\"fps\":%.1f}\n",
+      frameMs.size(), renderer.c_str(), f.mean, f.median, f.p95, f.max, r.mean, r.median, r.p95, r.max, 1000.0 / f.mean);
+}
+
+}  // namespace
+
+int RunDesktop(const AppOptions& options) {
+  const bool offline = !options.screenshotPath.empty() || options.benchFrames > 0;
+  engine::WindowOptions windowOptions;
+  windowOptions.width = options.windowWidth;
+  windowOptions.height = options.windowHeight;
+  windowOptions.fullscreen = options.fullscreen;
+  windowOptions.vsync = !offline;
+  std::string error;
+  std::unique_ptr<engine::DesktopWindow> window = engine::DesktopWindow::Open(windowOptions, error);
+  if (!window) {
+    std::fprintf(stderr, "sortsmash: %s; use --headless to run without a display\n", error.c_str());
+    return 1;
+  }
+
+  std::unique_ptr<engine::Clock> clock;
+  if (offline) {
+    clock = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
+  } else {
+    clock = std::make_unique<engine::SteadyClock>();
+  }
+  engine::Engine engine(std::move(clock));
+  engine::Random::InitState(options.seed);
+  engine.guiEnabled = true;
+  engine.SetScreenSize(window->drawableSize());
+
+  engine::InputModule* input = engine::InputModule::Get();
+  engine::UIModule::Get();
+  auto& render = engine.Module<engine::RenderModule>();
+  if (!render.Init(error)) {
+    std::fprintf(stderr, "sortsmash: %s; use --headless to run without a display\n", error.c_str());
+    return 1;
+  }
+  render.finishEachFrame = options.benchFrames > 0;
+  engine::AudioModule::Get()->SetDevice(std::make_unique<engine::SdlAudioDevice>(options.mute));
+
+  if (engine.scenes().sceneCountInBuildSettings() == 0) InstallDemoScene(engine);
+  engine.scenes().LoadSceneNow(0);
+
+  const int framesToRun = options.benchFrames > 0 ? options.benchFrames : options.frames;
+  std::vector<double> frameMs, renderMs;
+  int frame = 0;
+  int exitCode = 0;
+  while (true) {
+    Clock::time_point frameStart = Clock::now();
+    if (!window->PumpEvents(input->raw())) break;
+    engine::Vector2 size = window->drawableSize();
+    engine.SetScreenSize(size);
+    render.SetViewport(size);
+    engine.Step();
+    ++frame;
+    if (options.benchFrames > 0) {
+      frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+      renderMs.push_back(render.lastRenderSeconds() * 1000.0);
+    }
+    if (!options.screenshotPath.empty() && frame >= framesToRun) {
+      std::vector<uint8_t> pixels;
+      int w = 0, h = 0;
+      if (!window->ReadPixels(pixels, w, h) || !engine::WritePng(options.screenshotPath, pixels, w, h)) {
+        std::fprintf(stderr, "sortsmash: cannot write the screenshot %s\n", options.screenshotPath.c_str());
+        exitCode = 1;
+      }
+      break;
+    }
+    if (engine.quitRequested) break;
+    window->Swap();
+    if (options.benchFrames > 0 && frame >= framesToRun) break;
+    if (!offline) {
+      int fps = engine::Application::targetFrameRate();
+      if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                                  std::chrono::duration<double>(1.0 / fps)));
+    }
+  }
+  if (options.benchFrames > 0) PrintBench(frameMs, renderMs, window->glRenderer());
+  return exitCode;
+}
+
+}  // namespace app

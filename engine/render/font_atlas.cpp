@@ -1,0 +1,220 @@
+#include "engine/render/font_atlas.h"
+
+#include <stb_truetype.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+// The characters the game's texts use: Latin-1 and the typographic marks.
+std::vector<uint32_t> Repertoire() {
+  std::vector<uint32_t> cps;
+  for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+  for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
+  for (uint32_t c : {0x2022u, 0x2026u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x20ACu, 0x2713u, 0x2717u,
+                     0x25B2u, 0x25BCu, 0x25B6u, 0x2605u, 0x2665u, 0xFFFDu})
+    cps.push_back(c);
+  return cps;
+}
+
+}  // namespace
+
+std::vector<uint32_t> DecodeUtf8(std::string_view s) {
+  std::vector<uint32_t> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 2) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+const Glyph& FontFace::Find(uint32_t codepoint) const {
+  auto it = glyphs.find(codepoint);
+  if (it != glyphs.end()) return it->second;
+  static const Glyph none;
+  auto q = glyphs.find(0xFFFD);
+  if (q == glyphs.end()) q = glyphs.find('?');
+  return q != glyphs.end() ? q->second : none;
+}
+
+float FontFace::Kerning(uint32_t a, uint32_t b) const {
+  if (!info) return 0;
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(static_cast<stbtt_fontinfo*>(info), static_cast<int>(a),
+                                                          static_cast<int>(b))) *
+         scale;
+}
+
+FontAtlas::~FontAtlas() {
+  delete static_cast<stbtt_fontinfo*>(regular_.info);
+  delete static_cast<stbtt_fontinfo*>(bold_.info);
+}
+
+bool FontAtlas::Load(const std::string& dir, std::string& error) {
+  pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  int penX = 1, penY = 1, rowHeight = 0;
+  return Bake(regular_, dir + "/DejaVuSans.ttf", penX, penY, rowHeight, error) &&
+         Bake(bold_, dir + "/DejaVuSans-Bold.ttf", penX, penY, rowHeight, error);
+}
+
+bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& penY, int& rowHeight, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the font " + path + " (install fonts-dejavu-core)";
+    return false;
+  }
+  face.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto* info = new stbtt_fontinfo();
+  face.info = info;
+  if (face.ttf.empty() || !stbtt_InitFont(info, face.ttf.data(), stbtt_GetFontOffsetForIndex(face.ttf.data(), 0))) {
+    error = "the font " + path + " is damaged";
+    return false;
+  }
+  face.scale = stbtt_ScaleForPixelHeight(info, kBakeSize);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
+  face.ascent = ascent * face.scale;
+  face.descent = descent * face.scale;
+  face.lineGap = gap * face.scale;
+  const float distScale = 128.0f / kPadding;
+  for (uint32_t cp : Repertoire()) {
+    int glyphIndex = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
+    if (glyphIndex == 0 && cp != ' ') continue;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(info, glyphIndex, &advance, &bearing);
+    Glyph g;
+    g.advance = advance * face.scale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(info, face.scale, glyphIndex, kPadding, 128, distScale, &w, &h, &xoff, &yoff);
+    if (sdf) {
+      if (penX + w + 1 >= width_) {
+        penX = 1;
+        penY += rowHeight + 1;
+        rowHeight = 0;
+      }
+      if (penY + h + 1 >= height_) {
+        stbtt_FreeSDF(sdf, nullptr);
+        error = "the font atlas is full";
+        return false;
+      }
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&pixels_[static_cast<size_t>(penY + y) * width_ + penX], sdf + static_cast<size_t>(y) * w,
+                    static_cast<size_t>(w));
+      stbtt_FreeSDF(sdf, nullptr);
+      g.u0 = static_cast<float>(penX) / width_;
+      g.v0 = static_cast<float>(penY) / height_;
+      g.u1 = static_cast<float>(penX + w) / width_;
+      g.v1 = static_cast<float>(penY + h) / height_;
+      g.x0 = static_cast<float>(xoff);
+      g.y0 = static_cast<float>(yoff);
+      g.x1 = static_cast<float>(xoff + w);
+      g.y1 = static_cast<float>(yoff + h);
+      penX += w + 1;
+      if (h > rowHeight) rowHeight = h;
+    }
+    face.glyphs[cp] = g;
+  }
+  return true;
+}
+
+float FontAtlas::MeasureLine(std::string_view utf8, float pixelSize, bool bold) const {
+  const FontFace& f = face(bold);
+  float k = pixelSize / kBakeSize, width = 0;
+  uint32_t previous = 0;
+  for (uint32_t cp : DecodeUtf8(utf8)) {
+    if (previous) width += f.Kerning(previous, cp) * k;
+    width += f.Find(cp).advance * k;
+    previous = cp;
+  }
+  return width;
+}
+
+std::vector<std::string> FontAtlas::Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth) const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string_view paragraph = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (maxWidth <= 0 || MeasureLine(paragraph, pixelSize, bold) <= maxWidth) {
+      lines.emplace_back(paragraph);
+    } else {
+      std::string line;
+      size_t i = 0;
+      while (i <= paragraph.size()) {
+        size_t space = paragraph.find(' ', i);
+        std::string_view word = paragraph.substr(i, space == std::string_view::npos ? std::string_view::npos : space - i);
+        std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (MeasureLine(candidate, pixelSize, bold) <= maxWidth || (line.empty() && word.empty())) {
+          line = candidate;
+        } else {
+          if (!line.empty()) lines.push_back(line);
+          line = std::string(word);
+          // A word longer than the line: cut it between characters.
+          while (MeasureLine(line, pixelSize, bold) > maxWidth && line.size() > 1) {
+            std::vector<uint32_t> cps = DecodeUtf8(line);
+            std::string head;
+            size_t taken = 0;
+            for (uint32_t cp : cps) {
+              std::string next = head;
+              if (cp < 0x80) {
+                next += static_cast<char>(cp);
+              } else if (cp < 0x800) {
+                next += static_cast<char>(0xC0 | (cp >> 6));
+                next += static_cast<char>(0x80 | (cp & 0x3F));
+              } else if (cp < 0x10000) {
+                next += static_cast<char>(0xE0 | (cp >> 12));
+                next += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                next += static_cast<char>(0x80 | (cp & 0x3F));
+              } else {
+                next += static_cast<char>(0xF0 | (cp >> 18));
+                next += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                next += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                next += static_cast<char>(0x80 | (cp & 0x3F));
+              }
+              if (taken > 0 && MeasureLine(next, pixelSize, bold) > maxWidth) break;
+              head = next;
+              ++taken;
+            }
+            if (head.size() >= line.size()) break;
+            lines.push_back(head);
+            line = line.substr(head.size());
+          }
+        }
+        if (space == std::string_view::npos) break;
+        i = space + 1;
+      }
+      lines.push_back(line);
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace engine
