@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/sortsmash/demo_scene.h"
+#include "apps/sortsmash/screenshot_layout.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -104,6 +105,11 @@ int RunDesktop(const AppOptions& options) {
       int w = 0, h = 0;
       if (!window->ReadPixels(pixels, w, h) || !engine::WritePng(options.screenshotPath, pixels, w, h)) {
         std::fprintf(stderr, "sortsmash: cannot write the screenshot %s\n", options.screenshotPath.c_str());
+        exitCode = 1;
+      }
+      std::string layout = options.screenshotPath.substr(0, options.screenshotPath.size() - 4) + ".layout.json";
+      if (exitCode == 0 && !WriteScreenshotLayout(layout, w, h)) {
+        std::fprintf(stderr, "sortsmash: cannot write %s\n", layout.c_str());
         exitCode = 1;
       }
       break;
