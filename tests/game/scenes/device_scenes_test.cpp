@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "game/device/gyro_calibration_ui.h"
+#include "game/device/gyro_control.h"
+#include "game/scenes/device_scenes.h"
+#include "platform/gyroscope/gyroscope_fake.h"
+
+using namespace engine;
+
+namespace {
+
+struct GyroRigSceneTest : ::testing::Test {
+  LogCapture log;
+  Engine engine;
+  platform::FakeGyroscope* gyro = nullptr;
+
+  void SetUp() override {
+    auto fake = std::make_unique<platform::FakeGyroscope>();
+    gyro = fake.get();
+    platform::InstallGyroscope(std::move(fake));
+    engine.scenes().SetBuildList({{"Gyro Rig", [](Scene& s) { game::BuildGyroRig(s); }}});
+  }
+};
+
+TEST_F(GyroRigSceneTest, BuildsTheThreeLevelRigAndItsPopup) {
+  ASSERT_NE(engine.scenes().LoadSceneNow("Gyro Rig"), nullptr);
+  GameObject* camGyro = Find("Cam Gyro");
+  ASSERT_NE(camGyro, nullptr);
+  Transform* camTarget = camGyro->transform().Find("Cam target");
+  ASSERT_NE(camTarget, nullptr);
+  auto* control = camTarget->gameObject().GetComponent<game::GyroControl>();
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(camTarget->Find("Camera"), nullptr);
+  auto* ui = FindObjectOfType<game::GyroCalibrationUI>();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->gyroControl.get(), control);
+  ASSERT_TRUE(ui->popup);
+  EXPECT_FALSE(ui->popup->activeSelf());
+}
+
+TEST_F(GyroRigSceneTest, UprightPhoneGivesALevelViewAndTooFarShowsThePopup) {
+  // A phone held upright, screen to the player: a quarter turn about its x axis from lying flat.
+  gyro->deviceAttitude = Quaternion::AngleAxis(90, Vector3::Right());
+  engine.scenes().LoadSceneNow("Gyro Rig");
+  engine.Step();
+  Transform* camera = Find("Cam Gyro")->transform().Find("Cam target/Camera");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NEAR(camera->forward().y, 0, 1e-3f);
+  auto* ui = FindObjectOfType<game::GyroCalibrationUI>();
+  // Tipped forward until it lies flat face down: far beyond the calibration.
+  gyro->deviceAttitude = Quaternion::AngleAxis(170, Vector3::Right());
+  engine.Step();
+  EXPECT_TRUE(ui->popup->activeSelf());
+  ui->ApplyCalibration();
+  EXPECT_FALSE(ui->popup->activeSelf());
+}
+
+}  // namespace
