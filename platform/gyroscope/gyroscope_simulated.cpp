@@ -1,11 +1,20 @@
 #include "platform/gyroscope/gyroscope_simulated.h"
 
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_module.h"
 
 namespace platform {
 
 namespace {
-SimulatedGyroInput ReadEngineInput() { return {}; }
+SimulatedGyroInput ReadEngineInput() {
+  SimulatedGyroInput in;
+  in.held = engine::Input::GetKey(SimulatedGyroscope::kHoldKey);
+  if (engine::InputModule* m = engine::InputModule::Get(); m && in.held) {
+    in.mouseDelta = m->state().mousePosition - m->state().previousMousePosition;
+  }
+  return in;
+}
 }  // namespace
 
 SimulatedGyroscope::SimulatedGyroscope(std::function<SimulatedGyroInput()> source)

@@ -1,4 +1,4 @@
-// A desktop stand-in for the gyroscope: while the player holds a key, moving the mouse turns
+// A desktop stand-in for the gyroscope: while the player holds G, moving the mouse turns
 // the "phone". It starts upright with its back camera facing north; horizontal moves turn it
 // about the vertical, vertical moves tilt it up and down (clamped to straight up or down).
 #pragma once
@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/math.h"
+#include "engine/input/key_code.h"
 #include "platform/gyroscope/gyroscope.h"
 
 namespace platform {
@@ -18,8 +19,10 @@ struct SimulatedGyroInput {
 class SimulatedGyroscope final : public Gyroscope {
  public:
   static constexpr float kDegreesPerPixel = 0.2f;
+  // G, for gyroscope; the mouse buttons stay free for the simulated AR camera and the menus.
+  static constexpr engine::KeyCode kHoldKey = engine::KeyCode::G;
 
-  // The default source reads the engine's input (right mouse button or G held).
+  // The default source reads the engine's input: the mouse moves while kHoldKey is held.
   explicit SimulatedGyroscope(std::function<SimulatedGyroInput()> source = {});
 
   bool supported() const override { return true; }

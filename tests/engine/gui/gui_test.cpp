@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/gui/gui.h"
+#include "engine/input/input_simulator.h"
 
 using namespace engine;
 
@@ -69,6 +70,20 @@ TEST_F(GUITest, PressOrReleaseOffTheButtonIsNoClick) {
   Frame({50, 70}, false, true);  // pressed elsewhere, released over it
   Frame({50, 5}, true, true);    // over the label
   EXPECT_EQ(overlay.clicks, 0);
+}
+
+TEST(GUIInput, TheDefaultPointerIsTheMouseWithYCountedFromTheTop) {
+  Engine engine;
+  engine.SetScreenSize({1280, 720});
+  engine.guiEnabled = true;
+  Overlay& overlay = engine.scenes().DefaultScene().CreateGameObject("overlay").AddComponent<Overlay>();
+  InputSimulator input;
+  input.Tap({50, 720 - 70});  // the button's rectangle is 60 to 100 pixels from the top
+  engine.RunFrames(3);
+  EXPECT_EQ(overlay.clicks, 1);
+  input.Tap({50, 70});  // 70 pixels from the bottom: below every widget
+  engine.RunFrames(3);
+  EXPECT_EQ(overlay.clicks, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_simulator.h"
 #include "platform/gyroscope/gyroscope.h"
 #include "platform/gyroscope/gyroscope_factory.h"
 #include "platform/gyroscope/gyroscope_simulated.h"
@@ -77,6 +78,32 @@ TEST_F(SimulatedGyroscopeTest, SamplesTheMouseOncePerFrame) {
   engine.Step();
   for (int i = 0; i < 4; ++i) gyro.attitude();
   EXPECT_FLOAT_EQ(gyro.yaw(), 10);
+}
+
+TEST(SimulatedGyroscopeInput, TheMouseTurnsThePhoneWhileGIsHeld) {
+  Engine engine;
+  InputSimulator input;
+  SimulatedGyroscope gyro;
+  gyro.SetEnabled(true);
+  input.Move({100, 100});
+  engine.Step();
+  input.Move({150, 100});  // not held: nothing turns
+  engine.Step();
+  gyro.attitude();
+  EXPECT_FLOAT_EQ(gyro.yaw(), 0);
+  input.PressKey(KeyCode::G);
+  engine.Step();
+  input.Move({200, 125});
+  engine.Step();
+  gyro.attitude();
+  EXPECT_FLOAT_EQ(gyro.yaw(), 350);   // 50 pixels to the right: 10 degrees clockwise
+  EXPECT_FLOAT_EQ(gyro.pitch(), 95);  // 25 pixels up
+  input.ReleaseKey(KeyCode::G);
+  engine.Step();
+  input.Move({0, 0});
+  engine.Step();
+  gyro.attitude();
+  EXPECT_FLOAT_EQ(gyro.yaw(), 350);
 }
 
 }  // namespace
