@@ -2,10 +2,36 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_builder.h"
 #include "game/device/gyro_calibration_ui.h"
 #include "game/device/gyro_control.h"
 
 namespace game {
+
+namespace {
+void BuildCalibrationPopup(engine::Scene& scene) {
+  using engine::UIBuilder;
+  using engine::UILayout;
+  engine::Canvas& canvas = UIBuilder::CreateCanvas("Gyro Calibration", 10, &scene);
+  auto& calibration = canvas.gameObject().AddComponent<GyroCalibrationUI>();
+  engine::Image& popup =
+      UIBuilder::CreatePanel(canvas.transform(), "Gyro Calibration Popup", UILayout::Centered({0, 0}, {720, 320}));
+  UIBuilder::CreateText(popup.transform(), "Message",
+                        "You have turned too far.\nHold the phone where you want to look, then recalibrate.",
+                        UILayout::Centered({0, 60}, {680, 150}), 30);
+  engine::Button& recalibrate =
+      UIBuilder::CreateButton(popup.transform(), "Recalibrate", "Recalibrate", UILayout::Centered({0, -90}, {320, 90}));
+  engine::Handle<GyroCalibrationUI> target(calibration);
+  recalibrate.onClick.AddListener([target] {
+    if (GyroCalibrationUI* c = target.get()) c->ApplyCalibration();
+  });
+  popup.gameObject().SetActive(false);
+  calibration.popup = &popup.gameObject();
+}
+}  // namespace
 
 void BuildGyroRig(engine::Scene& scene, engine::Transform* parent) {
   engine::GameObject& camGyro = scene.CreateGameObject("Cam Gyro", parent);
@@ -19,11 +45,7 @@ void BuildGyroRig(engine::Scene& scene, engine::Transform* parent) {
   // the camera looks a quarter turn up from there, so a calibrated view is level.
   camera.transform().SetLocalEulerAngles({270, 0, 0});
 
-  engine::GameObject& ui = scene.CreateGameObject("Gyro Calibration", parent);
-  engine::GameObject& popup = scene.CreateGameObject("Gyro Calibration Popup", &ui.transform());
-  popup.SetActive(false);
-  auto& calibration = ui.AddComponent<GyroCalibrationUI>();
-  calibration.popup = &popup;
+  BuildCalibrationPopup(scene);
 }
 
 }  // namespace game

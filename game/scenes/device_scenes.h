@@ -16,8 +16,8 @@ struct GyroRigLimits {
   static constexpr float kMinZ = 330, kMaxZ = 30;
 };
 
-// Builds "Cam Gyro" / "Cam target" (GyroControl) / "Camera", and a hidden popup object with
-// GyroCalibrationUI, under parent when given.
+// Builds "Cam Gyro" / "Cam target" (GyroControl) / "Camera", under parent when given, and a
+// canvas "Gyro Calibration" (GyroCalibrationUI) whose hidden popup has a "Recalibrate" button.
 void BuildGyroRig(engine::Scene& scene, engine::Transform* parent = nullptr);
 
 }  // namespace game

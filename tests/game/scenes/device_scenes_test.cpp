@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "game/device/gyro_calibration_ui.h"
 #include "game/device/gyro_control.h"
 #include "game/scenes/device_scenes.h"
@@ -56,7 +57,12 @@ TEST_F(GyroRigSceneTest, UprightPhoneGivesALevelViewAndTooFarShowsThePopup) {
   gyro->deviceAttitude = Quaternion::AngleAxis(170, Vector3::Right());
   engine.Step();
   EXPECT_TRUE(ui->popup->activeSelf());
-  ui->ApplyCalibration();
+  Transform* button = ui->popup->transform().Find("Recalibrate");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->gameObject().GetComponent<Button>()->Click());
+  EXPECT_FALSE(ui->popup->activeSelf());
+  EXPECT_EQ(log.Count("Rotation Recalibrated"), 2);
+  engine.Step();
   EXPECT_FALSE(ui->popup->activeSelf());
 }
 
