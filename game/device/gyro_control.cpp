@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/value_text.h"
+#include "engine/graphics/camera.h"
 #include "engine/gui/gui.h"
 #include "platform/gyroscope/gyroscope.h"
 
@@ -104,6 +105,8 @@ void GyroControl::OnGUI() {
   DebugLabel(340, "Cam target: " + engine::ToString(transform().localPosition()));
   if (engine::Transform* camera = transform().Find("Camera")) {
     DebugLabel(440, "Cam : " + engine::ToString(camera->localPosition()));
+    if (auto* lens = camera->gameObject().GetComponent<engine::Camera>())
+      DebugLabel(540, "fov : " + engine::ToString(lens->fieldOfView));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/graphics/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -44,6 +45,7 @@ void BuildGyroRig(engine::Scene& scene, engine::Transform* parent) {
   // The calibrated pose leaves "Cam target" unturned, which faces straight down from "Cam Gyro";
   // the camera looks a quarter turn up from there, so a calibrated view is level.
   camera.transform().SetLocalEulerAngles({270, 0, 0});
+  camera.AddComponent<engine::Camera>();
 
   BuildCalibrationPopup(scene);
 }

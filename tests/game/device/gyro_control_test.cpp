@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/graphics/camera.h"
 #include "engine/gui/gui.h"
 #include "game/device/gyro_control.h"
 #include "gyro_rig_fixture.h"
@@ -200,17 +201,19 @@ TEST_F(GyroRig, DebugOverlayShowsTheRigWhenAskedFor) {
   EXPECT_TRUE(GUI::commands().empty());
   control->showDebugDetailes = true;
   camGyro->transform().SetLocalPosition({1, 2, 3});
+  camera->AddComponent<Camera>().fieldOfView = 72.5f;
   engine.Step();
   const auto& cmds = GUI::commands();
-  ASSERT_EQ(cmds.size(), 6u);
-  const char* labels[] = {"gyroOffset: ", "Gyro: ", "Rot: ", "Cam Gyro: ", "Cam target: ", "Cam : "};
-  float tops[] = {10, 80, 140, 240, 340, 440};
+  ASSERT_EQ(cmds.size(), 7u);
+  const char* labels[] = {"gyroOffset: ", "Gyro: ", "Rot: ", "Cam Gyro: ", "Cam target: ", "Cam : ", "fov : "};
+  float tops[] = {10, 80, 140, 240, 340, 440, 540};
   for (size_t i = 0; i < cmds.size(); ++i) {
     EXPECT_EQ(cmds[i].text.rfind(labels[i], 0), 0u) << cmds[i].text;
     EXPECT_EQ(cmds[i].rect, (GUIRect{10, tops[i], 600, 60}));
     EXPECT_EQ(cmds[i].fontSize, 30);
   }
   EXPECT_EQ(cmds[3].text, "Cam Gyro: (1.00, 2.00, 3.00)");
+  EXPECT_EQ(cmds[6].text, "fov : 72.5");
 }
 
 TEST_F(GyroRig, DebugOverlayWithoutAGyroscopeLeavesOutTheAttitude) {
