@@ -1,14 +1,21 @@
 #include "game/scenes/device_scenes.h"
 
+#include <string>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/mesh_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_builder.h"
+#include "game/device/detect_click.h"
+#include "game/device/float_cubes.h"
+#include "game/device/fps_capping.h"
 #include "game/device/gyro_calibration_ui.h"
 #include "game/device/gyro_control.h"
+#include "game/device/swap_places.h"
 
 namespace game {
 
@@ -48,6 +55,31 @@ void BuildGyroRig(engine::Scene& scene, engine::Transform* parent) {
   camera.AddComponent<engine::Camera>();
 
   BuildCalibrationPopup(scene);
+}
+
+void BuildAmbientDecor(engine::Scene& scene, engine::Transform* parent) {
+  scene.CreateGameObject("Frame Rate Cap", parent).AddComponent<FPSCapping>();
+
+  engine::GameObject& cubes = scene.CreateGameObject("Floating Cubes", parent);
+  const engine::Color colours[] = {{0.2f, 0.7f, 0.3f, 1}, {0.9f, 0.6f, 0.1f, 1}, {0.2f, 0.5f, 0.9f, 1}};
+  for (int i = 0; i < 3; ++i) {
+    engine::GameObject& cube = scene.CreateGameObject("Cube " + std::to_string(i + 1), &cubes.transform());
+    cube.transform().SetLocalPosition({-1.5f + 1.5f * i, 1.0f, 3.0f});
+    cube.transform().SetLocalScale({0.4f, 0.4f, 0.4f});
+    cube.AddComponent<engine::MeshRenderer>("Box").material().color = colours[i];
+    cube.AddComponent<FloatCubes>();
+    cube.AddComponent<detectClick>();
+  }
+
+  engine::GameObject& props = scene.CreateGameObject("Shuffled Props", parent);
+  props.transform().SetLocalPosition({0, 0, 5});
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject& prop = scene.CreateGameObject("Prop " + std::to_string(i + 1), &props.transform());
+    prop.transform().SetLocalPosition({-1.5f + 1.0f * i, 0.25f, 0});
+    prop.transform().SetLocalScale({0.3f, 0.5f, 0.3f});
+    prop.AddComponent<engine::MeshRenderer>("Box").material().color = colours[i % 3];
+  }
+  props.AddComponent<swapPlaces>();
 }
 
 }  // namespace game

@@ -20,4 +20,9 @@ struct GyroRigLimits {
 // canvas "Gyro Calibration" (GyroCalibrationUI) whose hidden popup has a "Recalibrate" button.
 void BuildGyroRig(engine::Scene& scene, engine::Transform* parent = nullptr);
 
+// Decoration for a menu backdrop, under parent when given: "Floating Cubes" (three FloatCubes
+// boxes that can be clicked, detectClick), "Shuffled Props" (swapPlaces over four boxes in a row)
+// and "Frame Rate Cap" (FPSCapping).
+void BuildAmbientDecor(engine::Scene& scene, engine::Transform* parent = nullptr);
+
 }  // namespace game

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
+#include "game/device/float_cubes.h"
 #include "game/device/gyro_calibration_ui.h"
 #include "game/device/gyro_control.h"
 #include "game/scenes/device_scenes.h"
@@ -64,6 +68,23 @@ TEST_F(GyroRigSceneTest, UprightPhoneGivesALevelViewAndTooFarShowsThePopup) {
   EXPECT_EQ(log.Count("Rotation Recalibrated"), 2);
   engine.Step();
   EXPECT_FALSE(ui->popup->activeSelf());
+}
+
+TEST(AmbientDecorScene, CapsTheFrameRateFloatsTheCubesAndShufflesTheProps) {
+  Engine engine;
+  engine.scenes().SetBuildList({{"Decor", [](Scene& s) { game::BuildAmbientDecor(s); }}});
+  engine.scenes().LoadSceneNow("Decor");
+  EXPECT_EQ(Application::targetFrameRate(), 30);
+  engine.RunFrames(30);
+  EXPECT_EQ(FindObjectsOfType<game::FloatCubes>().size(), 3u);
+  std::vector<float> xs;
+  for (Transform* p : Find("Shuffled Props")->transform().children()) xs.push_back(p->localPosition().x);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<float>{-1.5f, -0.5f, 0.5f, 1.5f}));
+  game::FloatCubes* cube = FindObjectsOfType<game::FloatCubes>()[0];
+  cube->CubeHide();
+  engine.RunFrames(200);
+  EXPECT_EQ(cube->transform().localScale(), Vector3::Zero());
 }
 
 }  // namespace
