@@ -19,7 +19,9 @@ double FramePacer::WaitSeconds(int targetFrameRate, double frameBegan, double no
   return left > 0 ? left : 0;
 }
 
-void FramePacer::BeginFrame() { frameBegan_ = SteadySeconds(); }
+void FramePacer::BeginFrame() {
+  frameBegan_ = SteadySeconds();
+}
 
 void FramePacer::EndFrame() const {
   double wait = WaitSeconds(Application::targetFrameRate(), frameBegan_, SteadySeconds());

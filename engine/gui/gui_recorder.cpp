@@ -17,7 +17,9 @@ GUIPointer ReadEngineInput() {
 }
 }  // namespace
 
-void GUIRecorder::Render() { commands.clear(); }
+void GUIRecorder::Render() {
+  commands.clear();
+}
 
 GUIPointer GUIRecorder::Pointer() {
   // Sampled once per frame, so every button of a pass sees the same pointer.

@@ -2,6 +2,8 @@
 
 namespace game {
 
-void ActiveStateToggler::ToggleActive() { gameObject().SetActive(!gameObject().activeSelf()); }
+void ActiveStateToggler::ToggleActive() {
+  gameObject().SetActive(!gameObject().activeSelf());
+}
 
 }  // namespace game

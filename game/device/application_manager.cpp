@@ -4,6 +4,8 @@
 
 namespace game {
 
-void ApplicationManager::Quit() { engine::Application::Quit(); }
+void ApplicationManager::Quit() {
+  engine::Application::Quit();
+}
 
 }  // namespace game

@@ -31,7 +31,9 @@ void FloatCubes::OnEnable() {
   if (startSize_ != engine::Vector3::Zero()) transform().SetLocalScale(startSize_);
 }
 
-void FloatCubes::CubeHide() { StartRoutine("CubeScale"); }
+void FloatCubes::CubeHide() {
+  StartRoutine("CubeScale");
+}
 
 engine::Routine FloatCubes::CubeScale() {
   while (transform().localScale().x > 0) {

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void FPSCapping::Awake() { engine::Application::SetTargetFrameRate(kTargetFrameRate); }
+void FPSCapping::Awake() {
+  engine::Application::SetTargetFrameRate(kTargetFrameRate);
+}
 
 }  // namespace game

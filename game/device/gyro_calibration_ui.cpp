@@ -32,7 +32,8 @@ void GyroCalibrationUI::ApplyCalibration() {
 void GyroCalibrationUI::OnOutOfLimits() {
   SetPopupShown(true);
   if (withinLimitsId_ == 0) {
-    if (GyroControl* g = gyroControl.get()) withinLimitsId_ = g->OnWithinRotLimit.Add([this] { OnWithinLimits(); });
+    if (GyroControl* g = gyroControl.get())
+      withinLimitsId_ = g->OnWithinRotLimit.Add([this] { OnWithinLimits(); });
   }
 }
 
@@ -42,7 +43,9 @@ void GyroCalibrationUI::OnWithinLimits() {
   SetPopupShown(false);
 }
 
-void GyroCalibrationUI::OnCalibrated() { SetPopupShown(false); }
+void GyroCalibrationUI::OnCalibrated() {
+  SetPopupShown(false);
+}
 
 void GyroCalibrationUI::SetPopupShown(bool shown) {
   if (engine::GameObject* p = popup.get()) p->SetActive(shown);

@@ -23,7 +23,9 @@ float DeltaAngle(float from, float to) {
   return d > 180.0f ? d - 360.0f : d;
 }
 
-float Half(float v) { return v > 180.0f ? v - 180.0f : v; }
+float Half(float v) {
+  return v > 180.0f ? v - 180.0f : v;
+}
 
 // The order that makes a clamp on the circle work: v is ahead of w when it lies less than half
 // a turn further on.
@@ -32,7 +34,9 @@ bool Ahead(float v, float w) {
   return sameSide ? Half(v) > Half(w) : Half(v) < Half(w);
 }
 
-void DebugLabel(float top, const std::string& text) { engine::GUI::Label({10, top, 600, 60}, text); }
+void DebugLabel(float top, const std::string& text) {
+  engine::GUI::Label({10, top, 600, 60}, text);
+}
 }  // namespace
 
 GyroControl::GyroControl() {
@@ -50,7 +54,9 @@ void GyroControl::Start() {
   CaliberateYRot();
 }
 
-void GyroControl::Update() { ApplyGyroRot(); }
+void GyroControl::Update() {
+  ApplyGyroRot();
+}
 
 void GyroControl::CaliberateYRot() {
   gyroOffset = AttitudeInSceneFrame();
@@ -58,7 +64,9 @@ void GyroControl::CaliberateYRot() {
   OnCalibration();
 }
 
-engine::Quaternion GyroControl::GyroToSceneFrame(engine::Quaternion q) { return {q.x, q.y, -q.z, -q.w}; }
+engine::Quaternion GyroControl::GyroToSceneFrame(engine::Quaternion q) {
+  return {q.x, q.y, -q.z, -q.w};
+}
 
 engine::Quaternion GyroControl::AttitudeInSceneFrame() const {
   return gyro ? GyroToSceneFrame(gyro->attitude()) : engine::Quaternion::Identity();

@@ -10,7 +10,8 @@ void ObjectKinematicDisplay::Update() {
   auto* body = GetComponent<engine::Rigidbody>();
   if (!body) {
     // Placed on an object without a body: say so once instead of every frame.
-    if (!warnedNoBody_) engine::Log::Warning("ObjectKinematicDisplay on '" + name() + "' has no Rigidbody to read");
+    if (!warnedNoBody_)
+      engine::Log::Warning("ObjectKinematicDisplay on '" + name() + "' has no Rigidbody to read");
     warnedNoBody_ = true;
     return;
   }

@@ -25,13 +25,13 @@ void BuildCalibrationPopup(engine::Scene& scene) {
   using engine::UILayout;
   engine::Canvas& canvas = UIBuilder::CreateCanvas("Gyro Calibration", 10, &scene);
   auto& calibration = canvas.gameObject().AddComponent<GyroCalibrationUI>();
-  engine::Image& popup =
-      UIBuilder::CreatePanel(canvas.transform(), "Gyro Calibration Popup", UILayout::Centered({0, 0}, {720, 320}));
+  engine::Image& popup = UIBuilder::CreatePanel(canvas.transform(), "Gyro Calibration Popup",
+                                                UILayout::Centered({0, 0}, {720, 320}));
   UIBuilder::CreateText(popup.transform(), "Message",
                         "You have turned too far.\nHold the phone where you want to look, then recalibrate.",
                         UILayout::Centered({0, 60}, {680, 150}), 30);
-  engine::Button& recalibrate =
-      UIBuilder::CreateButton(popup.transform(), "Recalibrate", "Recalibrate", UILayout::Centered({0, -90}, {320, 90}));
+  engine::Button& recalibrate = UIBuilder::CreateButton(popup.transform(), "Recalibrate", "Recalibrate",
+                                                        UILayout::Centered({0, -90}, {320, 90}));
   engine::Handle<GyroCalibrationUI> target(calibration);
   recalibrate.onClick.AddListener([target] {
     if (GyroCalibrationUI* c = target.get()) c->ApplyCalibration();

@@ -12,7 +12,7 @@
 namespace platform {
 
 struct SimulatedGyroInput {
-  bool held = false;     // the key that lets the mouse turn the phone
+  bool held = false;           // the key that lets the mouse turn the phone
   engine::Vector2 mouseDelta;  // pixels moved this frame, x to the right, y upwards
 };
 

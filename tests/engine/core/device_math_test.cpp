@@ -44,8 +44,8 @@ TEST(FramePacer, WaitsOutTheRestOfTheFrameOnlyWhenCapped) {
     int fps;
     double began, now, wait;
   };
-  for (Case c : {Case{30, 0, 0.010, 1.0 / 30 - 0.010}, Case{30, 5, 5.5, 0}, Case{-1, 0, 0, 0}, Case{0, 0, 0, 0},
-                 Case{60, 1, 1, 1.0 / 60}}) {
+  for (Case c : {Case{30, 0, 0.010, 1.0 / 30 - 0.010}, Case{30, 5, 5.5, 0}, Case{-1, 0, 0, 0},
+                 Case{0, 0, 0, 0}, Case{60, 1, 1, 1.0 / 60}}) {
     EXPECT_NEAR(FramePacer::WaitSeconds(c.fps, c.began, c.now), c.wait, 1e-9) << c.fps;
   }
 }

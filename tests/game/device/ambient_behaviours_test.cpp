@@ -52,7 +52,8 @@ TEST_F(SwapPlacesTest, ChildrenExchangeTheirPlaces) {
     EXPECT_EQ(sorted, (std::vector<float>{0, 1, 2, 3, 4, 5})) << "seed " << seed;
     // The i-th child stands where the i-th entry of ChildPropPos stood.
     ASSERT_EQ(order.size(), 6u);
-    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ("prop" + std::to_string(static_cast<int>(xs[i])), order[i]);
+    for (size_t i = 0; i < order.size(); ++i)
+      EXPECT_EQ("prop" + std::to_string(static_cast<int>(xs[i])), order[i]);
   }
 }
 

@@ -17,10 +17,12 @@ struct RotationCase {
   Vector3 calibration;  // engine-frame Euler angles of the attitude at start
   Vector3 attitude;     // and after the turn
   Vector3 minLimits, maxLimits;
-  Vector3 expected;     // local Euler angles of "Cam target"
+  Vector3 expected;  // local Euler angles of "Cam target"
 };
 
-void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RotationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Vector3 kOpenMin{270.5f, 270.5f, 270.5f};
 const Vector3 kOpenMax{89.5f, 89.5f, 89.5f};
@@ -52,14 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"still at the calibration", {10, 20, 5}, {10, 20, 5}, kOpenMin, kOpenMax, {0, 20, 5}},
         // Only x is taken relative to the calibration; y and z follow the device as they are.
         RotationCase{"within limits", {10, 0, 0}, {30, 20, 10}, kOpenMin, kOpenMax, {20, 20, 10}},
-        RotationCase{"below the calibration reads back in [0, 360)", {20, 0, 0}, {5, 0, 0}, kOpenMin, kOpenMax,
+        RotationCase{"below the calibration reads back in [0, 360)",
+                     {20, 0, 0},
+                     {5, 0, 0},
+                     kOpenMin,
+                     kOpenMax,
                      {345, 0, 0}},
         RotationCase{"clamped at max x", {0, 0, 0}, {40, 0, 0}, kOpenMin, {30, 89.5f, 89.5f}, {30, 0, 0}},
-        RotationCase{"clamped at min x", {0, 0, 0}, {-40, 0, 0}, {330, 270.5f, 270.5f}, kOpenMax, {330, 0, 0}},
+        RotationCase{
+            "clamped at min x", {0, 0, 0}, {-40, 0, 0}, {330, 270.5f, 270.5f}, kOpenMax, {330, 0, 0}},
         RotationCase{"clamped at max y", {0, 0, 0}, {0, 70, 0}, kOpenMin, {89.5f, 60, 89.5f}, {0, 60, 0}},
-        RotationCase{"clamped at min y", {0, 0, 0}, {0, -70, 0}, {270.5f, 300, 270.5f}, kOpenMax, {0, 300, 0}},
+        RotationCase{
+            "clamped at min y", {0, 0, 0}, {0, -70, 0}, {270.5f, 300, 270.5f}, kOpenMax, {0, 300, 0}},
         RotationCase{"clamped at max z", {0, 0, 0}, {0, 0, 50}, kOpenMin, {89.5f, 89.5f, 15}, {0, 0, 15}},
-        RotationCase{"clamped at min z", {0, 0, 0}, {0, 0, -50}, {270.5f, 270.5f, 345}, kOpenMax, {0, 0, 345}},
+        RotationCase{
+            "clamped at min z", {0, 0, 0}, {0, 0, -50}, {270.5f, 270.5f, 345}, kOpenMax, {0, 0, 345}},
         RotationCase{"limits left at zero hold the rig still", {0, 0, 0}, {25, 35, 45}, {}, {}, {0, 0, 0}}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -74,18 +83,16 @@ struct ClampCase {
 
 TEST(GyroClampAngle, ClampsOnTheCircle) {
   for (ClampCase c : {
-           ClampCase{350, 300, 60, 350},  // inside a range that wraps through 0
-           ClampCase{200, 300, 60, 300},  // nearer the lower end
-           ClampCase{90, 300, 60, 60},    // nearer the upper end
-           ClampCase{-10, 0, 90, 0},      // a negative angle is wrapped first
-           ClampCase{30, 0, 90, 30},
-           ClampCase{400, 0, 90, 40},     // and so is one past a full turn
-           ClampCase{45, -60, 60, 45},    // negative limits too
-           ClampCase{-45, -60, 60, 315},
-           ClampCase{-90, -60, 60, 300},
-           ClampCase{123, 20, 20, 20},    // equal limits give that limit
-           ClampCase{123, 0, 0, 0},       // limits left at zero clamp to 0
-           ClampCase{-1e-7f, 0, 90, 0},   // rounds to a full turn in floats; stays in [0, 360)
+           ClampCase{350, 300, 60, 350},                         // inside a range that wraps through 0
+           ClampCase{200, 300, 60, 300},                         // nearer the lower end
+           ClampCase{90, 300, 60, 60},                           // nearer the upper end
+           ClampCase{-10, 0, 90, 0},                             // a negative angle is wrapped first
+           ClampCase{30, 0, 90, 30}, ClampCase{400, 0, 90, 40},  // and so is one past a full turn
+           ClampCase{45, -60, 60, 45},                           // negative limits too
+           ClampCase{-45, -60, 60, 315}, ClampCase{-90, -60, 60, 300},
+           ClampCase{123, 20, 20, 20},   // equal limits give that limit
+           ClampCase{123, 0, 0, 0},      // limits left at zero clamp to 0
+           ClampCase{-1e-7f, 0, 90, 0},  // rounds to a full turn in floats; stays in [0, 360)
        }) {
     float r = GyroControl::ClampAngle(c.angle, c.min, c.max);
     EXPECT_NEAR(r, c.expected, 1e-3f) << c.angle << " in [" << c.min << ", " << c.max << "]";
@@ -205,7 +212,8 @@ TEST_F(GyroRig, DebugOverlayShowsTheRigWhenAskedFor) {
   engine.Step();
   const auto& cmds = GUI::commands();
   ASSERT_EQ(cmds.size(), 7u);
-  const char* labels[] = {"gyroOffset: ", "Gyro: ", "Rot: ", "Cam Gyro: ", "Cam target: ", "Cam : ", "fov : "};
+  const char* labels[] = {
+      "gyroOffset: ", "Gyro: ", "Rot: ", "Cam Gyro: ", "Cam target: ", "Cam : ", "fov : "};
   float tops[] = {10, 80, 140, 240, 340, 440, 540};
   for (size_t i = 0; i < cmds.size(); ++i) {
     EXPECT_EQ(cmds[i].text.rfind(labels[i], 0), 0u) << cmds[i].text;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "game/device/float_cubes.h"

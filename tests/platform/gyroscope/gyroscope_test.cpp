@@ -52,7 +52,7 @@ TEST_F(SimulatedGyroscopeTest, StartsUprightLookingNorthAndReportsRestWhileDisab
   EXPECT_EQ(gyro.attitude(), Quaternion::Identity());
   gyro.SetEnabled(true);
   engine.Step();
-  ExpectNear(BackCamera(), {0, 1, 0});                   // north
+  ExpectNear(BackCamera(), {0, 1, 0});                     // north
   ExpectNear(gyro.attitude() * Vector3::Up(), {0, 0, 1});  // the phone's top points up
 }
 
