@@ -96,7 +96,8 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
 std::string SummaryLine(const SessionSummary& s) {
   char line[256];
   std::snprintf(line, sizeof line,
-                "{\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"score\":%d,\"gameSeconds\":%.2f,\"frames\":%lld}",
+                "{\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"score\":%d,\"gameSeconds\":%.2f,"
+                "\"frames\":%lld}",
                 s.stages, s.goodCollected, s.badCollected, s.score, s.gameSeconds, s.frames);
   return line;
 }

@@ -15,7 +15,9 @@
 
 namespace game {
 
-float SmashStage::Step() { return SpawningStepMod / CheckProp::NewConveyerSpeed; }
+float SmashStage::Step() {
+  return SpawningStepMod / CheckProp::NewConveyerSpeed;
+}
 
 bool SmashStage::isSpawning() const {
   auto* e = engine::Engine::Current();
@@ -103,7 +105,8 @@ void SmashStage::StopSmashStage() {
     LogMissing("ScenePropManager of the " + std::string(ToString(Type)) + " stage");
   } else {
     std::vector<engine::Handle<engine::GameObject>> riding;
-    for (engine::Transform* child : belt->PropsOnBelt->transform().children()) riding.emplace_back(child->gameObject());
+    for (engine::Transform* child : belt->PropsOnBelt->transform().children())
+      riding.emplace_back(child->gameObject());
     for (auto& prop : riding)
       if (prop) parent->Adopt(*prop);
   }

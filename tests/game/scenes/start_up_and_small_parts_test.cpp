@@ -34,7 +34,8 @@ TEST(StartUp, TheBeltIsBuiltUnderItsHolderAndTheServicesSceneComesBeside) {
   EXPECT_EQ(ConveyorBeltManager::Instance->GeneratePoints.size(), 3u);
   EXPECT_TRUE(ConveyorBeltManager::Instance->PropsOnBelt);
 
-  EXPECT_EQ(e.scenes().GetSceneByBuildIndex(scenes::kPersistentSceneIndex), nullptr) << "loaded at the frame's end";
+  EXPECT_EQ(e.scenes().GetSceneByBuildIndex(scenes::kPersistentSceneIndex), nullptr)
+      << "loaded at the frame's end";
   e.Step();
   EXPECT_NE(e.scenes().GetSceneByBuildIndex(scenes::kPersistentSceneIndex), nullptr);
   EXPECT_NE(e.scenes().GetSceneByBuildIndex(scenes::kARSceneIndex), nullptr) << "the open scenes stay";
@@ -51,7 +52,8 @@ TEST(StartUp, AMissingBeltTemplateIsReportedAndTheServicesStillLoad) {
   holder.SetActive(false);  // it wakes once configured, as in a scene
   holder.AddComponent<InstantiateTemplateOnWake>().ConveyorTemplate = "NoSuchBelt";
   holder.SetActive(true);
-  EXPECT_TRUE(log.Contains("Template 'NoSuchBelt' is missing; the belt was not created", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("Template 'NoSuchBelt' is missing; the belt was not created", engine::LogLevel::Error));
   e.Step();
   EXPECT_NE(e.scenes().GetSceneByBuildIndex(scenes::kPersistentSceneIndex), nullptr);
 }

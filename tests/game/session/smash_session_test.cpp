@@ -103,7 +103,8 @@ TEST_F(Session, StageTypesNeverRepeatTheLastTwo) {
   std::map<SmashStageType, int> firsts;
   for (uint64_t s = 1; s <= 300; ++s) {
     engine::Random::InitState(s);
-    SmashSessionController& c = engine::GameObject::Create("C" + std::to_string(s)).AddComponent<SmashSessionController>();
+    SmashSessionController& c =
+        engine::GameObject::Create("C" + std::to_string(s)).AddComponent<SmashSessionController>();
     c.SmashStages = session->SmashStages;
     std::vector<SmashStageType> types;
     for (int i = 0; i < 7; ++i) {
@@ -127,7 +128,8 @@ TEST_F(Session, StageChoiceWithTooFewTypesSaysSoInsteadOfSpinning) {
   session->LoadNextSmashStage();
   const SmashStageType before = session->CurrentSmashStageType;
   session->LoadNextSmashStage();
-  EXPECT_TRUE(log.Contains("No stage left to choose: SmashStages needs three stage types", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("No stage left to choose: SmashStages needs three stage types", engine::LogLevel::Error));
   EXPECT_EQ(session->CurrentSmashStageType, before);
   EXPECT_EQ(session->StageCount, 2);
 }

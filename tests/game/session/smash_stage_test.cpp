@@ -96,7 +96,8 @@ TEST_F(Stages, SpawnedPropIsActiveUnfrozenAtASpawnPointAndOffItsList) {
     EXPECT_EQ(spawned->transform().parent(), &PropsOnBelt());
     bool atPoint = false;
     for (auto& point : ConveyorBeltManager::Instance->GeneratePoints)
-      atPoint |= engine::Vector3::Distance(point->transform().position(), spawned->transform().position()) < 1e-5f;
+      atPoint |=
+          engine::Vector3::Distance(point->transform().position(), spawned->transform().position()) < 1e-5f;
     EXPECT_TRUE(atPoint);
   }
 }
@@ -162,7 +163,8 @@ TEST_F(Stages, StoppedStageTakesTheRidingPropsAsTheyAre) {
 }
 
 TEST_F(Stages, StageEndsOnTheStepAfterItsLastGoodPropAndRaisesItsEventOnce) {
-  ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>()->conveyorOn = false;  // no prop arrives
+  ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>()->conveyorOn =
+      false;  // no prop arrives
   SmashStage& stage = Stage(SmashStageType::Glass);
   session->CurrentSmashStageType = SmashStageType::Glass;
   stage.StartSmashStage();
