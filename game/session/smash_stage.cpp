@@ -15,6 +15,12 @@
 
 namespace game {
 
+SmashStage::SpawnChoice SmashStage::ChooseSpawn(float r) {
+  if (r <= SkipSpawnProbability) return SpawnChoice::Nothing;
+  if (r > SkipSpawnProbability + GoodPropSpawnProbability) return SpawnChoice::Target;
+  return SpawnChoice::GoodProp;
+}
+
 float SmashStage::Step() {
   return SpawningStepMod / CheckProp::NewConveyerSpeed;
 }
@@ -79,10 +85,10 @@ engine::Routine SmashStage::UpdateSmashStage() {
       co_return;
     }
 
-    const float r = engine::Random::Value() * 100.0f;
-    if (r > SkipSpawnProbability) {
+    const SpawnChoice choice = ChooseSpawn(engine::Random::Value() * 100.0f);
+    if (choice != SpawnChoice::Nothing) {
       if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance) {
-        if (r > SkipSpawnProbability + GoodPropSpawnProbability) {
+        if (choice == SpawnChoice::Target) {
           spawner->GeneratePropTarget();
         } else {
           spawner->GeneratePropNonTarget();
