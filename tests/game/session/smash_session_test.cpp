@@ -165,3 +165,44 @@ TEST_F(Session, AClientThatIsNotTheMasterNeverRunsAClock) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(Session, AWholeGameRunsStageAfterStageUntilTheTimeIsUp) {
+  StartGame();
+  size_t handled = 0;
+  std::vector<SmashStageType> types{session->CurrentSmashStageType};
+  std::vector<float> remainingAfterBonus;
+  while (controller->gameOvers == 0) {
+    ASSERT_TRUE(
+        e.RunUntil([&] { return controller->gameOvers > 0 || ui->summaries.size() > handled; }, 60 * 120));
+    if (controller->gameOvers > 0) break;
+    ++handled;
+    remainingAfterBonus.push_back(session->remainingTime());
+    e.Step();  // "Next Stage"
+    session->LoadNextSmashStage();
+    types.push_back(session->CurrentSmashStageType);
+    e.Step();  // "Got it!"
+    const size_t ticks = ui->times.size();
+    session->ResumeSmashSession();
+    ASSERT_EQ(ui->times.size(), ticks + 1);
+    EXPECT_FLOAT_EQ(ui->times.back(), remainingAfterBonus.back() - 0.1f)
+        << "the clock goes on from the credited time";
+  }
+  EXPECT_GE(handled, 1u) << "at least one stage was cleared";
+  EXPECT_EQ(session->StageCount, static_cast<int>(types.size()));
+  for (size_t i = 1; i < types.size(); ++i) {
+    EXPECT_NE(types[i], types[i - 1]);
+    if (i >= 2) {
+      EXPECT_NE(types[i], types[i - 2]);
+    }
+  }
+  EXPECT_EQ(controller->gameOvers, 1);
+  EXPECT_EQ(session->state(), SmashSessionState::Over);
+  EXPECT_LE(session->remainingTime(), SmashSessionController::timeStep);
+  EXPECT_EQ(SmashStage::GoodPropsNeededToClearStage, 5 + static_cast<int>(handled));
+}
+
+}  // namespace
+}  // namespace game::testing
