@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "apps/sortsmash/demo_scene.h"
@@ -12,6 +11,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/input/input_module.h"
@@ -88,8 +88,10 @@ int RunDesktop(const AppOptions& options) {
   std::vector<double> frameMs, renderMs;
   int frame = 0;
   int exitCode = 0;
+  engine::FramePacer pacer;
   while (true) {
     Clock::time_point frameStart = Clock::now();
+    pacer.BeginFrame();
     if (!window->PumpEvents(input->raw())) break;
     engine::Vector2 size = window->drawableSize();
     engine.SetScreenSize(size);
@@ -117,11 +119,7 @@ int RunDesktop(const AppOptions& options) {
     if (engine.quitRequested) break;
     window->Swap();
     if (options.benchFrames > 0 && frame >= framesToRun) break;
-    if (!offline) {
-      int fps = engine::Application::targetFrameRate();
-      if (fps > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                                  std::chrono::duration<double>(1.0 / fps)));
-    }
+    if (!offline) pacer.EndFrame();
   }
   if (options.benchFrames > 0) PrintBench(frameMs, renderMs, window->glRenderer());
   return exitCode;
