@@ -103,6 +103,11 @@ const std::vector<Flag>& Flags() {
          o.frames = static_cast<int>(n);
          return std::string();
        }},
+      {"--demo", nullptr, "show the renderer's showcase scene (every prop kind) instead of the game",
+       [](AppOptions& o, const std::string&) {
+         o.demo = true;
+         return std::string();
+       }},
       {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit",
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;

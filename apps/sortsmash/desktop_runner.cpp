@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "apps/sortsmash/demo_scene.h"
+#include "apps/sortsmash/desktop_game.h"
 #include "apps/sortsmash/screenshot_layout.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/application.h"
@@ -81,8 +81,10 @@ int RunDesktop(const AppOptions& options) {
   render.finishEachFrame = options.benchFrames > 0;
   engine::AudioModule::Get()->SetDevice(std::make_unique<engine::SdlAudioDevice>(options.mute));
 
-  if (engine.scenes().sceneCountInBuildSettings() == 0) InstallDemoScene(engine);
-  engine.scenes().LoadSceneNow(0);
+  if (!StartDesktopGame(engine, options)) {
+    std::fprintf(stderr, "sortsmash: the game's first scene did not load\n");
+    return 1;
+  }
 
   const int framesToRun = options.benchFrames > 0 ? options.benchFrames : options.frames;
   std::vector<double> frameMs, renderMs;
@@ -96,6 +98,7 @@ int RunDesktop(const AppOptions& options) {
     engine::Vector2 size = window->drawableSize();
     engine.SetScreenSize(size);
     render.SetViewport(size);
+    BeforeDesktopFrame(engine);
     engine.Step();
     ++frame;
     if (options.benchFrames > 0) {

@@ -1,0 +1,18 @@
+// What the window shows at start: the game's scenes, straight into a single-player game (the
+// menus come later), or the renderer's showcase scene with --demo.
+#pragma once
+
+#include "apps/sortsmash/app_options.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// Loads the first scene and starts the game. Returns false (and logs why) when it cannot.
+bool StartDesktopGame(engine::Engine& engine, const AppOptions& options);
+// Called before every frame: what the desktop adds to the game's own input (the autoplay bot).
+void BeforeDesktopFrame(engine::Engine& engine);
+
+}  // namespace app
