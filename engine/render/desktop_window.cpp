@@ -65,6 +65,14 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
   }
+  // With no display SDL may fall back on a driver that draws nowhere; a player would see nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "no display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
