@@ -26,7 +26,7 @@ void Collider::OnDestroy() {
 }
 
 void Collider::ShapeChanged() {
-  if (world_) world_->MarkDirty();
+  if (world_) world_->ShapeChanged(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {

@@ -34,7 +34,9 @@ struct PhysicsBody {
   Collider* single = nullptr;      // static or trigger entry: its one collider
   bool isRigid = false;            // the entry of rigidbody itself
   bool isTrigger = false;
-  std::vector<Collider*> children;  // in child-shape order
+  std::vector<Collider*> requested;  // the colliders it was made from
+  std::vector<Collider*> children;   // those that gave a shape, in child-shape order
+  bool built = false;
   std::vector<Vector3> childScales;  // lossy scales the child shapes were built with
   std::vector<unsigned long long> childVersions;  // transform versions of the children at sync
   std::vector<btTransform> childOffsets;  // each collider's centre in its own object's frame

@@ -144,6 +144,7 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> pendingExits;  // contacts ended by colliders leaving the world
   std::map<PairKey, CurrentPair> current;  // this step's pairs, kept to reuse the storage
   std::vector<ContactEvent> deliveries;
+  std::unordered_set<const Collider*> reshaped;  // colliders whose shape must be built again
 
   Impl() { world.getPairCache()->setOverlapFilterCallback(&filter); }
   ~Impl() { Teardown(); }
@@ -220,10 +221,17 @@ void PhysicsWorld::Remove(Collider& collider) {
     }
   }
   impl_->serials.erase(&collider);
+  impl_->reshaped.erase(&collider);
   for (auto& e : impl_->entries) {
     if (e->single == &collider) e->single = nullptr;
     std::replace(e->children.begin(), e->children.end(), &collider, static_cast<Collider*>(nullptr));
+    std::replace(e->requested.begin(), e->requested.end(), &collider, static_cast<Collider*>(nullptr));
   }
+  dirty_ = true;
+}
+
+void PhysicsWorld::ShapeChanged(Collider& collider) {
+  impl_->reshaped.insert(&collider);
   dirty_ = true;
 }
 
@@ -296,55 +304,94 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
   }
 }
 
+Rigidbody* PhysicsWorld::NearestBody(const Collider& c) const {
+  for (const Transform* t = &c.transform(); t; t = t->parent())
+    for (Rigidbody* candidate : t->gameObject().GetComponents<Rigidbody>())
+      if (candidate->world_ == this) return candidate;
+  return nullptr;
+}
+
+// Regroups the scene's colliders into Bullet objects. Objects whose make-up did not change are
+// kept as they are (pose, velocity, contacts); the others are built anew.
 void PhysicsWorld::Rebuild() {
   Impl& m = *impl_;
-  for (PhysicsBody* e : m.rigidByDepth) {
-    if (e->rigidbody && e->body && !e->rigidbody->isKinematic()) {
-      e->rigidbody->velocity_ = FromBt(e->body->getLinearVelocity());
-      e->rigidbody->angularVelocity_ = FromBt(e->body->getAngularVelocity());
-    }
-  }
-  m.Teardown();
-
+  std::vector<std::unique_ptr<PhysicsBody>> wanted;
   std::unordered_map<const Rigidbody*, PhysicsBody*> rigidOf;
-  std::unordered_set<const Rigidbody*> live(m.bodies.begin(), m.bodies.end());
   for (Rigidbody* rb : m.bodies) {
     auto e = std::make_unique<PhysicsBody>();
     e->rigidbody = rb;
     e->isRigid = true;
-    e->depth = DepthOf(rb->transform());
     rigidOf[rb] = e.get();
-    m.entries.push_back(std::move(e));
+    wanted.push_back(std::move(e));
   }
   for (Collider* c : m.colliders) {
-    Rigidbody* rb = nullptr;
-    for (const Transform* t = &c->transform(); t && !rb; t = t->parent())
-      for (Rigidbody* candidate : t->gameObject().GetComponents<Rigidbody>())
-        if (live.count(candidate)) {
-          rb = candidate;
-          break;
-        }
+    Rigidbody* rb = NearestBody(*c);
     if (rb && !rb->detectCollisions()) continue;
     if (c->isTrigger() || !rb) {
       auto e = std::make_unique<PhysicsBody>();
       e->single = c;
       e->rigidbody = rb;
       e->isTrigger = c->isTrigger();
-      e->children.push_back(c);
-      m.entries.push_back(std::move(e));
+      e->requested.push_back(c);
+      wanted.push_back(std::move(e));
     } else {
-      rigidOf[rb]->children.push_back(c);
+      rigidOf[rb]->requested.push_back(c);
     }
   }
 
+  std::unordered_map<const void*, size_t> oldIndex;
+  for (size_t i = 0; i < m.entries.size(); ++i) {
+    const PhysicsBody& e = *m.entries[i];
+    const void* key = e.isRigid ? static_cast<const void*>(e.rigidbody) : static_cast<const void*>(e.single);
+    if (key) oldIndex[key] = i;
+  }
+  std::vector<std::unique_ptr<PhysicsBody>> next;
+  for (auto& w : wanted) {
+    const void* key = w->isRigid ? static_cast<const void*>(w->rigidbody) : static_cast<const void*>(w->single);
+    auto it = oldIndex.find(key);
+    if (it != oldIndex.end()) {
+      std::unique_ptr<PhysicsBody>& old = m.entries[it->second];
+      bool same = old && old->isRigid == w->isRigid && old->rigidbody == w->rigidbody &&
+                  old->isTrigger == w->isTrigger && old->requested == w->requested;
+      for (Collider* c : w->requested) same = same && !m.reshaped.count(c);
+      if (same) {
+        next.push_back(std::move(old));
+        continue;
+      }
+    }
+    next.push_back(std::move(w));
+  }
+  for (auto& old : m.entries) {
+    if (!old) continue;  // kept
+    if (old->isRigid && old->rigidbody && old->body && !old->rigidbody->isKinematic()) {
+      old->rigidbody->velocity_ = FromBt(old->body->getLinearVelocity());
+      old->rigidbody->angularVelocity_ = FromBt(old->body->getAngularVelocity());
+    }
+    if (old->body) {
+      m.world.removeRigidBody(old->body);
+    } else if (old->object) {
+      m.world.removeCollisionObject(old->object.get());
+    }
+    if (old->isRigid && old->rigidbody && old->rigidbody->body_ == old.get()) old->rigidbody->body_ = nullptr;
+  }
+  m.entries = std::move(next);
+  m.reshaped.clear();
+  m.rigidByDepth.clear();
+
   for (auto& owned : m.entries) {
     PhysicsBody& e = *owned;
+    if (e.isRigid) {
+      e.depth = DepthOf(e.rigidbody->transform());
+      if (e.built) m.rigidByDepth.push_back(&e);
+    }
+    if (e.built) continue;
+    e.built = true;
     const Transform& owner = e.isRigid ? e.rigidbody->transform() : e.single->transform();
     btTransform pose = PoseOf(owner);
     btTransform inverse = pose.inverse();
     e.shape = std::make_unique<btCompoundShape>();
     std::vector<Collider*> kept;
-    for (Collider* c : e.children) {
+    for (Collider* c : e.requested) {
       Vector3 scale = c->transform().lossyScale();
       BuiltShape built = BuildColliderShape(*c, scale, e.rigidbody != nullptr);
       if (!built.shape) continue;
@@ -407,6 +454,7 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
   Impl& m = *impl_;
   if (dirty_) Rebuild();
   bool rescaled = false;
+  bool regroup = false;
   for (auto& owned : m.entries) {
     PhysicsBody& e = *owned;
     if (!e.object) continue;
@@ -417,13 +465,23 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
     for (size_t i = 0; i < e.children.size(); ++i) {
       Collider* c = e.children[i];
       if (!c) continue;
-      if (c->transform().lossyScale() != e.childScales[i]) rescaled = true;
+      if (c->transform().lossyScale() != e.childScales[i]) {
+        rescaled = true;
+        m.reshaped.insert(c);
+      }
       if (c->transform().version() != e.childVersions[i]) {
         e.childVersions[i] = c->transform().version();
         if (e.isRigid && &c->gameObject() != &e.rigidbody->gameObject()) childMoved = true;
       }
     }
     if (version != e.version || childMoved) {
+      // A reparent may have moved a collider to another body, or a body to another depth.
+      if (e.single && NearestBody(*e.single) != e.rigidbody) regroup = true;
+      if (e.isRigid) {
+        if (DepthOf(owner) != e.depth) regroup = true;
+        for (Collider* c : e.children)
+          if (c && NearestBody(*c) != e.rigidbody) regroup = true;
+      }
       btTransform pose = PoseOf(owner);
       if (e.isRigid) {
         btTransform inverse = pose.inverse();
@@ -461,7 +519,7 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
       rb.pendingTorque_ = {};
     }
   }
-  if (rescaled) Rebuild();
+  if (rescaled || regroup) Rebuild();
 }
 
 void PhysicsWorld::StepPhysics(double fixedDelta) {

@@ -55,11 +55,14 @@ class PhysicsWorld : public EngineModule {
   void Add(Rigidbody& body);
   void Remove(Rigidbody& body);
   void MarkDirty() { dirty_ = true; }
+  void ShapeChanged(Collider& collider);  // rebuilds that collider's Bullet object
   void BodySettingsChanged(Rigidbody& body);
 
  private:
   struct Impl;
   void Rebuild();
+  Rigidbody* NearestBody(const Collider& collider) const;  // the body it belongs to, if any
+
   void SyncFromScene(double fixedDelta);  // fixedDelta 0: only follow the scene, no step
   void CollectContacts();
   void Deliver();

@@ -492,6 +492,24 @@ TEST_F(PhysicsSceneChangesTest, ScaleAndChildMovesReshapeTheBody) {
   EXPECT_TRUE(HitAt({20, 0, 0}, nullptr));
 }
 
+TEST_F(PhysicsSceneChangesTest, ReparentingMovesAColliderToAnotherBody) {
+  GameObject& body = GameObject::Create("Body");
+  body.transform().SetPosition({0, 10, 0});
+  body.AddComponent<Rigidbody>().SetUseGravity(false);
+  GameObject& lid = MakeBox("Lid", {0, 10, 0}, {1, 1, 1}, false);  // static for now
+  engine.RunGameSeconds(0.1);
+  EXPECT_EQ(lid.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+
+  lid.transform().SetParent(&body.transform());
+  body.GetComponent<Rigidbody>()->SetVelocity({0, 0, 3});
+  engine.RunGameSeconds(1.0);
+  EXPECT_NEAR(lid.transform().position().z, 3.0f, 0.1f);
+  EXPECT_TRUE(HitAt({0, 10, -5}, &lid));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 10, -5}, {0, 0, 1}), 100, hit));
+  EXPECT_EQ(hit.rigidbody, body.GetComponent<Rigidbody>());
+}
+
 TEST_F(PhysicsSceneChangesTest, ShardUnderAPropFollowsItUntilReleased) {
   GameObject& prop = MakeBox("Glass", {0, 5, 0}, {1, 1, 1}, true);
   prop.GetComponent<Rigidbody>()->SetIsKinematic(true);
