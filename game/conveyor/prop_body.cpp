@@ -6,16 +6,16 @@
 namespace game {
 
 bool IsWaiting(const engine::GameObject& prop) {
-  auto* rb = prop.GetComponent<engine::Rigidbody>();
-  return rb && rb->constraints() == engine::RigidbodyConstraints::FreezeAll;
+  const auto* body = prop.GetComponent<engine::Rigidbody>();
+  return body && body->constraints() == engine::RigidbodyConstraints::FreezeAll;
 }
 
 void FreezeProp(engine::GameObject& prop) {
-  if (auto* rb = prop.GetComponent<engine::Rigidbody>()) rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  if (auto* body = prop.GetComponent<engine::Rigidbody>()) body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
 }
 
 void UnfreezeProp(engine::GameObject& prop) {
-  if (auto* rb = prop.GetComponent<engine::Rigidbody>()) rb->SetConstraints(engine::RigidbodyConstraints::None);
+  if (auto* body = prop.GetComponent<engine::Rigidbody>()) body->SetConstraints(engine::RigidbodyConstraints::None);
 }
 
 }  // namespace game

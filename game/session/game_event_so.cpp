@@ -18,12 +18,13 @@ void GameEventSO::UnregisterListener(GameEventListener& listener) {
 }
 
 void GameEventSO::Raise() {
-  // Newest listener first. A response may unregister listeners while we walk, so an index that
-  // has fallen off the end is skipped rather than read.
-  const int n = static_cast<int>(eventListeners.size());
-  for (int i = n - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(eventListeners.size())) continue;
-    if (GameEventListener* listener = eventListeners[i].get()) listener->OnEventRaised();
+  // Newest listener first, each once. A response may unregister listeners while we walk; walking
+  // the live list by position would then skip some and call others twice, so we walk the listeners
+  // registered when the raise began and pass over those that have left since.
+  const std::vector<engine::Handle<GameEventListener>> registered = eventListeners;
+  for (auto it = registered.rbegin(); it != registered.rend(); ++it) {
+    if (std::find(eventListeners.begin(), eventListeners.end(), *it) == eventListeners.end()) continue;
+    if (GameEventListener* listener = it->get()) listener->OnEventRaised();
   }
 }
 
