@@ -43,7 +43,8 @@ constexpr float kRatDragPixels = 260.0f;
 constexpr int kRatDragSteps = 8;
 
 // The buttons the bot answers, in order of precedence: the safety warning sits above everything.
-const char* const kAnsweredCaptions[] = {"Okay", "Got it!", "Next Stage"};
+// A random tap may land on the pause button; the bot then returns to the game.
+const char* const kAnsweredCaptions[] = {"Okay", "Got it!", "Next Stage", "Return"};
 
 // Counters that only grow while a game runs; their growth is what the bot reports.
 struct Counters {
