@@ -27,6 +27,17 @@ namespace {
 
 UIHUD* Hud() { return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr; }
 
+// The prop parent of the current stage, whose pool the prop goes back to. The last manager to
+// wake is only the fallback: it belongs to whichever stage was built last, and adopting there
+// would move props into another stage's pool for good.
+ScenePropManager* CurrentStagePropManager() {
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    for (const auto& stage : session->SmashStages)
+      if (stage && stage->Type == session->CurrentSmashStageType)
+        if (auto* manager = stage->GetComponent<ScenePropManager>()) return manager;
+  return ScenePropManager::Instance;
+}
+
 void SetActive(const engine::Handle<engine::GameObject>& object, bool on) {
   if (auto* o = object.get()) o->SetActive(on);
 }
@@ -134,7 +145,7 @@ engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::Ga
   co_await engine::WaitForSeconds(0.8);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
-  if (ScenePropManager::Instance) ScenePropManager::Instance->Adopt(*prop);
+  if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
   engine::Transform& t = prop->transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
   RestoreSmashedProp(*prop);

@@ -12,6 +12,8 @@
 #include "engine/physics/rigidbody.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/scene_prop_manager.h"
+#include "game/session/smash_stage.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "throwing_world.h"
@@ -161,6 +163,20 @@ TEST(HitRulesInPlay, AReturnedPropRidesAndIsSmashedAgain) {
   w.e.RunGameSeconds(0.5);
   EXPECT_EQ(CheckProp::myScore, 2);
   EXPECT_TRUE(can.GetComponent<engine::Rigidbody>()->isKinematic());
+}
+
+TEST(HitRulesInPlay, ASmashedPropGoesBackUnderTheCurrentStageNotTheLastBuiltOne) {
+  ThrowingWorld w;
+  auto& glass = w.stageObject->AddComponent<SmashStage>();
+  glass.Type = S::Glass;
+  w.session->SmashStages = {engine::Handle<SmashStage>(&glass)};
+  w.session->CurrentSmashStageType = S::Glass;
+  engine::GameObject& later = engine::GameObject::Create("PlasticStage");
+  later.AddComponent<ScenePropManager>();  // wakes last, so it is the managers' Instance
+  engine::GameObject& can = w.AddProp({"SodaCan", "soda_can (1)"});
+  w.TapOn(can);
+  w.e.RunGameSeconds(1.5);
+  EXPECT_EQ(can.transform().parent(), &w.stageObject->transform());
 }
 
 TEST(HitRulesInPlay, AFruitInTheWayVanishesAndTheBallFliesOnToItsTarget) {
