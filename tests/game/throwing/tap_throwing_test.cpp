@@ -9,7 +9,9 @@
 #include "game/session/smash_session_controller.h"
 #include "game/session/ui_hud.h"
 #include "engine/ui/slider.h"
+#include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
+#include "game/throwing/move_player_object.h"
 #include "throwing_world.h"
 
 namespace game {
@@ -127,7 +129,36 @@ TEST(TapThrowing, HitCuesForGoodItemsAndRewardedHits) {
   engine::GameObject& bare = engine::GameObject::Create("Bare");
   w.shooter->DisplayOnHit(&bare, true);  // no children: nothing shown, nothing breaks
   EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 0);
+  w.shooter->TextCues[0]->SetActive(true);
   w.e.RunGameSeconds(1.5);  // cues hide themselves when their animation ends
+  EXPECT_FALSE(w.shooter->TextCues[0]->activeSelf());
+}
+
+TEST(TapThrowing, ThePlayerMarkerFollowsTheCameraUntilStoppedAndThenGoes) {
+  ThrowingWorld w;
+  auto& mover = engine::GameObject::Create("Mover").AddComponent<MovePlayerObject>();
+  engine::GameObject& marker = engine::GameObject::Create("PlayerObject");
+  engine::Handle<engine::GameObject> markerHandle(&marker);
+  marker.transform().SetRotation(engine::Quaternion::Euler(0, 45, 0));
+  mover.MoveObjectToCamera(&marker);
+  w.camera->transform().SetPosition({1, 2, -4});
+  w.e.RunFrames(2);
+  EXPECT_EQ(marker.transform().position(), (engine::Vector3{1, 2, -4}));
+  EXPECT_NEAR(marker.transform().eulerAngles().y, 45.0f, 0.01f);  // the rotation is left alone
+  mover.StopMoveObjectToCamera();
+  w.e.Step();
+  EXPECT_FALSE(markerHandle);
+}
+
+TEST(TapThrowing, AnotherPlayersThrowFliesFromTheirCamera) {
+  ThrowingWorld w;
+  engine::LogCapture log;
+  w.shooter->SendBallFromPlayer(0, 0, 1, 1, 2, 3);
+  EXPECT_TRUE(log.Contains("Sending ball", engine::LogLevel::Error));
+  auto fakes = engine::FindObjectsOfType<FakeBall>();
+  ASSERT_EQ(fakes.size(), 1u);
+  EXPECT_EQ(fakes[0]->direction, (engine::Vector3{0, 0, 1}));
+  EXPECT_EQ(fakes[0]->transform().position(), (engine::Vector3{1, 2, 3}));
 }
 
 }  // namespace
