@@ -26,6 +26,8 @@ class SessionOnlyUI : public game::UIManager {
   int badCollected = 0;
 
   void UpdateLeaveText(int, const std::string&) override { ++goodCollected; }
+  // No end-of-game screens here: the game scene stays, so its tallies can be read at the end.
+  void ShowAdAtEndOfGame(bool) override {}
   void ShowSummaryScreen(float, int badPropsCollected) override {
     badCollected += badPropsCollected;
     StartRoutine(NextStage());
@@ -96,7 +98,8 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
 std::string SummaryLine(const SessionSummary& s) {
   char line[256];
   std::snprintf(line, sizeof line,
-                "{\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"score\":%d,\"gameSeconds\":%.2f,\"frames\":%lld}",
+                "{\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"score\":%d,\"gameSeconds\":%.2f,"
+                "\"frames\":%lld}",
                 s.stages, s.goodCollected, s.badCollected, s.score, s.gameSeconds, s.frames);
   return line;
 }

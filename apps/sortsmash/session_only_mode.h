@@ -25,6 +25,6 @@ struct SessionSummary {
 
 SessionSummary PlaySessionOnly(const SessionOnlyOptions& options);
 std::string SummaryLine(const SessionSummary& summary);  // the JSON line, without a newline
-int RunSessionOnly(const SessionOnlyOptions& options);    // plays and prints the line
+int RunSessionOnly(const SessionOnlyOptions& options);   // plays and prints the line
 
 }  // namespace app

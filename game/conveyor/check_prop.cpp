@@ -17,7 +17,8 @@ namespace game {
 namespace {
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -31,7 +32,8 @@ void CheckProp::OnTriggerEnter(engine::Collider& other) {
   CheckCollectedItem(session->CurrentSmashStageType, prop.tag, prop);
 }
 
-void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedItemTag, engine::GameObject& prop) {
+void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedItemTag,
+                                   engine::GameObject& prop) {
   if (Lower(collectedItemTag) == "notag") return;
   SmashSessionController& session = *SmashSessionController::Instance;
   const SmashStageType current = session.CurrentSmashStageType;
@@ -42,8 +44,8 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
       if (!stage || stage->Type != current) continue;
       ++stage->GoodPropsCollected;
       if (UIManager::Instance) {
-        UIManager::Instance->UpdateLeaveText(SmashStage::GoodPropsNeededToClearStage - stage->GoodPropsCollected,
-                                             currentText);
+        UIManager::Instance->UpdateLeaveText(
+            SmashStage::GoodPropsNeededToClearStage - stage->GoodPropsCollected, currentText);
       } else {
         LogMissing("UIManager.Instance");
       }

@@ -18,7 +18,8 @@ class CheckProp : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
-  void CheckCollectedItem(SmashStageType stageType, const std::string& collectedItemTag, engine::GameObject& prop);
+  void CheckCollectedItem(SmashStageType stageType, const std::string& collectedItemTag,
+                          engine::GameObject& prop);
   engine::Routine ReturnToPool(engine::Handle<engine::GameObject> prop);
 };
 

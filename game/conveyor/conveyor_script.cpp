@@ -20,7 +20,9 @@ void ConveyorScript::Start() {
   StartRoutine(MoveBelt());
 }
 
-void ConveyorScript::UpdateDirection() { conveyorDirectionVector = transform().rotation() * engine::Vector3::Up(); }
+void ConveyorScript::UpdateDirection() {
+  conveyorDirectionVector = transform().rotation() * engine::Vector3::Up();
+}
 
 engine::Routine ConveyorScript::MoveBelt() {
   for (;;) {

@@ -10,7 +10,7 @@
 namespace engine {
 class Rigidbody;
 class MeshRenderer;
-}
+}  // namespace engine
 
 namespace game {
 

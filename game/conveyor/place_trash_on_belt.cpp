@@ -46,7 +46,8 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     engine::Log::Error("ARScene missing");
     return;
   }
-  engine::GameObject* point = belt->GeneratePoints[engine::Random::Range(0, static_cast<int>(belt->GeneratePoints.size()))].get();
+  engine::GameObject* point =
+      belt->GeneratePoints[engine::Random::Range(0, static_cast<int>(belt->GeneratePoints.size()))].get();
   if (!point) {
     engine::Log::Error("ARScene missing");
     return;

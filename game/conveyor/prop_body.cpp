@@ -11,11 +11,13 @@ bool IsWaiting(const engine::GameObject& prop) {
 }
 
 void FreezeProp(engine::GameObject& prop) {
-  if (auto* body = prop.GetComponent<engine::Rigidbody>()) body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  if (auto* body = prop.GetComponent<engine::Rigidbody>())
+    body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
 }
 
 void UnfreezeProp(engine::GameObject& prop) {
-  if (auto* body = prop.GetComponent<engine::Rigidbody>()) body->SetConstraints(engine::RigidbodyConstraints::None);
+  if (auto* body = prop.GetComponent<engine::Rigidbody>())
+    body->SetConstraints(engine::RigidbodyConstraints::None);
 }
 
 }  // namespace game

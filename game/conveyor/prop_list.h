@@ -11,6 +11,8 @@ namespace game {
 using PropList = std::vector<engine::Handle<engine::GameObject>>;
 using PropListRef = std::shared_ptr<PropList>;
 
-inline PropListRef MakePropList() { return std::make_shared<PropList>(); }
+inline PropListRef MakePropList() {
+  return std::make_shared<PropList>();
+}
 
 }  // namespace game

@@ -71,6 +71,8 @@ void BuildBelt(GameObject& root) {
 
 }  // namespace
 
-void RegisterBeltTemplate(engine::Templates& templates) { templates.Register({std::string(kConveyorBelt), BuildBelt}); }
+void RegisterBeltTemplate(engine::Templates& templates) {
+  templates.Register({std::string(kConveyorBelt), BuildBelt});
+}
 
 }  // namespace game::scenes

@@ -99,14 +99,16 @@ void BuildLevelScene(engine::Scene& scene) {
       engine::UIBuilder::CreateImage(canvas.transform(), "BallThrowButton", "BallThrowButton",
                                      {{1, 0}, {1, 0}, {1, 0}, {-60, 60}, {180, 180}})
           .gameObject();
-  engine::Image& inputImage = engine::UIBuilder::CreateImage(canvas.transform(), "InputImage", "TapHere",
-                                                             engine::UILayout::Centered({0, -200}, {240, 240}));
+  engine::Image& inputImage = engine::UIBuilder::CreateImage(
+      canvas.transform(), "InputImage", "TapHere", engine::UILayout::Centered({0, -200}, {240, 240}));
   inputImage.raycastTarget = false;  // a hint only: taps go through it to the belt
-  canvas.gameObject().AddComponent<InputImageHandler>().InputImage = Handle<GameObject>(inputImage.gameObject());
+  canvas.gameObject().AddComponent<InputImageHandler>().InputImage =
+      Handle<GameObject>(inputImage.gameObject());
 
   GameObject& controllerObject = scene.CreateGameObject("SmashSessionController");
   auto& controller = controllerObject.AddComponent<SmashSessionController>();
-  controller.SmashStages = {Handle<SmashStage>(glass), Handle<SmashStage>(metal), Handle<SmashStage>(plastic)};
+  controller.SmashStages = {Handle<SmashStage>(glass), Handle<SmashStage>(metal),
+                            Handle<SmashStage>(plastic)};
   controller.BallThrowButton = Handle<GameObject>(throwButton);
   auto& listener = controllerObject.AddComponent<GameEventListener>();
   listener.gameEvent = stageEnded;

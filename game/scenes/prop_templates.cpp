@@ -27,7 +27,9 @@ GameObject& Child(GameObject& parent, std::string name, bool active, const char*
   return child;
 }
 
-void Body(GameObject& prop, float mass) { prop.AddComponent<engine::Rigidbody>().SetMass(mass); }
+void Body(GameObject& prop, float mass) {
+  prop.AddComponent<engine::Rigidbody>().SetMass(mass);
+}
 
 void Capsule(GameObject& prop, float radius, float height, int direction = 1) {
   auto& c = prop.AddComponent<engine::CapsuleCollider>();
@@ -36,7 +38,9 @@ void Capsule(GameObject& prop, float radius, float height, int direction = 1) {
   c.SetDirection(direction);
 }
 
-void Box(GameObject& prop, Vector3 size) { prop.AddComponent<engine::BoxCollider>().SetSize(size); }
+void Box(GameObject& prop, Vector3 size) {
+  prop.AddComponent<engine::BoxCollider>().SetSize(size);
+}
 
 // The last two children of every prop.
 void SmashAndHitMarker(GameObject& prop) {
@@ -50,7 +54,8 @@ void Shard(GameObject& bottle, int index, Vector3 offset) {
   shard.transform().SetLocalPosition(offset);
   shard.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
   auto& collider = shard.AddComponent<engine::MeshCollider>();
-  collider.SetMesh({{0, 0, 0}, {0.03f, 0, 0}, {0, 0.06f, 0}, {0, 0, 0.03f}}, {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3});
+  collider.SetMesh({{0, 0, 0}, {0.03f, 0, 0}, {0, 0.06f, 0}, {0, 0, 0.03f}},
+                   {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3});
   collider.SetConvex(true);
   collider.SetEnabled(false);
 }
@@ -58,7 +63,8 @@ void Shard(GameObject& bottle, int index, Vector3 offset) {
 void BuildGlassBottle(GameObject& root) {
   Body(root, 0.4f);
   Capsule(root, 0.035f, 0.24f);
-  const std::vector<Vector3> offsets = {{-0.02f, -0.08f, 0}, {0.02f, -0.08f, 0}, {0, 0, 0.02f}, {0, 0.08f, 0}};
+  const std::vector<Vector3> offsets = {
+      {-0.02f, -0.08f, 0}, {0.02f, -0.08f, 0}, {0, 0, 0.02f}, {0, 0.08f, 0}};
   for (size_t i = 0; i < offsets.size(); ++i) Shard(root, static_cast<int>(i) + 1, offsets[i]);
   SmashAndHitMarker(root);
 }
@@ -115,7 +121,8 @@ void RegisterPropTemplates(engine::Templates& templates) {
   templates.Register({std::string(kSodaCan), BuildSodaCan});
   templates.Register({std::string(kOilCan), BuildOilCan});
   templates.Register({std::string(kPETBottle), [](GameObject& r) { BuildPlastic(r, "PETBottle", true); }});
-  templates.Register({std::string(kAllergyBottle), [](GameObject& r) { BuildPlastic(r, "PillBottle", false); }});
+  templates.Register(
+      {std::string(kAllergyBottle), [](GameObject& r) { BuildPlastic(r, "PillBottle", false); }});
   templates.Register({std::string(kGlassful), [](GameObject& r) { BuildPlastic(r, "PlasticCup", false); }});
   templates.Register({std::string(kApple), [](GameObject& r) { BuildFruit(r, "Apple"); }});
   templates.Register({std::string(kBanana), [](GameObject& r) { BuildFruit(r, "Banana"); }});

@@ -29,7 +29,7 @@ void RegisterPropTemplates(engine::Templates& templates);
 
 // A waiting prop in a stage's pool: built from the template under `stage`, then named, tagged,
 // frozen and switched off.
-engine::GameObject& PlaceWaitingProp(engine::Transform& stage, std::string_view templateName, std::string name,
-                                     std::string tag);
+engine::GameObject& PlaceWaitingProp(engine::Transform& stage, std::string_view templateName,
+                                     std::string name, std::string tag);
 
 }  // namespace game::scenes

@@ -11,6 +11,8 @@ GameAssets::GameAssets()
       Username(std::make_shared<StringSO>()),
       GameVariables(std::make_shared<InitializeGameVariablesSO>(InitializeGameVariablesSO{5, false})) {}
 
-GameAssets& GameAssets::Current() { return engine::Engine::Current()->Module<GameAssets>(); }
+GameAssets& GameAssets::Current() {
+  return engine::Engine::Current()->Module<GameAssets>();
+}
 
 }  // namespace game

@@ -9,6 +9,8 @@
 
 namespace game {
 
-inline void LogMissing(std::string_view what) { engine::Log::Error(std::string(what) + " is missing"); }
+inline void LogMissing(std::string_view what) {
+  engine::Log::Error(std::string(what) + " is missing");
+}
 
 }  // namespace game

@@ -26,7 +26,9 @@ bool IsSessionController() {
   return UIManager::Instance->IsSessionController();
 }
 
-bool IsMasterClient() { return MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient(); }
+bool IsMasterClient() {
+  return MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient();
+}
 
 bool IsSinglePlayerGame() {
   UIManager* ui = UIManager::Instance;
@@ -96,7 +98,8 @@ void SmashSessionController::LoadNextSmashStage() {
   }
 
   for (;;) {
-    engine::Handle<SmashStage> drawn = SmashStages[engine::Random::Range(0, static_cast<int>(SmashStages.size()))];
+    engine::Handle<SmashStage> drawn =
+        SmashStages[engine::Random::Range(0, static_cast<int>(SmashStages.size()))];
     if (!drawn || isRecent(drawn->Type)) continue;
     CurrentSmashStageType = drawn->Type;
     StagesPlayed.push_back(drawn);
@@ -198,7 +201,11 @@ void SmashSessionController::StopSessionAndShowSummaryPopup() {
   StopSmashSession();
   if (state_ != SmashSessionState::Over) state_ = SmashSessionState::Summary;
   ShootScriptMultiplayer::CanShoot = false;
-  if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->StopProjectile();
+  if (ShootScriptMultiplayer::Instance) {
+    ShootScriptMultiplayer::Instance->StopProjectile();
+  } else {
+    LogMissing("ShootScriptMultiplayer.Instance");
+  }
   if (MainControllerMultiplayer::Instance) {
     MainControllerMultiplayer::Instance->StopSwipeCooldown();
   } else {

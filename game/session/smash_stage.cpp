@@ -15,7 +15,15 @@
 
 namespace game {
 
-float SmashStage::Step() { return SpawningStepMod / CheckProp::NewConveyerSpeed; }
+SmashStage::SpawnChoice SmashStage::ChooseSpawn(float r) {
+  if (r <= SkipSpawnProbability) return SpawnChoice::Nothing;
+  if (r > SkipSpawnProbability + GoodPropSpawnProbability) return SpawnChoice::Target;
+  return SpawnChoice::GoodProp;
+}
+
+float SmashStage::Step() {
+  return SpawningStepMod / CheckProp::NewConveyerSpeed;
+}
 
 bool SmashStage::isSpawning() const {
   auto* e = engine::Engine::Current();
@@ -77,10 +85,10 @@ engine::Routine SmashStage::UpdateSmashStage() {
       co_return;
     }
 
-    const float r = engine::Random::Value() * 100.0f;
-    if (r > SkipSpawnProbability) {
+    const SpawnChoice choice = ChooseSpawn(engine::Random::Value() * 100.0f);
+    if (choice != SpawnChoice::Nothing) {
       if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance) {
-        if (r > SkipSpawnProbability + GoodPropSpawnProbability) {
+        if (choice == SpawnChoice::Target) {
           spawner->GeneratePropTarget();
         } else {
           spawner->GeneratePropNonTarget();
@@ -103,7 +111,8 @@ void SmashStage::StopSmashStage() {
     LogMissing("ScenePropManager of the " + std::string(ToString(Type)) + " stage");
   } else {
     std::vector<engine::Handle<engine::GameObject>> riding;
-    for (engine::Transform* child : belt->PropsOnBelt->transform().children()) riding.emplace_back(child->gameObject());
+    for (engine::Transform* child : belt->PropsOnBelt->transform().children())
+      riding.emplace_back(child->gameObject());
     for (auto& prop : riding)
       if (prop) parent->Adopt(*prop);
   }

@@ -30,6 +30,10 @@ class SmashStage : public engine::Component {
   void StartSmashStage();
   void StopSmashStage();
 
+  enum class SpawnChoice { Nothing, GoodProp, Target };
+  // What a spawn step puts on the belt for a draw r in [0, 100].
+  static SpawnChoice ChooseSpawn(float r);
+
   // Seconds between spawn steps at the belt's current target speed.
   static float Step();
   bool isSpawning() const;

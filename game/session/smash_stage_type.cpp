@@ -4,13 +4,18 @@ namespace game {
 
 std::string_view ToString(SmashStageType type) {
   switch (type) {
-    case SmashStageType::Glass: return "Glass";
-    case SmashStageType::Metal: return "Metal";
-    case SmashStageType::Plastic: return "Plastic";
+    case SmashStageType::Glass:
+      return "Glass";
+    case SmashStageType::Metal:
+      return "Metal";
+    case SmashStageType::Plastic:
+      return "Plastic";
   }
   return "";
 }
 
-bool IsSmashStageType(int value) { return value >= 1 && value <= 3; }
+bool IsSmashStageType(int value) {
+  return value >= 1 && value <= 3;
+}
 
 }  // namespace game

@@ -11,7 +11,9 @@ enum class SmashStageType { Glass = 1, Metal = 2, Plastic = 3 };
 
 // "Glass", "Metal" or "Plastic"; the empty text for a value outside the enumeration.
 std::string_view ToString(SmashStageType type);
-inline std::string ToText(SmashStageType type) { return std::string(ToString(type)); }
+inline std::string ToText(SmashStageType type) {
+  return std::string(ToString(type));
+}
 bool IsSmashStageType(int value);
 
 }  // namespace game

@@ -40,8 +40,12 @@ class RecordingUIManager : public UIManager {
   std::vector<std::pair<float, int>> summaries;
 
   void UpdateTimeOnHUD(float time) override { times.push_back(time); }
-  void SetLeaveText(int left, const std::string& objective) override { setLeaveTexts.emplace_back(left, objective); }
-  void UpdateLeaveText(int left, const std::string& goodProp) override { updateLeaveTexts.emplace_back(left, goodProp); }
+  void SetLeaveText(int left, const std::string& objective) override {
+    setLeaveTexts.emplace_back(left, objective);
+  }
+  void UpdateLeaveText(int left, const std::string& goodProp) override {
+    updateLeaveTexts.emplace_back(left, goodProp);
+  }
   void UpdateThumbnails(int index) override { thumbnails.push_back(index); }
   void ShowSummaryScreen(float timeBonus, int bad) override { summaries.emplace_back(timeBonus, bad); }
 };
@@ -67,7 +71,9 @@ class RecordingSoundManager : public SoundManager {
   void PlayEndSessionSound() override { calls.push_back("EndSession"); }
   void StopConveyorBackgroundSound() override { calls.push_back("StopConveyorBackground"); }
   void StopEndSessionBeepSound() override { calls.push_back("StopEndSessionBeep"); }
-  int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+  int Count(const std::string& name) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+  }
 };
 
 // Puts a recording component in place of the scene's own, which goes at the end of the frame.

@@ -11,13 +11,16 @@ namespace {
 
 class Belt : public LevelFixture {
  protected:
-  ConveyorScript& Conveyor() { return *ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>(); }
+  ConveyorScript& Conveyor() {
+    return *ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>();
+  }
   float Offset() {
     return Conveyor().GetComponent<engine::MeshRenderer>()->material().GetTextureOffset("_MainTex").y;
   }
   // Puts one prop of the given pool of `type`'s stage on the belt.
   engine::GameObject& SpawnOne(SmashStageType type, bool target) {
-    if (session->CurrentSmashStageType != type || PlaceTrashOnBelt::Instance->Targets != Stage(type).StageTargetProps)
+    if (session->CurrentSmashStageType != type ||
+        PlaceTrashOnBelt::Instance->Targets != Stage(type).StageTargetProps)
       PrepareStage(type);
     auto& spawner = *PlaceTrashOnBelt::Instance;
     PropList before = target ? *spawner.Targets : *spawner.NonTargets;
@@ -68,7 +71,8 @@ TEST(BeltSpeedStep, LongFramesReachTheTargetAtOnce) {
 
 TEST_F(Belt, PropsRideAlongTheBeltAtItsSpeed) {
   engine::GameObject& prop = SpawnOne(SmashStageType::Glass, false);
-  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));  // it has dropped onto the surface
+  ASSERT_TRUE(
+      e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));  // it has dropped onto the surface
   e.Step();
   CheckProp::NewConveyerSpeed = 1.0f;
   const engine::Vector3 a = prop.transform().position();
@@ -126,9 +130,10 @@ TEST_F(Belt, TagsAreJudgedByTheExactStageName) {
     bool good;
     bool ignored;
   };
-  const std::vector<Case> cases = {{"Glass", true, false},   {"glass", false, false}, {"Metal", false, false},
-                                   {"Fruits", false, false}, {"Rat", false, false},   {"Untagged", false, false},
-                                   {"notag", false, true},   {"NoTag", false, true},  {"NOTAG", false, true}};
+  const std::vector<Case> cases = {
+      {"Glass", true, false},   {"glass", false, false}, {"Metal", false, false},
+      {"Fruits", false, false}, {"Rat", false, false},   {"Untagged", false, false},
+      {"notag", false, true},   {"NoTag", false, true},  {"NOTAG", false, true}};
   for (const Case& c : cases) {
     engine::GameObject& prop = SpawnOne(SmashStageType::Glass, !c.good);
     prop.tag = c.tag;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/session/game_assets.h"
 #include "game/session/game_event_listener.h"
 #include "game/session/game_event_so.h"
-#include "game/session/game_assets.h"
 
 namespace game {
 namespace {

@@ -103,7 +103,8 @@ TEST_F(Session, StageTypesNeverRepeatTheLastTwo) {
   std::map<SmashStageType, int> firsts;
   for (uint64_t s = 1; s <= 300; ++s) {
     engine::Random::InitState(s);
-    SmashSessionController& c = engine::GameObject::Create("C" + std::to_string(s)).AddComponent<SmashSessionController>();
+    SmashSessionController& c =
+        engine::GameObject::Create("C" + std::to_string(s)).AddComponent<SmashSessionController>();
     c.SmashStages = session->SmashStages;
     std::vector<SmashStageType> types;
     for (int i = 0; i < 7; ++i) {
@@ -127,7 +128,8 @@ TEST_F(Session, StageChoiceWithTooFewTypesSaysSoInsteadOfSpinning) {
   session->LoadNextSmashStage();
   const SmashStageType before = session->CurrentSmashStageType;
   session->LoadNextSmashStage();
-  EXPECT_TRUE(log.Contains("No stage left to choose: SmashStages needs three stage types", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("No stage left to choose: SmashStages needs three stage types", engine::LogLevel::Error));
   EXPECT_EQ(session->CurrentSmashStageType, before);
   EXPECT_EQ(session->StageCount, 2);
 }
@@ -159,6 +161,47 @@ TEST_F(Session, AClientThatIsNotTheMasterNeverRunsAClock) {
   e.RunGameSeconds(2);
   EXPECT_TRUE(ui->times.empty());
   EXPECT_TRUE(log.Contains("Clients shouldnt play smash session", engine::LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(Session, AWholeGameRunsStageAfterStageUntilTheTimeIsUp) {
+  StartGame();
+  size_t handled = 0;
+  std::vector<SmashStageType> types{session->CurrentSmashStageType};
+  std::vector<float> remainingAfterBonus;
+  while (controller->gameOvers == 0) {
+    ASSERT_TRUE(
+        e.RunUntil([&] { return controller->gameOvers > 0 || ui->summaries.size() > handled; }, 60 * 120));
+    if (controller->gameOvers > 0) break;
+    ++handled;
+    remainingAfterBonus.push_back(session->remainingTime());
+    e.Step();  // "Next Stage"
+    session->LoadNextSmashStage();
+    types.push_back(session->CurrentSmashStageType);
+    e.Step();  // "Got it!"
+    const size_t ticks = ui->times.size();
+    session->ResumeSmashSession();
+    ASSERT_EQ(ui->times.size(), ticks + 1);
+    EXPECT_FLOAT_EQ(ui->times.back(), remainingAfterBonus.back() - 0.1f)
+        << "the clock goes on from the credited time";
+  }
+  EXPECT_GE(handled, 1u) << "at least one stage was cleared";
+  EXPECT_EQ(session->StageCount, static_cast<int>(types.size()));
+  for (size_t i = 1; i < types.size(); ++i) {
+    EXPECT_NE(types[i], types[i - 1]);
+    if (i >= 2) {
+      EXPECT_NE(types[i], types[i - 2]);
+    }
+  }
+  EXPECT_EQ(controller->gameOvers, 1);
+  EXPECT_EQ(session->state(), SmashSessionState::Over);
+  EXPECT_LE(session->remainingTime(), SmashSessionController::timeStep);
+  EXPECT_EQ(SmashStage::GoodPropsNeededToClearStage, 5 + static_cast<int>(handled));
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ TEST_F(Stages, PoolsAreTheStageChildrenSplitByTag) {
   EXPECT_TRUE(Stage(SmashStageType::Glass).StageTargetProps->empty());
 }
 
+TEST(StageSpawnChoice, DrawsUpToFifteenSkipUpToFiftyGiveAGoodPropAboveATarget) {
+  using C = SmashStage::SpawnChoice;
+  const std::vector<std::pair<float, C>> cases = {{0.0f, C::Nothing},    {15.0f, C::Nothing},
+                                                  {15.01f, C::GoodProp}, {50.0f, C::GoodProp},
+                                                  {50.1f, C::Target},    {100.0f, C::Target}};
+  for (auto [r, choice] : cases) EXPECT_EQ(SmashStage::ChooseSpawn(r), choice) << r;
+}
+
 TEST_F(Stages, StepFollowsTheTargetSpeed) {
   CheckProp::NewConveyerSpeed = 1.0f;
   EXPECT_FLOAT_EQ(SmashStage::Step(), 1.5f);
@@ -71,7 +79,6 @@ TEST_F(Stages, SpawnLoopAsksForATargetHalfTheTimeAndAGoodPropAThird) {
   SmashStage::GoodPropsNeededToClearStage = 100000;
   SmashStage& stage = Stage(SmashStageType::Glass);
   StepLog steps = WatchSteps(e, stage, 200);
-  std::printf("target %d good %d none %d\n", steps.target, steps.good, steps.none);
   EXPECT_NEAR(steps.target / 200.0, 0.50, 0.1);
   EXPECT_NEAR(steps.good / 200.0, 0.35, 0.1);
   EXPECT_NEAR(steps.none / 200.0, 0.15, 0.08);
@@ -96,7 +103,8 @@ TEST_F(Stages, SpawnedPropIsActiveUnfrozenAtASpawnPointAndOffItsList) {
     EXPECT_EQ(spawned->transform().parent(), &PropsOnBelt());
     bool atPoint = false;
     for (auto& point : ConveyorBeltManager::Instance->GeneratePoints)
-      atPoint |= engine::Vector3::Distance(point->transform().position(), spawned->transform().position()) < 1e-5f;
+      atPoint |=
+          engine::Vector3::Distance(point->transform().position(), spawned->transform().position()) < 1e-5f;
     EXPECT_TRUE(atPoint);
   }
 }
@@ -162,7 +170,8 @@ TEST_F(Stages, StoppedStageTakesTheRidingPropsAsTheyAre) {
 }
 
 TEST_F(Stages, StageEndsOnTheStepAfterItsLastGoodPropAndRaisesItsEventOnce) {
-  ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>()->conveyorOn = false;  // no prop arrives
+  ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>()->conveyorOn =
+      false;  // no prop arrives
   SmashStage& stage = Stage(SmashStageType::Glass);
   session->CurrentSmashStageType = SmashStageType::Glass;
   stage.StartSmashStage();

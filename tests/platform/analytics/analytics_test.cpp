@@ -19,7 +19,8 @@ namespace platform {
 namespace {
 
 std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("sortsmash-analytics-" + name + "-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("sortsmash-analytics-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   return dir;
 }
@@ -62,7 +63,8 @@ TEST(JsonLinesAnalytics, AppendsOneObjectPerEvent) {
     JsonLinesAnalytics backend(dir);
     backend.Initialize();
     backend.ProgressionEvent(ProgressionStatus::Complete, "OnGameplayStarted");
-    backend.ProgressionEvent(ProgressionStatus::Complete, "Stage \"2\"\n\xff");  // quotes, a newline, bad UTF-8
+    backend.ProgressionEvent(ProgressionStatus::Complete,
+                             "Stage \"2\"\n\xff");  // quotes, a newline, bad UTF-8
   }
   JsonLinesAnalytics again(dir);  // a later run appends
   again.Initialize();
