@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
       gameSeconds += r.gameSeconds;
       wallSeconds += wall;
       frames += r.frames;
-      std::printf("%-8s seed %d: %s  wall %.3f s\n", randomTaps ? "random" : "bot", seed, r.ToJson().c_str(), wall);
+      std::printf("%-8s seed %d: %s  wall %.3f s\n", randomTaps ? "random" : "bot", seed, r.ToJson().c_str(),
+                  wall);
     }
     std::printf("%-8s %d games: %.1f game s in %.3f wall s = %.1fx real time, %.0f frames/s\n",
                 randomTaps ? "random" : "bot", games, gameSeconds, wallSeconds, gameSeconds / wallSeconds,

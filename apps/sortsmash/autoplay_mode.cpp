@@ -100,7 +100,8 @@ class Bot {
     auto* session = game::SmashSessionController::Instance;
     if (!session) return;
     sawSession_ = true;
-    if (session->state() == game::SmashSessionState::Summary && lastState_ != game::SmashSessionState::Summary)
+    if (session->state() == game::SmashSessionState::Summary &&
+        lastState_ != game::SmashSessionState::Summary)
       ++stagesCleared;
     lastState_ = session->state();
     badCollected += Grown(lastBad_, session->BadPropsCollected);
@@ -120,7 +121,8 @@ class Bot {
       for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
         engine::Text* text = button->caption();
         if (!text || text->text != caption || !button->IsInteractable()) continue;
-        if (auto* popup = button->gameObject().GetComponentInParent<game::UIPopup>(); popup && !popup->IsVisible())
+        if (auto* popup = button->gameObject().GetComponentInParent<game::UIPopup>();
+            popup && !popup->IsVisible())
           continue;
         Tap(engine::RectTransform::ScreenRectOf(button->gameObject()).center());
         idleFrames_ = 4;
@@ -159,7 +161,8 @@ class Bot {
     for (engine::Transform* child : riding->transform().children()) {
       GameObject& prop = child->gameObject();
       if (!prop.activeInHierarchy() || prop.tag == good) continue;
-      if (auto it = aimedAt_.find(prop.handle().index1); it != aimedAt_.end() && frame - it->second < kTargetMemoryFrames)
+      if (auto it = aimedAt_.find(prop.handle().index1);
+          it != aimedAt_.end() && frame - it->second < kTargetMemoryFrames)
         continue;
       const bool rat = prop.CompareTag("Rat");
       const bool scores = game::DecideHit(session->CurrentSmashStageType, prop.tag, prop.name).effect !=
@@ -188,7 +191,8 @@ class Bot {
     const Vector2 screen = engine::Engine::Current()->screenSize();
     if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y) return false;
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(camera.ScreenPointToRay(p), 100.0f, hit, false) || !hit.transform) return false;
+    if (!engine::Physics::Raycast(camera.ScreenPointToRay(p), 100.0f, hit, false) || !hit.transform)
+      return false;
     if (hit.transform != &prop.transform() && !hit.transform->IsChildOf(prop.transform())) return false;
     point = {p.x, p.y};
     return true;
@@ -234,10 +238,11 @@ class Bot {
 
 std::string AutoplayResult::ToJson() const {
   char line[320];
-  std::snprintf(line, sizeof line,
-                "{\"score\":%d,\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"throws\":%d,\"hits\":%d,"
-                "\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld}",
-                score, stages, goodCollected, badCollected, throws, hits, ratBonus, gameSeconds, frames);
+  std::snprintf(
+      line, sizeof line,
+      "{\"score\":%d,\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"throws\":%d,\"hits\":%d,"
+      "\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld}",
+      score, stages, goodCollected, badCollected, throws, hits, ratBonus, gameSeconds, frames);
   return line;
 }
 

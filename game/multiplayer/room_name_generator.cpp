@@ -34,6 +34,8 @@ void RoomNameGenerator::GetWordLists() {
   NounList = SplitLines(engine::TextResources::Load("NounWords").value_or(""));
 }
 
-std::string RoomNameGenerator::GenerateRoomName() { return Draw(VerbList) + Draw(NounList); }
+std::string RoomNameGenerator::GenerateRoomName() {
+  return Draw(VerbList) + Draw(NounList);
+}
 
 }  // namespace game

@@ -29,10 +29,13 @@ using engine::UILayout;
 using engine::Vector2;
 
 // Anchored to one corner or edge point of the parent, with the pivot at the same point.
-UILayout At(Vector2 anchor, Vector2 position, Vector2 size) { return {anchor, anchor, anchor, position, size}; }
+UILayout At(Vector2 anchor, Vector2 position, Vector2 size) {
+  return {anchor, anchor, anchor, position, size};
+}
 
 // Labels and pictures only show things; they must not swallow the taps meant for the props.
-engine::Text& Label(engine::Transform& parent, const char* name, const char* text, const UILayout& layout, int size) {
+engine::Text& Label(engine::Transform& parent, const char* name, const char* text, const UILayout& layout,
+                    int size) {
   engine::Text& t = UIBuilder::CreateText(parent, name, text, layout, size);
   t.raycastTarget = false;
   t.color = engine::Color::White();
@@ -63,8 +66,10 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
   hud.Time->alignment = engine::TextAnchor::MiddleRight;
   hud.LeaveText = Label(t, "LeaveText", "", At({0.5f, 1}, {0, -30}, {800, 80}), 54);
 
-  engine::Image& good = UIBuilder::CreateImage(t, "GoodPropsThumbnail", "", At({0.5f, 1}, {-90, -130}, {120, 120}));
-  engine::Image& bad = UIBuilder::CreateImage(t, "BadPropsThumbnail", "", At({0.5f, 1}, {90, -130}, {120, 120}));
+  engine::Image& good =
+      UIBuilder::CreateImage(t, "GoodPropsThumbnail", "", At({0.5f, 1}, {-90, -130}, {120, 120}));
+  engine::Image& bad =
+      UIBuilder::CreateImage(t, "BadPropsThumbnail", "", At({0.5f, 1}, {90, -130}, {120, 120}));
   good.raycastTarget = bad.raycastTarget = false;
   good.gameObject().SetActive(false);
   bad.gameObject().SetActive(false);
@@ -78,7 +83,8 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
   engine::Slider& slider = UIBuilder::CreateSlider(t, "BallThrowCooldown", At({0.5f, 0}, {0, 60}, {600, 36}));
   slider.interactable = false;
   if (auto* background = slider.GetComponent<engine::Image>()) background->raycastTarget = false;
-  engine::Image& fill = UIBuilder::CreatePanel(slider.transform(), "Fill", UILayout::Fill(), {1, 1, 1, 95.0f / 255});
+  engine::Image& fill =
+      UIBuilder::CreatePanel(slider.transform(), "Fill", UILayout::Fill(), {1, 1, 1, 95.0f / 255});
   fill.raycastTarget = false;
   fill.type = engine::ImageType::Filled;
   fill.fillMethod = engine::FillMethod::Horizontal;
@@ -89,8 +95,8 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
   engine::Button& pause = UIBuilder::CreateButton(t, "Pause", "II", At({1, 1}, {-40, -30}, {110, 110}));
   hud.Pause = pause;
 
-  engine::Image& reloading = UIBuilder::CreatePanel(t, "ReloadingPanel", UILayout::Centered({0, -300}, {420, 90}),
-                                                    {0, 0, 0, 0.5f});
+  engine::Image& reloading =
+      UIBuilder::CreatePanel(t, "ReloadingPanel", UILayout::Centered({0, -300}, {420, 90}), {0, 0, 0, 0.5f});
   reloading.raycastTarget = false;
   Label(reloading.transform(), "Text", "Reloading...", UILayout::Fill(), 44);
   reloading.gameObject().SetActive(false);
@@ -104,40 +110,49 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
   engine::Transform& t = root.transform();
   UIPopup& popup = root.gameObject().AddComponent<UIPopup>();
 
-  engine::Image& back = UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}),
-                                               {0, 0, 0, 0.6f});
+  engine::Image& back =
+      UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}), {0, 0, 0, 0.6f});
   back.transform().SetAsFirstSibling();
   back.gameObject().SetActive(false);
   popup.BackPanel = engine::Handle<engine::GameObject>(&back.gameObject());
 
   popup.TitleLabel = Label(t, "Title", "", UILayout::Centered({0, 240}, {1000, 90}), 60);
   popup.TitleLabel->bold = true;
-  engine::RectTransform& contentPanel = UIBuilder::CreateRect(t, "ContentPanel", UILayout::Centered({0, 40}, {1000, 280}));
+  engine::RectTransform& contentPanel =
+      UIBuilder::CreateRect(t, "ContentPanel", UILayout::Centered({0, 40}, {1000, 280}));
   popup.ContentPanel = engine::Handle<engine::GameObject>(&contentPanel.gameObject());
   popup.ContentLabel = Label(contentPanel.transform(), "Content", "", UILayout::Fill(), 40);
 
   // Outside the content panel: the password layout hides the panel and shows the field.
-  engine::InputField& field = UIBuilder::CreateInputField(t, "InputField", "Password", UILayout::Centered({0, 40}, {700, 90}));
+  engine::InputField& field =
+      UIBuilder::CreateInputField(t, "InputField", "Password", UILayout::Centered({0, 40}, {700, 90}));
   field.contentType = engine::InputContentType::Password;
   field.gameObject().SetActive(false);
   popup.InputField = field;
 
-  engine::RectTransform& captions = UIBuilder::CreateRect(t, "StageSummaryTextPanel", UILayout::Centered({-200, 60}, {500, 260}));
+  engine::RectTransform& captions =
+      UIBuilder::CreateRect(t, "StageSummaryTextPanel", UILayout::Centered({-200, 60}, {500, 260}));
   Label(captions.transform(), "Title", "Stage cleared!", At({0.5f, 1}, {200, 0}, {900, 80}), 56);
   Label(captions.transform(), "TimeBonusCaption", "Time bonus", At({1, 0.5f}, {0, 0}, {450, 70}), 44);
   Label(captions.transform(), "WrongItemsCaption", "Wrong items", At({1, 0}, {0, 20}, {450, 70}), 44);
   captions.gameObject().SetActive(false);
   popup.StageSummaryTextPanel = engine::Handle<engine::GameObject>(&captions.gameObject());
-  engine::RectTransform& bonus = UIBuilder::CreateRect(t, "BonusPanel", UILayout::Centered({250, 60}, {300, 260}));
-  popup.TimeBonusValueText = Label(bonus.transform(), "TimeBonusValue", "0", At({0, 0.5f}, {0, 0}, {300, 70}), 44);
-  popup.WrongItemsCollectedValueText = Label(bonus.transform(), "WrongItemsValue", "0", At({0, 0}, {0, 20}, {300, 70}), 44);
+  engine::RectTransform& bonus =
+      UIBuilder::CreateRect(t, "BonusPanel", UILayout::Centered({250, 60}, {300, 260}));
+  popup.TimeBonusValueText =
+      Label(bonus.transform(), "TimeBonusValue", "0", At({0, 0.5f}, {0, 0}, {300, 70}), 44);
+  popup.WrongItemsCollectedValueText =
+      Label(bonus.transform(), "WrongItemsValue", "0", At({0, 0}, {0, 20}, {300, 70}), 44);
   bonus.gameObject().SetActive(false);
   popup.BonusPanel = engine::Handle<engine::GameObject>(&bonus.gameObject());
 
-  popup.ButtonPrimary = UIBuilder::CreateButton(t, "ButtonPrimary", "", UILayout::Centered({-230, -230}, {400, 110}));
-  popup.ButtonSecondary = UIBuilder::CreateButton(t, "ButtonSecondary", "", UILayout::Centered({230, -230}, {400, 110}));
+  popup.ButtonPrimary =
+      UIBuilder::CreateButton(t, "ButtonPrimary", "", UILayout::Centered({-230, -230}, {400, 110}));
+  popup.ButtonSecondary =
+      UIBuilder::CreateButton(t, "ButtonSecondary", "", UILayout::Centered({230, -230}, {400, 110}));
 
-  engine::Image& spinner = UIBuilder::CreateImage(t, "WaitingSpinner", "spinner", UILayout::Centered({0, -230}, {100, 100}));
+  engine::Image& spinner =
+      UIBuilder::CreateImage(t, "WaitingSpinner", "spinner", UILayout::Centered({0, -230}, {100, 100}));
   spinner.raycastTarget = false;
   spinner.gameObject().AddComponent<Spinner>();
   popup.WaitingSpinner = spinner;
@@ -155,8 +170,10 @@ ThrowCues BuildThrowCues(engine::Transform& canvas) {
   cues.textCues.emplace_back(&Cue(t, "Cue3", "Great!", {0, 200}, good));
   cues.textCues.emplace_back(&Cue(t, "Cue4", "Smashing!", {0, 200}, good));
   cues.textCues.emplace_back(&Cue(t, "Cue5", "Well sorted!", {0, 200}, good));
-  cues.swipeRatCue = engine::Handle<engine::GameObject>(&Cue(t, "SwipeRatCue", "Swipe the rat away!", {0, 80}, {1, 0.9f, 0.3f, 1}));
-  cues.bonusTextCue = engine::Handle<engine::GameObject>(&Cue(t, "BonusTextCue", "Rat bonus! Belt speeds up", {0, 320}, good));
+  cues.swipeRatCue = engine::Handle<engine::GameObject>(
+      &Cue(t, "SwipeRatCue", "Swipe the rat away!", {0, 80}, {1, 0.9f, 0.3f, 1}));
+  cues.bonusTextCue = engine::Handle<engine::GameObject>(
+      &Cue(t, "BonusTextCue", "Rat bonus! Belt speeds up", {0, 320}, good));
   return cues;
 }
 

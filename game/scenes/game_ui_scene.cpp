@@ -40,10 +40,12 @@ void BuildGameUIScene(engine::Scene& scene) {
   popup.Hide();
 
   scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
-  scene.CreateGameObject("Gestures").AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());
+  scene.CreateGameObject("Gestures")
+      .AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());
 }
 
-void AddThrowingToLevel(engine::Scene& scene, ShootScriptMultiplayer& shooter, MainControllerMultiplayer& controller,
+void AddThrowingToLevel(engine::Scene& scene, ShootScriptMultiplayer& shooter,
+                        MainControllerMultiplayer& controller,
                         const std::vector<engine::Handle<engine::GameObject>>& props) {
   engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("ThrowCues", kCuesOrder, &scene);
   ThrowCues cues = BuildThrowCues(canvas.transform());

@@ -25,7 +25,8 @@ void BuildGameUIScene(engine::Scene& scene);
 // The game scene's throwing pieces: the hit cues on their own canvas, wired to the shooter and
 // the game controller, the controller's touch surface and sound holder, and the drag on every
 // rat among `props`, bound to the controller's rat drag.
-void AddThrowingToLevel(engine::Scene& scene, ShootScriptMultiplayer& shooter, MainControllerMultiplayer& controller,
+void AddThrowingToLevel(engine::Scene& scene, ShootScriptMultiplayer& shooter,
+                        MainControllerMultiplayer& controller,
                         const std::vector<engine::Handle<engine::GameObject>>& props);
 
 }  // namespace game::scenes

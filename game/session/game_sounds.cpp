@@ -25,7 +25,8 @@ GameSoundClips Synthesize() {
         "CorrectItemCollected", synth.Arpeggio(Waveform::Triangle, notes, 0.09f, Envelope::Pluck(0.08f)));
   }
   c.wrongItemHit = synth.MakeClip(
-      "WrongItemHit", synth.Tremolo(synth.Tone(Waveform::Saw, 130, 0.4f, {0.005f, 0.1f, 0.6f, 0.1f}, 0.5f), 18, 0.7f));
+      "WrongItemHit",
+      synth.Tremolo(synth.Tone(Waveform::Saw, 130, 0.4f, {0.005f, 0.1f, 0.6f, 0.1f}, 0.5f), 18, 0.7f));
   {
     std::array<float, 3> notes{ClipSynth::NoteHz(72), ClipSynth::NoteHz(76), ClipSynth::NoteHz(79)};
     c.correctItemHit = synth.MakeClip(
@@ -34,7 +35,8 @@ GameSoundClips Synthesize() {
   {
     std::array<float, 5> notes{ClipSynth::NoteHz(60), ClipSynth::NoteHz(64), ClipSynth::NoteHz(67),
                                ClipSynth::NoteHz(72), ClipSynth::NoteHz(76)};
-    c.intro = synth.MakeClip("Intro", synth.Arpeggio(Waveform::Triangle, notes, 0.14f, Envelope::Pluck(0.2f)));
+    c.intro =
+        synth.MakeClip("Intro", synth.Arpeggio(Waveform::Triangle, notes, 0.14f, Envelope::Pluck(0.2f)));
   }
   {
     std::array<float, 3> chord{ClipSynth::NoteHz(67), ClipSynth::NoteHz(71), ClipSynth::NoteHz(74)};
@@ -54,14 +56,18 @@ GameSoundClips Synthesize() {
   const float rings[3] = {2600, 3100, 3700};
   for (int i = 0; i < 3; ++i) {
     auto crash = synth.Noise(0.35f, Envelope::Pluck(0.25f), 0, 2500, 0.6f);
-    crash = synth.Mix(std::move(crash), synth.Tone(Waveform::Sine, rings[i], 0.4f, Envelope::Pluck(0.3f), 0.3f), 0.02f);
+    crash = synth.Mix(std::move(crash),
+                      synth.Tone(Waveform::Sine, rings[i], 0.4f, Envelope::Pluck(0.3f), 0.3f), 0.02f);
     crash = synth.Mix(std::move(crash),
                       synth.Tone(Waveform::Sine, rings[i] * 1.5f, 0.3f, Envelope::Pluck(0.2f), 0.2f), 0.06f);
-    c.glassBreaks.push_back(synth.MakeClip("GlassBreak" + std::to_string(i + 1), ClipSynth::Normalize(crash)));
+    c.glassBreaks.push_back(
+        synth.MakeClip("GlassBreak" + std::to_string(i + 1), ClipSynth::Normalize(crash)));
   }
-  c.endSessionBeep = synth.MakeClip("EndSessionBeep", synth.Tone(Waveform::Square, 880, 1.4f, Envelope::Flat(), 0.35f));
+  c.endSessionBeep =
+      synth.MakeClip("EndSessionBeep", synth.Tone(Waveform::Square, 880, 1.4f, Envelope::Flat(), 0.35f));
   c.endSession = synth.MakeClip("EndSession", synth.Sweep(Waveform::Square, 660, 165, 0.9f, {}, 0.45f));
-  c.buttonClick = synth.MakeClip("ButtonClick", synth.Tone(Waveform::Sine, 1200, 0.04f, Envelope::Pluck(0.03f), 0.5f));
+  c.buttonClick =
+      synth.MakeClip("ButtonClick", synth.Tone(Waveform::Sine, 1200, 0.04f, Envelope::Pluck(0.03f), 0.5f));
   {
     std::array<float, 8> tune{ClipSynth::NoteHz(60), ClipSynth::NoteHz(67), ClipSynth::NoteHz(64),
                               ClipSynth::NoteHz(67), ClipSynth::NoteHz(57), ClipSynth::NoteHz(64),

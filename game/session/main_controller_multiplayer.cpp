@@ -14,7 +14,9 @@ namespace game {
 
 namespace {
 
-UIHUD* Hud() { return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr; }
+UIHUD* Hud() {
+  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+}
 
 float SpeedStep() {
   return SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
@@ -23,7 +25,9 @@ float SpeedStep() {
 
 }  // namespace
 
-void MainControllerMultiplayer::Awake() { Instance = this; }
+void MainControllerMultiplayer::Awake() {
+  Instance = this;
+}
 
 void MainControllerMultiplayer::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -83,7 +87,8 @@ void MainControllerMultiplayer::RatDragBonus() {
     return;
   }
   // No rat selected: nothing goes back to the pool, and the belt still speeds up.
-  if (rat && ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
+  if (rat && ShootScriptMultiplayer::Instance)
+    ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
   CheckProp::NewConveyerSpeed += SpeedStep();
 }
 

@@ -22,7 +22,8 @@ void MuteSource(const SourceHandle& source, bool mute) {
   if (auto* s = source.get()) s->SetMute(mute);
 }
 
-SourceHandle AddSource(engine::GameObject& host, const char* name, engine::AudioClipPtr clip, bool loop = false) {
+SourceHandle AddSource(engine::GameObject& host, const char* name, engine::AudioClipPtr clip,
+                       bool loop = false) {
   engine::GameObject& child = engine::GameObject::Create(name, &host.transform());
   auto& source = child.AddComponent<engine::AudioSource>();
   source.clip = std::move(clip);
@@ -69,16 +70,36 @@ void SoundManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void SoundManager::PlayWrongItemCollectedSound() { PlayFromStart(sources_.WrongItemCollectedSound); }
-void SoundManager::PlayCorrectItemCollectedSound() { PlayFromStart(sources_.CorrectItemCollectedSound); }
-void SoundManager::PlayWrongItemHitSound() { PlayFromStart(sources_.WrongItemHitSound); }
-void SoundManager::PlayCorrectItemHitSound() { PlayFromStart(sources_.CorrectItemHitSound); }
-void SoundManager::PlayIntroSound() { PlayFromStart(sources_.IntroSound); }
-void SoundManager::PlayLevelCompletedSound() { PlayFromStart(sources_.LevelCompletedSound); }
-void SoundManager::PlayConveyorBackgroundSound() { PlayFromStart(sources_.ConveyorBackgroundSound); }
-void SoundManager::PlaySwipeSound() { PlayFromStart(sources_.SwipeSound); }
-void SoundManager::PlayBallThrowSound() { PlayFromStart(sources_.BallThrowSound); }
-void SoundManager::PlaySmashCanSound() { PlayFromStart(sources_.SmashCanSound); }
+void SoundManager::PlayWrongItemCollectedSound() {
+  PlayFromStart(sources_.WrongItemCollectedSound);
+}
+void SoundManager::PlayCorrectItemCollectedSound() {
+  PlayFromStart(sources_.CorrectItemCollectedSound);
+}
+void SoundManager::PlayWrongItemHitSound() {
+  PlayFromStart(sources_.WrongItemHitSound);
+}
+void SoundManager::PlayCorrectItemHitSound() {
+  PlayFromStart(sources_.CorrectItemHitSound);
+}
+void SoundManager::PlayIntroSound() {
+  PlayFromStart(sources_.IntroSound);
+}
+void SoundManager::PlayLevelCompletedSound() {
+  PlayFromStart(sources_.LevelCompletedSound);
+}
+void SoundManager::PlayConveyorBackgroundSound() {
+  PlayFromStart(sources_.ConveyorBackgroundSound);
+}
+void SoundManager::PlaySwipeSound() {
+  PlayFromStart(sources_.SwipeSound);
+}
+void SoundManager::PlayBallThrowSound() {
+  PlayFromStart(sources_.BallThrowSound);
+}
+void SoundManager::PlaySmashCanSound() {
+  PlayFromStart(sources_.SmashCanSound);
+}
 
 void SoundManager::PlayRandomGlassSound() {
   if (sources_.GlassBreakSounds.empty()) return;
@@ -91,18 +112,29 @@ void SoundManager::PlayEndSessionBeepSound() {
   if (beep && !beep->isPlaying()) beep->Play();
 }
 
-void SoundManager::PlayEndSessionSound() { PlayFromStart(sources_.EndSessionSound); }
-void SoundManager::PlayButtonClickSound() { PlayFromStart(sources_.ButtonClickSound); }
-void SoundManager::PlayBackgroundMusic() { PlayFromStart(sources_.BackgroundMusic); }
+void SoundManager::PlayEndSessionSound() {
+  PlayFromStart(sources_.EndSessionSound);
+}
+void SoundManager::PlayButtonClickSound() {
+  PlayFromStart(sources_.ButtonClickSound);
+}
+void SoundManager::PlayBackgroundMusic() {
+  PlayFromStart(sources_.BackgroundMusic);
+}
 
-void SoundManager::StopConveyorBackgroundSound() { StopSource(sources_.ConveyorBackgroundSound); }
-void SoundManager::StopEndSessionBeepSound() { StopSource(sources_.EndSessionBeepSound); }
+void SoundManager::StopConveyorBackgroundSound() {
+  StopSource(sources_.ConveyorBackgroundSound);
+}
+void SoundManager::StopEndSessionBeepSound() {
+  StopSource(sources_.EndSessionBeepSound);
+}
 
 void SoundManager::StopAllSounds() {
   for (const SourceHandle* s :
        {&sources_.WrongItemCollectedSound, &sources_.CorrectItemCollectedSound, &sources_.WrongItemHitSound,
         &sources_.CorrectItemHitSound, &sources_.IntroSound, &sources_.LevelCompletedSound,
-        &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound, &sources_.SmashCanSound})
+        &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound,
+        &sources_.SmashCanSound})
     StopSource(*s);
   for (const SourceHandle& s : sources_.GlassBreakSounds) StopSource(s);
 }
@@ -111,9 +143,9 @@ void SoundManager::ChangeSoundStatus(bool status) {
   for (const SourceHandle* s :
        {&sources_.WrongItemCollectedSound, &sources_.CorrectItemCollectedSound, &sources_.WrongItemHitSound,
         &sources_.CorrectItemHitSound, &sources_.IntroSound, &sources_.LevelCompletedSound,
-        &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound, &sources_.SmashCanSound,
-        &sources_.EndSessionBeepSound, &sources_.EndSessionSound, &sources_.ButtonClickSound,
-        &sources_.BackgroundMusic})
+        &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound,
+        &sources_.SmashCanSound, &sources_.EndSessionBeepSound, &sources_.EndSessionSound,
+        &sources_.ButtonClickSound, &sources_.BackgroundMusic})
     MuteSource(*s, status);
   for (const SourceHandle& s : sources_.GlassBreakSounds) MuteSource(s, status);
 }

@@ -40,8 +40,8 @@ class UIHUD : public UIBaseScreen {
   engine::Handle<engine::Button> Pause;
   engine::Handle<engine::GameObject> ReloadingPanel;
 
-  UIHUD& SetScoreText(int score);           // "Score 12"
-  UIHUD& SetTimeText(float time);           // "39.90s"
+  UIHUD& SetScoreText(int score);                                            // "Score 12"
+  UIHUD& SetTimeText(float time);                                            // "39.90s"
   UIHUD& SetLeaveText(int goodPropsLeft, const std::string& goodPropsName);  // "Collect 5 Glass"
   UIHUD& SetThumbnails(const std::string& goodPropName, const std::string& badPropName);
   // Each handler runs `action` (if any), then the click sound.

@@ -4,7 +4,9 @@ namespace game {
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view fragment) { return text.find(fragment) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view fragment) {
+  return text.find(fragment) != std::string_view::npos;
+}
 
 HitOutcome Smash(SmashEffect effect, bool pool, int score, RoomScore room, std::string call, bool reward) {
   HitOutcome o;
@@ -19,8 +21,10 @@ HitOutcome Smash(SmashEffect effect, bool pool, int score, RoomScore room, std::
 
 // Cans in a stage that is not Metal are always worth a point and a reward.
 std::optional<HitOutcome> WrongStageCan(std::string_view tag) {
-  if (tag == "SodaCan") return Smash(SmashEffect::SodaCanCrush, true, 1, RoomScore::FromThisPeer, "SmashSodaCanRPC", true);
-  if (tag == "OilCan") return Smash(SmashEffect::OilCanCrush, true, 1, RoomScore::FromThisPeer, "SmashOilCanRPC", true);
+  if (tag == "SodaCan")
+    return Smash(SmashEffect::SodaCanCrush, true, 1, RoomScore::FromThisPeer, "SmashSodaCanRPC", true);
+  if (tag == "OilCan")
+    return Smash(SmashEffect::OilCanCrush, true, 1, RoomScore::FromThisPeer, "SmashOilCanRPC", true);
   return std::nullopt;
 }
 
@@ -49,10 +53,12 @@ HitOutcome DecideHit(SmashStageType stage, std::string_view tag, std::string_vie
           return Smash(SmashEffect::OilCanCrush, true, 1, RoomScore::OnlyMaster, "SmashOilCanRPC", false);
         return {};
       }
-      if (tag == "Glass") return Smash(SmashEffect::GlassShatter, false, 1, RoomScore::FromThisPeer, "SmashGlassRPC", true);
+      if (tag == "Glass")
+        return Smash(SmashEffect::GlassShatter, false, 1, RoomScore::FromThisPeer, "SmashGlassRPC", true);
       return {};
     case SmashStageType::Glass:
-      if (tag == "Glass") return Smash(SmashEffect::GlassShatter, false, 0, RoomScore::None, "SmashGlassRPC", false);
+      if (tag == "Glass")
+        return Smash(SmashEffect::GlassShatter, false, 0, RoomScore::None, "SmashGlassRPC", false);
       if (auto can = WrongStageCan(tag)) return *can;
       return {};
   }

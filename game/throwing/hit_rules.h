@@ -21,8 +21,8 @@ struct HitOutcome {
   bool pool = false;             // true: back to Targets, false: NonTargets
   int singleplayerScore = 0;
   RoomScore roomScore = RoomScore::None;
-  std::string roomCall;          // "SmashGlassRPC", ...; empty when nothing is sent
-  std::optional<bool> reward;    // the new value of the rewarded-hit flag; empty leaves it
+  std::string roomCall;        // "SmashGlassRPC", ...; empty when nothing is sent
+  std::optional<bool> reward;  // the new value of the rewarded-hit flag; empty leaves it
 };
 
 // The first matching row of the hit table for stage `stage`.

@@ -46,7 +46,8 @@ void HomingBall::Start() {
 void HomingBall::Update() {
   if (engine::GameObject* target = Target.get()) TargetPosition = target->transform().position();
   engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
-  const engine::Vector3 cameraPosition = cameraObject ? cameraObject->transform().position() : engine::Vector3{};
+  const engine::Vector3 cameraPosition =
+      cameraObject ? cameraObject->transform().position() : engine::Vector3{};
   engine::Transform& self = transform();
   const engine::Vector3 position = self.position();
   const float toTarget = engine::Vector3::Distance(position, TargetPosition);
@@ -57,7 +58,8 @@ void HomingBall::Update() {
   const engine::Vector3 direction = (TargetPosition - position).Normalized();
   const float speed = std::max(MinSpeed, SpeedModifier * engine::Vector3::Distance(position, cameraPosition));
   self.SetPosition(position + direction * (engine::Time::deltaTime() * speed));
-  if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance) engine::Destroy(&gameObject());
+  if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance)
+    engine::Destroy(&gameObject());
 }
 
 void HomingBall::OnTriggerEnter(engine::Collider& other) {
@@ -88,20 +90,31 @@ void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcom
   if (IsSingleplayer) {
     PerformSmashEffect(prop, outcome.effect, outcome.boxColliderRule);
     ++smashesMade;
-    if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
+    if (ShootScriptMultiplayer::Instance)
+      ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
     if (outcome.singleplayerScore != 0 && connect) connect->IncrementScoreRPC(outcome.singleplayerScore);
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);
     switch (outcome.effect) {
-      case SmashEffect::GlassShatter: connect->SmashGlass(networkID); break;
-      case SmashEffect::SodaCanCrush: connect->SmashSodaCan(networkID); break;
-      case SmashEffect::OilCanCrush: connect->SmashOilCan(networkID); break;
-      case SmashEffect::PlasticCrush:
-        if (outcome.roomCall == "SmashAllergyRPC") connect->SmashAllergy(networkID);
-        else if (outcome.roomCall == "SmashGlassfulRPC") connect->SmashGlassful(networkID);
-        else connect->SmashPET(networkID);
+      case SmashEffect::GlassShatter:
+        connect->SmashGlass(networkID);
         break;
-      case SmashEffect::None: break;
+      case SmashEffect::SodaCanCrush:
+        connect->SmashSodaCan(networkID);
+        break;
+      case SmashEffect::OilCanCrush:
+        connect->SmashOilCan(networkID);
+        break;
+      case SmashEffect::PlasticCrush:
+        if (outcome.roomCall == "SmashAllergyRPC")
+          connect->SmashAllergy(networkID);
+        else if (outcome.roomCall == "SmashGlassfulRPC")
+          connect->SmashGlassful(networkID);
+        else
+          connect->SmashPET(networkID);
+        break;
+      case SmashEffect::None:
+        break;
     }
     ++smashesMade;
     connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);

@@ -17,7 +17,8 @@ void MovePlayerObject::StopMoveObjectToCamera() {
 engine::Routine MovePlayerObject::KeepObjectOnCamera(engine::Handle<engine::GameObject> marker) {
   for (;;) {
     engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
-    if (auto* p = marker.get(); p && cameraObject) p->transform().SetPosition(cameraObject->transform().position());
+    if (auto* p = marker.get(); p && cameraObject)
+      p->transform().SetPosition(cameraObject->transform().position());
     co_await engine::NextFrame();
   }
 }

@@ -25,7 +25,9 @@ namespace game {
 
 namespace {
 
-UIHUD* Hud() { return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr; }
+UIHUD* Hud() {
+  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+}
 
 // The prop parent of the current stage, whose pool the prop goes back to. The last manager to
 // wake is only the fallback: it belongs to whichever stage was built last, and adopting there
@@ -44,7 +46,9 @@ void SetActive(const engine::Handle<engine::GameObject>& object, bool on) {
 
 }  // namespace
 
-void ShootScriptMultiplayer::Awake() { Instance = this; }
+void ShootScriptMultiplayer::Awake() {
+  Instance = this;
+}
 
 void ShootScriptMultiplayer::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -74,8 +78,8 @@ void ShootScriptMultiplayer::Shoot() {
   // Trigger volumes (the end-of-belt check, balls in flight) are never what the player aims at.
   const bool hasHit = engine::Physics::Raycast(ray, kRayLength, hit, /*hitTriggers=*/false);
   if (MultiplayerConnect::Instance)
-    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z, origin.x,
-                                                    origin.y, origin.z);
+    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z,
+                                                    origin.x, origin.y, origin.z);
 
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
@@ -101,7 +105,9 @@ engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
   SetActive(SwipeRatCue, true);
 }
 
-void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) { engine::Start(Cooldown(isGoodItem), "StartCooldown"); }
+void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
+  engine::Start(Cooldown(isGoodItem), "StartCooldown");
+}
 
 engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   CanShoot = false;
@@ -121,7 +127,8 @@ engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
 
 void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoodItem) {
   if (!target || target->transform().childCount() == 0) return;
-  engine::GameObject& marker = target->transform().GetChild(target->transform().childCount() - 1).gameObject();
+  engine::GameObject& marker =
+      target->transform().GetChild(target->transform().childCount() - 1).gameObject();
   const int cueCount = static_cast<int>(TextCues.size());
   if (isGoodItem) {
     if (cueCount < 2) return;
@@ -141,7 +148,8 @@ void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop
   StartRoutine(MoveObjectAway(engine::Handle<engine::GameObject>(prop), isTarget));
 }
 
-engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle, bool isTarget) {
+engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
+                                                       bool isTarget) {
   co_await engine::WaitForSeconds(0.8);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
@@ -149,7 +157,8 @@ engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::Ga
   engine::Transform& t = prop->transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
   RestoreSmashedProp(*prop);
-  if (auto* rb = prop->GetComponent<engine::Rigidbody>()) rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  if (auto* rb = prop->GetComponent<engine::Rigidbody>())
+    rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
   prop->SetActive(false);
   if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance)
     (isTarget ? spawner->Targets : spawner->NonTargets)->push_back(propHandle);
@@ -164,11 +173,11 @@ void ShootScriptMultiplayer::StopProjectile() {
   }
 }
 
-void ShootScriptMultiplayer::SendBallFromPlayer(float ballX, float ballY, float ballZ, float playerX, float playerY,
-                                                float playerZ) {
+void ShootScriptMultiplayer::SendBallFromPlayer(float ballX, float ballY, float ballZ, float playerX,
+                                                float playerY, float playerZ) {
   engine::Log::Error("Sending ball");
-  engine::GameObject* ball =
-      engine::Instantiate(Fakeball, engine::Vector3{playerX, playerY, playerZ}, engine::Quaternion::Identity());
+  engine::GameObject* ball = engine::Instantiate(Fakeball, engine::Vector3{playerX, playerY, playerZ},
+                                                 engine::Quaternion::Identity());
   if (!ball) return;
   if (auto* fake = ball->GetComponent<FakeBall>()) fake->direction = engine::Vector3{ballX, ballY, ballZ};
 }

@@ -25,9 +25,13 @@ void ActivateChild(engine::GameObject& prop, int index, bool on = true) {
   if (index >= 0 && index < t.childCount()) t.GetChild(index).gameObject().SetActive(on);
 }
 
-void ActivateSmashMarker(engine::GameObject& prop) { ActivateChild(prop, prop.transform().childCount() - 2); }
+void ActivateSmashMarker(engine::GameObject& prop) {
+  ActivateChild(prop, prop.transform().childCount() - 2);
+}
 
-SoundManager* Sounds() { return SoundManager::Instance; }
+SoundManager* Sounds() {
+  return SoundManager::Instance;
+}
 
 }  // namespace
 
@@ -77,11 +81,20 @@ void PlasticCrush(engine::GameObject& prop, bool boxColliderRule) {
 
 void PerformSmashEffect(engine::GameObject& prop, SmashEffect effect, bool boxColliderRule) {
   switch (effect) {
-    case SmashEffect::GlassShatter: GlassShatter(prop); break;
-    case SmashEffect::SodaCanCrush: SodaCanCrush(prop); break;
-    case SmashEffect::OilCanCrush: OilCanCrush(prop); break;
-    case SmashEffect::PlasticCrush: PlasticCrush(prop, boxColliderRule); break;
-    case SmashEffect::None: break;
+    case SmashEffect::GlassShatter:
+      GlassShatter(prop);
+      break;
+    case SmashEffect::SodaCanCrush:
+      SodaCanCrush(prop);
+      break;
+    case SmashEffect::OilCanCrush:
+      OilCanCrush(prop);
+      break;
+    case SmashEffect::PlasticCrush:
+      PlasticCrush(prop, boxColliderRule);
+      break;
+    case SmashEffect::None:
+      break;
   }
 }
 

@@ -10,14 +10,16 @@ namespace game {
 engine::Vector2 UIBaseScreen::OutOfBounds() {
   static std::optional<engine::Vector2> parked;
   if (!parked) {
-    engine::Vector2 screen = engine::Engine::Current() ? engine::Engine::Current()->screenSize()
-                                                       : engine::Vector2{1280, 720};
+    engine::Vector2 screen =
+        engine::Engine::Current() ? engine::Engine::Current()->screenSize() : engine::Vector2{1280, 720};
     parked = engine::Vector2{4 * screen.x, 4 * screen.y};
   }
   return *parked;
 }
 
-engine::RectTransform* UIBaseScreen::RectTransform() const { return GetComponent<engine::RectTransform>(); }
+engine::RectTransform* UIBaseScreen::RectTransform() const {
+  return GetComponent<engine::RectTransform>();
+}
 
 void UIBaseScreen::SetVisibility(bool isVisible) {
   SetIsVisible(isVisible);

@@ -36,7 +36,9 @@ void HideScreen(const engine::Handle<T>& screen) {
   if (auto* s = screen.get()) s->Hide();
 }
 
-void Progress(const char* name) { platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, name); }
+void Progress(const char* name) {
+  platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, name);
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ void UIManager::PlaySingleplayer() {
   HideScreen(MainMenuScreen);
   ShowScreen(HUDScreen);
   if (UIHUD* hud = HUDScreen.get()) hud->ShowPauseButton(true);
-  auto load = engine::Engine::Current()->scenes().LoadSceneAsync(kLevelSceneIndex, engine::LoadSceneMode::Additive);
+  auto load =
+      engine::Engine::Current()->scenes().LoadSceneAsync(kLevelSceneIndex, engine::LoadSceneMode::Additive);
   load->OnCompleted([self = engine::Handle<UIManager>(this)] {
     if (self) self->LoadGame();
   });

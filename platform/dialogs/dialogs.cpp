@@ -16,18 +16,23 @@ DialogService& Dialogs() {
   return *Current();
 }
 
-void SetDialogService(std::shared_ptr<DialogService> service) { Current() = std::move(service); }
+void SetDialogService(std::shared_ptr<DialogService> service) {
+  Current() = std::move(service);
+}
 
 NativeDialogBuilder::NativeDialogBuilder(std::string title, std::string message) {
   spec_.title = std::move(title);
   spec_.message = std::move(message);
 }
 
-NativeDialogBuilder& NativeDialogBuilder::AddPositiveButton(std::string caption, std::function<void()> onPress) {
+NativeDialogBuilder& NativeDialogBuilder::AddPositiveButton(std::string caption,
+                                                            std::function<void()> onPress) {
   spec_.buttons.push_back({std::move(caption), std::move(onPress)});
   return *this;
 }
 
-std::shared_ptr<NativeDialog> NativeDialogBuilder::Build() { return Dialogs().Build(spec_); }
+std::shared_ptr<NativeDialog> NativeDialogBuilder::Build() {
+  return Dialogs().Build(spec_);
+}
 
 }  // namespace platform

@@ -30,16 +30,19 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
     engine::Transform& parent = canvas.transform();
     // The blocker catches every press, so the game behind cannot be touched while it is up.
     engine::UIBuilder::CreatePanel(parent, "Blocker", engine::UILayout::Fill(), {0, 0, 0, 0.5f});
-    engine::Image& box =
-        engine::UIBuilder::CreatePanel(parent, "Box", engine::UILayout::Centered({0, 0}, {900, 460}), {1, 1, 1, 1});
+    engine::Image& box = engine::UIBuilder::CreatePanel(
+        parent, "Box", engine::UILayout::Centered({0, 0}, {900, 460}), {1, 1, 1, 1});
     engine::Transform& b = box.transform();
-    engine::UIBuilder::CreateText(b, "Title", spec_.title, engine::UILayout::Centered({0, 170}, {840, 70}), 44).bold = true;
-    engine::UIBuilder::CreateText(b, "Message", spec_.message, engine::UILayout::Centered({0, 30}, {840, 200}), 30);
+    engine::UIBuilder::CreateText(b, "Title", spec_.title, engine::UILayout::Centered({0, 170}, {840, 70}),
+                                  44)
+        .bold = true;
+    engine::UIBuilder::CreateText(b, "Message", spec_.message,
+                                  engine::UILayout::Centered({0, 30}, {840, 200}), 30);
     const int count = static_cast<int>(spec_.buttons.size());
     for (int i = 0; i < count; ++i) {
       float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 300.0f;
-      engine::Button& button = engine::UIBuilder::CreateButton(b, "Button", spec_.buttons[i].caption,
-                                                               engine::UILayout::Centered({x, -160}, {260, 80}));
+      engine::Button& button = engine::UIBuilder::CreateButton(
+          b, "Button", spec_.buttons[i].caption, engine::UILayout::Centered({x, -160}, {260, 80}));
       std::weak_ptr<OverlayDialog> weak = weak_from_this();
       button.onClick.AddListener([weak, i] {
         if (auto self = weak.lock()) self->Press(i);
@@ -66,11 +69,15 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
 
 class OverlayDialogService final : public DialogService {
  public:
-  std::shared_ptr<NativeDialog> Build(DialogSpec spec) override { return std::make_shared<OverlayDialog>(std::move(spec)); }
+  std::shared_ptr<NativeDialog> Build(DialogSpec spec) override {
+    return std::make_shared<OverlayDialog>(std::move(spec));
+  }
 };
 
 }  // namespace
 
-std::shared_ptr<DialogService> MakeOverlayDialogService() { return std::make_shared<OverlayDialogService>(); }
+std::shared_ptr<DialogService> MakeOverlayDialogService() {
+  return std::make_shared<OverlayDialogService>();
+}
 
 }  // namespace platform

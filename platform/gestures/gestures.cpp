@@ -12,7 +12,8 @@ void DragGesture::BeginDrag(engine::Vector2 screenPoint) {
     if (engine::Camera* camera = engine::Camera::main()) {
       engine::Vector3 onScreen = camera->WorldToScreenPoint(transform().position());
       depth_ = onScreen.z;
-      grabOffset_ = transform().position() - camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, depth_});
+      grabOffset_ =
+          transform().position() - camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, depth_});
     }
     if (auto* rb = GetComponent<engine::Rigidbody>()) {
       wasKinematic_ = rb->isKinematic();

@@ -35,7 +35,8 @@ class MouseGestureSource final : public GestureSource {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return nullptr;
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(camera->ScreenPointToRay({point.x, point.y, 0}), 100.0f, hit, false)) return nullptr;
+    if (!engine::Physics::Raycast(camera->ScreenPointToRay({point.x, point.y, 0}), 100.0f, hit, false))
+      return nullptr;
     if (!hit.gameObject) return nullptr;
     DragGesture* gesture = hit.gameObject->GetComponentInParent<DragGesture>();
     return gesture && gesture->isActiveAndEnabled() ? gesture : nullptr;
@@ -46,6 +47,8 @@ class MouseGestureSource final : public GestureSource {
 
 }  // namespace
 
-std::unique_ptr<GestureSource> MakeMouseGestureSource() { return std::make_unique<MouseGestureSource>(); }
+std::unique_ptr<GestureSource> MakeMouseGestureSource() {
+  return std::make_unique<MouseGestureSource>();
+}
 
 }  // namespace platform

@@ -30,8 +30,8 @@ TEST(DialogsTest, OverlayIsModalAndItsButtonClosesItThenCallsBack) {
   engine::Engine e;
   // A game button right under where the dialog's button appears.
   engine::Canvas& game = engine::UIBuilder::CreateCanvas("Game");
-  engine::Button& under = engine::UIBuilder::CreateButton(game.transform(), "Under", "Under",
-                                                          engine::UILayout::Fill());
+  engine::Button& under =
+      engine::UIBuilder::CreateButton(game.transform(), "Under", "Under", engine::UILayout::Fill());
   int underClicks = 0;
   under.onClick.AddListener([&] { ++underClicks; });
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "../throwing/throwing_world.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/scene.h"
 #include "game/conveyor/check_prop.h"
@@ -13,7 +14,6 @@
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "platform/gestures/gestures_fake.h"
-#include "../throwing/throwing_world.h"
 
 namespace game {
 namespace {
@@ -121,12 +121,11 @@ TEST(MainController, StartTakesTheSinglePlayerFlagAndNormalTime) {
 TEST(MainController, GameOverEndsTheGameSceneClearsTheBeltAndSilencesTheGame) {
   ThrowingWorld w;
   bool levelBuilt = false;
-  w.e.scenes().SetBuildList({{"AR", [](engine::Scene&) {}},
-                             {"Persistent", [](engine::Scene&) {}},
-                             {"Level", [&](engine::Scene& s) {
-                                levelBuilt = true;
-                                s.CreateGameObject("Thing");
-                              }}});
+  w.e.scenes().SetBuildList(
+      {{"AR", [](engine::Scene&) {}}, {"Persistent", [](engine::Scene&) {}}, {"Level", [&](engine::Scene& s) {
+                                                                                levelBuilt = true;
+                                                                                s.CreateGameObject("Thing");
+                                                                              }}});
   w.e.scenes().LoadSceneNow("Level", engine::LoadSceneMode::Additive);
   ASSERT_TRUE(levelBuilt);
   w.AddProp({"SodaCan", "soda_can (1)"});

@@ -38,14 +38,16 @@ struct PlayCase {
 };
 
 const PlayCase kPlays[] = {
-    {"WrongItemCollected", &SoundManager::PlayWrongItemCollectedSound, &SoundManager::Sources::WrongItemCollectedSound},
+    {"WrongItemCollected", &SoundManager::PlayWrongItemCollectedSound,
+     &SoundManager::Sources::WrongItemCollectedSound},
     {"CorrectItemCollected", &SoundManager::PlayCorrectItemCollectedSound,
      &SoundManager::Sources::CorrectItemCollectedSound},
     {"WrongItemHit", &SoundManager::PlayWrongItemHitSound, &SoundManager::Sources::WrongItemHitSound},
     {"CorrectItemHit", &SoundManager::PlayCorrectItemHitSound, &SoundManager::Sources::CorrectItemHitSound},
     {"Intro", &SoundManager::PlayIntroSound, &SoundManager::Sources::IntroSound},
     {"LevelCompleted", &SoundManager::PlayLevelCompletedSound, &SoundManager::Sources::LevelCompletedSound},
-    {"ConveyorBackground", &SoundManager::PlayConveyorBackgroundSound, &SoundManager::Sources::ConveyorBackgroundSound},
+    {"ConveyorBackground", &SoundManager::PlayConveyorBackgroundSound,
+     &SoundManager::Sources::ConveyorBackgroundSound},
     {"Swipe", &SoundManager::PlaySwipeSound, &SoundManager::Sources::SwipeSound},
     {"BallThrow", &SoundManager::PlayBallThrowSound, &SoundManager::Sources::BallThrowSound},
     {"SmashCan", &SoundManager::PlaySmashCanSound, &SoundManager::Sources::SmashCanSound},

@@ -13,8 +13,8 @@
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
-#include "game/session/smash_stage.h"
 #include "game/session/smash_session_controller.h"
+#include "game/session/smash_stage.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "throwing_world.h"
 
@@ -29,14 +29,20 @@ struct HitCase {
   S stage;
   PropSpec prop;
   Fate fate;
-  int score;          // single-player score change, which also moves the belt's target speed
-  bool toTargets;     // the pool a smashed prop returns to
-  bool reward;        // ShowCorrectCue after the hit (it starts false)
+  int score;       // single-player score change, which also moves the belt's target speed
+  bool toTargets;  // the pool a smashed prop returns to
+  bool reward;     // ShowCorrectCue after the hit (it starts false)
   const char* roomCall;
 };
 
 const HitCase kCases[] = {
-    {S::Glass, {"Glass", "Glass_bottle (1)", PropShape::Capsule, false, true}, Fate::Smashed, 0, false, false, "SmashGlassRPC"},
+    {S::Glass,
+     {"Glass", "Glass_bottle (1)", PropShape::Capsule, false, true},
+     Fate::Smashed,
+     0,
+     false,
+     false,
+     "SmashGlassRPC"},
     {S::Glass, {"SodaCan", "soda_can (1)"}, Fate::Smashed, 1, true, true, "SmashSodaCanRPC"},
     {S::Glass, {"OilCan", "Oil_can (1)", PropShape::Box}, Fate::Smashed, 1, true, true, "SmashOilCanRPC"},
     {S::Glass, {"Fruits", "Apple (1)", PropShape::Sphere}, Fate::Vanished, 0, false, false, ""},
@@ -45,7 +51,13 @@ const HitCase kCases[] = {
     {S::Metal, {"Metal", "soda_can (2)"}, Fate::Smashed, 1, true, false, "SmashSodaCanRPC"},
     {S::Metal, {"Metal", "Oil_can (2)", PropShape::Box}, Fate::Smashed, 1, true, false, "SmashOilCanRPC"},
     {S::Metal, {"Metal", "Tin_box"}, Fate::Spared, 0, false, false, ""},
-    {S::Metal, {"Glass", "Glass_bottle (2)", PropShape::Capsule, false, true}, Fate::Smashed, 1, false, true, "SmashGlassRPC"},
+    {S::Metal,
+     {"Glass", "Glass_bottle (2)", PropShape::Capsule, false, true},
+     Fate::Smashed,
+     1,
+     false,
+     true,
+     "SmashGlassRPC"},
     {S::Metal, {"SodaCan", "soda_can (3)"}, Fate::Spared, 0, false, false, ""},
     {S::Plastic, {"Plastic", "Allergy_pills (1)"}, Fate::Smashed, 0, true, false, "SmashAllergyRPC"},
     {S::Plastic, {"Plastic", "Allergy PET (1)"}, Fate::Smashed, 0, true, false, "SmashAllergyRPC"},
@@ -54,10 +66,18 @@ const HitCase kCases[] = {
     {S::Plastic, {"Plastic", "Shopping_bag"}, Fate::Spared, 0, false, false, ""},
     {S::Plastic, {"SodaCan", "soda_can (4)"}, Fate::Smashed, 1, true, true, "SmashSodaCanRPC"},
     {S::Plastic, {"OilCan", "Oil_can (3)", PropShape::Box}, Fate::Smashed, 1, true, true, "SmashOilCanRPC"},
-    {S::Plastic, {"Glass", "Glass_bottle (3)", PropShape::Capsule, false, true}, Fate::Spared, 0, false, false, ""},
+    {S::Plastic,
+     {"Glass", "Glass_bottle (3)", PropShape::Capsule, false, true},
+     Fate::Spared,
+     0,
+     false,
+     false,
+     ""},
 };
 
-std::string Describe(const HitCase& c) { return ToText(c.stage) + " stage, " + c.prop.tag + " '" + c.prop.name + "'"; }
+std::string Describe(const HitCase& c) {
+  return ToText(c.stage) + " stage, " + c.prop.tag + " '" + c.prop.name + "'";
+}
 
 TEST(HitRulesTable, DecidesEveryRowFirstMatchWins) {
   for (const HitCase& c : kCases) {
@@ -138,7 +158,8 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
         }
         // The last two children stay as the smash and the hit left them; the others are off.
         EXPECT_TRUE(prop.transform().GetChild(last - 1).gameObject().activeSelf());
-        for (int i = 0; i <= last - 2; ++i) EXPECT_FALSE(prop.transform().GetChild(i).gameObject().activeSelf());
+        for (int i = 0; i <= last - 2; ++i)
+          EXPECT_FALSE(prop.transform().GetChild(i).gameObject().activeSelf());
         break;
       }
     }
@@ -198,7 +219,8 @@ TEST(HitRulesInPlay, AFruitInTheWayVanishesAndTheBallFliesOnToItsTarget) {
 TEST(HitRulesInPlay, ARewardedHitMakesTheNextOtherHitShowARewardCue) {
   ThrowingWorld w;
   w.session->CurrentSmashStageType = S::Metal;
-  engine::GameObject& glass = w.AddProp({"Glass", "Glass_bottle (1)", PropShape::Capsule, false, true}, {-0.3f, 0, 0});
+  engine::GameObject& glass =
+      w.AddProp({"Glass", "Glass_bottle (1)", PropShape::Capsule, false, true}, {-0.3f, 0, 0});
   engine::GameObject& fruit = w.AddProp({"Fruits", "Apple (1)", PropShape::Sphere}, {0.3f, 0, 0});
   w.TapOn(glass);
   w.e.RunGameSeconds(0.6);
@@ -207,7 +229,8 @@ TEST(HitRulesInPlay, ARewardedHitMakesTheNextOtherHitShowARewardCue) {
   w.e.RunGameSeconds(0.3);
   EXPECT_FALSE(ShootScriptMultiplayer::ShowCorrectCue);
   int rewarded = 0;
-  for (size_t i = 3; i < w.shooter->TextCues.size(); ++i) rewarded += w.shooter->TextCues[i]->activeSelf() ? 1 : 0;
+  for (size_t i = 3; i < w.shooter->TextCues.size(); ++i)
+    rewarded += w.shooter->TextCues[i]->activeSelf() ? 1 : 0;
   EXPECT_EQ(rewarded, 1);
 }
 

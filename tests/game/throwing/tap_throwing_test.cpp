@@ -5,10 +5,10 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
+#include "engine/ui/slider.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/ui_hud.h"
-#include "engine/ui/slider.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/move_player_object.h"

@@ -93,7 +93,9 @@ ThrowingWorld::ThrowingWorld() {
   e.Step();  // everything starts
 }
 
-ThrowingWorld::~ThrowingWorld() { ResetProcessFlags(); }
+ThrowingWorld::~ThrowingWorld() {
+  ResetProcessFlags();
+}
 
 engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3 position) {
   engine::GameObject& prop = engine::GameObject::Create(spec.name, &propsOnBelt->transform());
@@ -108,8 +110,12 @@ engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3
       c.SetHeight(0.2f);
       break;
     }
-    case PropShape::Box: prop.AddComponent<engine::BoxCollider>().SetSize({0.1f, 0.2f, 0.1f}); break;
-    case PropShape::Sphere: prop.AddComponent<engine::SphereCollider>().SetRadius(0.05f); break;
+    case PropShape::Box:
+      prop.AddComponent<engine::BoxCollider>().SetSize({0.1f, 0.2f, 0.1f});
+      break;
+    case PropShape::Sphere:
+      prop.AddComponent<engine::SphereCollider>().SetRadius(0.05f);
+      break;
   }
   if (spec.renderer) prop.AddComponent<engine::MeshRenderer>("Prop");
   auto child = [&](const char* name, bool active) -> engine::GameObject& {
@@ -122,7 +128,8 @@ engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3
       engine::GameObject& shard = child("Shard", true);
       shard.AddComponent<engine::Rigidbody>().SetIsKinematic(true);
       auto& mesh = shard.AddComponent<engine::MeshCollider>();
-      mesh.SetMesh({{0, 0, 0}, {0.02f, 0, 0}, {0, 0.02f, 0}, {0, 0, 0.02f}}, {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3});
+      mesh.SetMesh({{0, 0, 0}, {0.02f, 0, 0}, {0, 0.02f, 0}, {0, 0, 0.02f}},
+                   {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3});
       mesh.SetConvex(true);
       mesh.SetEnabled(false);
     }
@@ -145,8 +152,12 @@ void ThrowingWorld::TapAt(engine::Vector2 point) {
   e.RunFrames(2);
 }
 
-void ThrowingWorld::TapOn(const engine::GameObject& object) { TapAt(ScreenPointOf(object)); }
+void ThrowingWorld::TapOn(const engine::GameObject& object) {
+  TapAt(ScreenPointOf(object));
+}
 
-int ThrowingWorld::BallsInFlight() const { return static_cast<int>(engine::FindObjectsOfType<HomingBall>().size()); }
+int ThrowingWorld::BallsInFlight() const {
+  return static_cast<int>(engine::FindObjectsOfType<HomingBall>().size());
+}
 
 }  // namespace game

@@ -31,7 +31,8 @@ TEST(SafetyWarningTest, SafetyWarningShowsOnEveryStartAndOkayLogs) {
   const DialogSpec& spec = recording->shown()[0];
   EXPECT_EQ(spec.title, "Warning");
   EXPECT_EQ(spec.message,
-            "This app is best used with a parent nearby, and be sure to watch for hazards in the natural world around "
+            "This app is best used with a parent nearby, and be sure to watch for hazards in the natural "
+            "world around "
             "you!");
   ASSERT_EQ(spec.buttons.size(), 1u);
   EXPECT_EQ(spec.buttons[0].caption, "Okay");

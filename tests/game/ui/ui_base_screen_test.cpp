@@ -17,7 +17,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
     engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("Canvas");
-    engine::RectTransform& rect = engine::UIBuilder::CreateRect(canvas.transform(), "Screen", engine::UILayout::Fill());
+    engine::RectTransform& rect =
+        engine::UIBuilder::CreateRect(canvas.transform(), "Screen", engine::UILayout::Fill());
     rect.anchoredPosition = {12, 34};
     screen = &rect.gameObject().AddComponent<UIBaseScreen>();
   }
@@ -61,7 +62,8 @@ TEST(SpinnerTest, TurnsADegreeAFrameAboutItsOwnZ) {
   object.transform().SetLocalEulerAngles({0, 90, 0});
   object.AddComponent<Spinner>();
   e.RunGameSeconds(1.0);
-  const float turned = engine::Quaternion::Angle(engine::Quaternion::Euler(0, 90, 0), object.transform().localRotation());
+  const float turned =
+      engine::Quaternion::Angle(engine::Quaternion::Euler(0, 90, 0), object.transform().localRotation());
   EXPECT_NEAR(turned, 30.0f, 1.01f);
   EXPECT_NEAR(object.transform().localEulerAngles().y, 90.0f, 0.01f);
   object.SetActive(false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../throwing/throwing_world.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -22,7 +23,6 @@
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_manager.h"
-#include "../throwing/throwing_world.h"
 
 namespace game {
 namespace {
@@ -41,7 +41,9 @@ std::map<std::string, bool> Seen(UIPopup& p) {
           {"bonus", on(p.BonusPanel.get())}};
 }
 
-std::string Caption(const engine::Handle<engine::Button>& b) { return b->caption()->text; }
+std::string Caption(const engine::Handle<engine::Button>& b) {
+  return b->caption()->text;
+}
 
 class PopupTest : public ::testing::Test {
  protected:
@@ -67,30 +69,50 @@ TEST_F(PopupTest, EveryLayoutShowsItsElements) {
     std::map<std::string, bool> changes;  // on top of everything on
   };
   const std::vector<Case> cases = {
-      {"normal", [](UIPopup& x) { x.SetNormalPopup(); }, {{"input", false}, {"summary", false}, {"bonus", false}}},
-      {"single option", [](UIPopup& x) { x.SetSingleOption(true); }, {{"secondary", false}, {"spinner", false}}},
+      {"normal",
+       [](UIPopup& x) { x.SetNormalPopup(); },
+       {{"input", false}, {"summary", false}, {"bonus", false}}},
+      {"single option",
+       [](UIPopup& x) { x.SetSingleOption(true); },
+       {{"secondary", false}, {"spinner", false}}},
       {"two options", [](UIPopup& x) { x.SetSingleOption(false); }, {{"spinner", false}}},
       {"waiting single", [](UIPopup& x) { x.SetWaitingSingleOption(); }, {{"secondary", false}}},
-      {"no button", [](UIPopup& x) { x.SetNoButton(); }, {{"primary", false}, {"secondary", false}, {"spinner", false}}},
+      {"no button",
+       [](UIPopup& x) { x.SetNoButton(); },
+       {{"primary", false}, {"secondary", false}, {"spinner", false}}},
       {"waiting", [](UIPopup& x) { x.SetWaitingMode(); }, {{"primary", false}, {"secondary", false}}},
       {"no content", [](UIPopup& x) { x.SetNoContentPopup(); }, {{"panel", false}, {"content", false}}},
-      {"summary", [](UIPopup& x) { x.SetStageSummary(5, 0); },
+      {"summary",
+       [](UIPopup& x) { x.SetStageSummary(5, 0); },
        {{"title", false}, {"content", false}, {"panel", false}}},
-      {"password", [](UIPopup& x) { x.SetGetPasswordPopup(nullptr); },
-       {{"content", false}, {"panel", false}, {"summary", false}, {"bonus", false}, {"secondary", false},
+      {"password",
+       [](UIPopup& x) { x.SetGetPasswordPopup(nullptr); },
+       {{"content", false},
+        {"panel", false},
+        {"summary", false},
+        {"bonus", false},
+        {"secondary", false},
         {"spinner", false}}},
-      {"all off", [](UIPopup& x) { x.DisableAllElements(); },
-       {{"title", false}, {"content", false}, {"primary", false}, {"secondary", false}, {"spinner", false},
-        {"input", false}, {"summary", false}, {"bonus", false}}},
+      {"all off",
+       [](UIPopup& x) { x.DisableAllElements(); },
+       {{"title", false},
+        {"content", false},
+        {"primary", false},
+        {"secondary", false},
+        {"spinner", false},
+        {"input", false},
+        {"summary", false},
+        {"bonus", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Everything on first, so each layout shows exactly what it switches.
     for (engine::GameObject* o :
          {&p->TitleLabel->gameObject(), &p->ContentLabel->gameObject(), p->ContentPanel.get(),
-          &p->ButtonPrimary->gameObject(), &p->ButtonSecondary->gameObject(), &p->WaitingSpinner->gameObject(),
-          &p->InputField->gameObject(), p->StageSummaryTextPanel.get(), p->BonusPanel.get(),
-          &p->TimeBonusValueText->gameObject(), &p->WrongItemsCollectedValueText->gameObject()})
+          &p->ButtonPrimary->gameObject(), &p->ButtonSecondary->gameObject(),
+          &p->WaitingSpinner->gameObject(), &p->InputField->gameObject(), p->StageSummaryTextPanel.get(),
+          p->BonusPanel.get(), &p->TimeBonusValueText->gameObject(),
+          &p->WrongItemsCollectedValueText->gameObject()})
       o->SetActive(true);
     c.apply(*p);
     std::map<std::string, bool> expected = Seen(*p);
@@ -104,7 +126,8 @@ TEST_F(PopupTest, SettersChainAndSetTexts) {
   EXPECT_EQ(&p->SetMessage("Title", "Body").SetTitle("New title").SetNoContentPopup(), p);
   EXPECT_EQ(p->TitleLabel->text, "New title");
   EXPECT_EQ(p->ContentLabel->text, "Body");
-  for (auto [bonus, shown] : {std::pair{5.0f, "5"}, std::pair{2.5f, "2.5"}, std::pair{0.0f, "0"}, std::pair{20.0f, "20"}}) {
+  for (auto [bonus, shown] :
+       {std::pair{5.0f, "5"}, std::pair{2.5f, "2.5"}, std::pair{0.0f, "0"}, std::pair{20.0f, "20"}}) {
     p->SetStageSummary(bonus, 3);
     EXPECT_EQ(p->TimeBonusValueText->text, shown);
     EXPECT_EQ(p->WrongItemsCollectedValueText->text, "3");
@@ -142,7 +165,9 @@ TEST_F(PopupTest, ButtonsRunTheirLatestActionThenClick) {
 TEST_F(PopupTest, PasswordConfirmCreatesARoomAndClearsTheInput) {
   struct RecordingUI : UIManager {
     std::vector<std::pair<std::string, std::string>> rooms;
-    void DoCreateRoom(const std::string& name, const std::string& password) override { rooms.emplace_back(name, password); }
+    void DoCreateRoom(const std::string& name, const std::string& password) override {
+      rooms.emplace_back(name, password);
+    }
   };
   auto& recorder = engine::GameObject::Create("RecordingUI").AddComponent<RecordingUI>();
   RoomNameGenerator::VerbList = {"Jumping"};
@@ -238,7 +263,7 @@ TEST_F(GameScreensTest, PauseStopsGameTimeWhileTheDialogStaysUsable) {
   EXPECT_EQ(engine::Time::time(), gameTime);  // game time stands still
   w.TapOn(can);
   EXPECT_EQ(w.BallsInFlight(), 0);  // and taps throw nothing
-  Press(p->ButtonSecondary);  // the dialog still answers
+  Press(p->ButtonSecondary);        // the dialog still answers
   EXPECT_FALSE(p->IsVisible());
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   EXPECT_FALSE(w.shooter->isPaused);
