@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.sessionOnly) {
     const app::AppOptions& o = parsed.options;
-    return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0, o.profile});
+    return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
   }
   if (parsed.options.autoplay) return app::RunAutoplay(parsed.options);
   return app::RunHeadless(parsed.options);

@@ -1,5 +1,6 @@
 // A single-player session in "Level" without menus: the objective and summary confirmations are
-// given at once, the props ride the belt untouched, and one JSON line sums the game up.
+// given at once, the props ride the belt untouched, and one JSON line sums the game up. Analytics
+// go to the current profile's data directory, which the caller has set up.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@ namespace app {
 struct SessionOnlyOptions {
   uint64_t seed = 1;
   double maxSeconds = 3600.0;  // game seconds after which the run stops even if the game goes on
-  std::string profile = "default";
 };
 
 struct SessionSummary {

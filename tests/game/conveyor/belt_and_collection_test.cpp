@@ -172,6 +172,32 @@ TEST_F(Belt, AWholeStageOnTheBeltClearsIt) {
                                    {platform::ProgressionStatus::Complete, "OnGameplayStarted"}}));
 }
 
+TEST_F(Belt, GlidingPropsGoUprightWithoutGravityAndGetBothBackWhenTheyLeave) {
+  ASSERT_TRUE(Conveyor().lockOrientationOfCollidingObjects);
+  engine::GameObject& prop = SpawnOne(SmashStageType::Metal, false);
+  auto& body = *prop.GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
+  EXPECT_FALSE(body.useGravity());
+  EXPECT_TRUE(engine::HasConstraints(body.constraints(), engine::RigidbodyConstraints::FreezeRotation));
+  EXPECT_NEAR(body.velocity().z, Conveyor().conveyorSpeed, 1e-3);
+
+  // Lifted off the belt, it falls and tumbles freely again.
+  prop.transform().SetPosition(prop.transform().position() + engine::Vector3{0, 1, 0});
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 0; }, 10));
+  EXPECT_TRUE(body.useGravity());
+  EXPECT_EQ(body.constraints(), engine::RigidbodyConstraints::None);
+}
+
+TEST_F(Belt, WithoutTheLockEveryRiderMovesAtExactlyTheBeltVelocity) {
+  Conveyor().lockOrientationOfCollidingObjects = false;
+  engine::GameObject& prop = SpawnOne(SmashStageType::Metal, false);
+  auto& body = *prop.GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
+  e.Step();
+  EXPECT_TRUE(body.useGravity());
+  EXPECT_EQ(body.velocity(), ConveyorScript::conveyorDirectionVector * Conveyor().conveyorSpeed);
+}
+
 TEST_F(Belt, DestroyedRidersAreSkipped) {
   engine::GameObject& prop = SpawnOne(SmashStageType::Metal, true);
   ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
