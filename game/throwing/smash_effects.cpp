@@ -5,6 +5,7 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/conveyor/prop_rest_layout.h"
 #include "game/session/sound_manager.h"
 
 namespace game {
@@ -102,6 +103,7 @@ void RestoreSmashedProp(engine::GameObject& prop) {
   if (auto* rb = prop.GetComponent<engine::Rigidbody>()) rb->SetIsKinematic(false);
   for (auto* collider : prop.GetComponents<engine::Collider>()) collider->SetEnabled(true);
   if (auto* renderer = prop.GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(true);
+  if (auto* layout = prop.GetComponent<PropRestLayout>()) layout->Reassemble();
 }
 
 }  // namespace game

@@ -14,8 +14,9 @@ void OilCanCrush(engine::GameObject& prop);
 void PlasticCrush(engine::GameObject& prop, bool boxColliderRule);
 void PerformSmashEffect(engine::GameObject& prop, SmashEffect effect, bool boxColliderRule);
 
-// Undoes on the prop itself what a smash did to it (its body, colliders and renderer), so that a
-// prop back in its pool rides, is hit and is judged again. Its children are left as they are.
+// Undoes what a smash did to the prop (its body, colliders and renderer) and puts its pieces back
+// together, so that a prop back in its pool rides looking whole, is hit and is judged again.
+// The smash and hit markers (the last two children) are left as they are.
 void RestoreSmashedProp(engine::GameObject& prop);
 
 }  // namespace game

@@ -118,6 +118,15 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
     engine::Handle<engine::GameObject> handle(&prop);
     auto* rb = prop.GetComponent<engine::Rigidbody>();
     const float speedBefore = CheckProp::NewConveyerSpeed;
+    struct PieceState {
+      bool active;
+      engine::Vector3 place;
+    };
+    std::vector<PieceState> whole;
+    for (int i = 0; i + 2 < prop.transform().childCount(); ++i) {
+      engine::Transform& piece = prop.transform().GetChild(i);
+      whole.push_back({piece.gameObject().activeSelf(), piece.localPosition()});
+    }
 
     w.TapOn(prop);
     ASSERT_EQ(w.BallsInFlight(), 1);
@@ -156,10 +165,17 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
         if (auto* renderer = prop.GetComponent<engine::MeshRenderer>()) {
           EXPECT_TRUE(renderer->enabled());
         }
-        // The last two children stay as the smash and the hit left them; the others are off.
+        // The last two children stay as the smash and the hit left them; the pieces are put back
+        // together (a glass bottle's look is its shards, a plastic item's its intact model).
         EXPECT_TRUE(prop.transform().GetChild(last - 1).gameObject().activeSelf());
-        for (int i = 0; i <= last - 2; ++i)
-          EXPECT_FALSE(prop.transform().GetChild(i).gameObject().activeSelf());
+        for (int i = 0; i <= last - 2; ++i) {
+          engine::Transform& piece = prop.transform().GetChild(i);
+          EXPECT_EQ(piece.gameObject().activeSelf(), whole[i].active) << piece.gameObject().name;
+          EXPECT_NEAR(engine::Vector3::Distance(piece.localPosition(), whole[i].place), 0, 1e-5f);
+          if (auto* shardBody = piece.gameObject().GetComponent<engine::Rigidbody>()) {
+            EXPECT_TRUE(shardBody->isKinematic());
+          }
+        }
         break;
       }
     }

@@ -1,6 +1,7 @@
 #include "throwing_world.h"
 
 #include "engine/graphics/mesh_renderer.h"
+#include "game/conveyor/prop_rest_layout.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -139,6 +140,7 @@ engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3
   }
   child("SmashEffect", false);
   child("HitMarker", false);
+  prop.AddComponent<PropRestLayout>();  // as every prop template has
   return prop;
 }
 
