@@ -11,6 +11,7 @@ struct Flag {
   const char* name;
   const char* valueName;  // null for a switch
   const char* help;
+  bool optionalValue;  // a switch that may also be given "=value"
   std::function<std::string(AppOptions&, const std::string&)> apply;  // returns an error or ""
 };
 
@@ -31,12 +32,20 @@ bool ParseU64(const std::string& s, uint64_t& out) {
 
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
-      {"--headless", nullptr, "run without a window, on the virtual clock",
+      {"--headless", nullptr, "run without a window, on the virtual clock", false,
        [](AppOptions& o, const std::string&) {
          o.headless = true;
          return std::string();
        }},
-      {"--seconds", "S", "game seconds the headless runner plays (default 60)",
+      {"--autoplay", nullptr, "a bot plays one single-player game and prints its figures; =random taps at random",
+       true,
+       [](AppOptions& o, const std::string& v) {
+         if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");
+         o.autoplay = true;
+         o.autoplayRandom = v == "random";
+         return std::string();
+       }},
+      {"--seconds", "S", "game seconds the headless runner plays (default 60)", false,
        [](AppOptions& o, const std::string& v) {
          double s;
          if (!ParseDouble(v, s) || !(s > 0) || s > 86400) return std::string("--seconds needs a number of seconds between 0 and 86400");
@@ -44,17 +53,17 @@ const std::vector<Flag>& Flags() {
          o.secondsGiven = true;
          return std::string();
        }},
-      {"--session-only", nullptr, "with --headless: one single-player session, then a JSON line of its tallies",
+      {"--session-only", nullptr, "with --headless: one single-player session, then a JSON line of its tallies", false,
        [](AppOptions& o, const std::string&) {
          o.sessionOnly = true;
          return std::string();
        }},
-      {"--seed", "N", "seed of the game's random numbers (default 1); same seed, same game",
+      {"--seed", "N", "seed of the game's random numbers (default 1); same seed, same game", false,
        [](AppOptions& o, const std::string& v) {
          if (!ParseU64(v, o.seed)) return std::string("--seed needs a whole number");
          return std::string();
        }},
-      {"--profile", "NAME", "player profile: its own data directory (letters, digits, - and _)",
+      {"--profile", "NAME", "player profile: its own data directory (letters, digits, - and _)", false,
        [](AppOptions& o, const std::string& v) {
          if (v.empty() || v.size() > 64) return std::string("--profile needs a name of 1 to 64 characters");
          for (char c : v)
@@ -63,59 +72,61 @@ const std::vector<Flag>& Flags() {
          o.profile = v;
          return std::string();
        }},
-      {"--set", "KEY=VALUE", "override one setting (see docs/settings.md); may repeat",
+      {"--set", "KEY=VALUE", "override one setting (see docs/settings.md); may repeat", false,
        [](AppOptions& o, const std::string& v) {
          if (v.find('=') == std::string::npos || v.front() == '=') return std::string("--set needs KEY=VALUE");
          o.settingOverrides.push_back(v);
          return std::string();
        }},
-      {"--window", "WxH", "window size in pixels (default 1280x720)",
+      {"--window", "WxH", "window size in pixels (default 1280x720)", false,
        [](AppOptions& o, const std::string& v) {
          size_t x = v.find_first_of("xX");
          uint64_t w = 0, h = 0;
          if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
              h < 120 || w > 8192 || h > 8192)
            return std::string("--window needs WIDTHxHEIGHT, from 160x120 to 8192x8192");
+         o.windowGiven = true;
          o.windowWidth = static_cast<int>(w);
          o.windowHeight = static_cast<int>(h);
          return std::string();
        }},
-      {"--fullscreen", nullptr, "fill the screen (desktop resolution)",
+      {"--fullscreen", nullptr, "fill the screen (desktop resolution)", false,
        [](AppOptions& o, const std::string&) {
          o.fullscreen = true;
+         o.windowGiven = true;
          return std::string();
        }},
-      {"--mute", nullptr, "silence every sound",
+      {"--mute", nullptr, "silence every sound", false,
        [](AppOptions& o, const std::string&) {
          o.mute = true;
          return std::string();
        }},
-      {"--screenshot", "FILE.png", "run --frames frames on the virtual clock, save the last one as PNG, quit",
+      {"--screenshot", "FILE.png", "run --frames frames on the virtual clock, save the last one as PNG, quit", false,
        [](AppOptions& o, const std::string& v) {
          if (v.size() < 5 || v.substr(v.size() - 4) != ".png") return std::string("--screenshot needs a file name ending in .png");
          o.screenshotPath = v;
          return std::string();
        }},
-      {"--frames", "N", "frames to run before the screenshot (default 120)",
+      {"--frames", "N", "frames to run before the screenshot (default 120)", false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
          if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--frames needs a whole number from 1 to 1000000");
          o.frames = static_cast<int>(n);
          return std::string();
        }},
-      {"--demo", nullptr, "show the renderer's showcase scene (every prop kind) instead of the game",
+      {"--demo", nullptr, "show the renderer's showcase scene (every prop kind) instead of the game", false,
        [](AppOptions& o, const std::string&) {
          o.demo = true;
          return std::string();
        }},
-      {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit",
+      {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit", false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
          if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--bench-frames needs a whole number from 1 to 1000000");
          o.benchFrames = static_cast<int>(n);
          return std::string();
        }},
-      {"--help", nullptr, "show this help",
+      {"--help", nullptr, "show this help", false,
        [](AppOptions& o, const std::string&) {
          o.help = true;
          return std::string();
@@ -150,7 +161,7 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
         return result;
       }
       value = args[++i];
-    } else if (!flag->valueName && hasInlineValue) {
+    } else if (!flag->valueName && hasInlineValue && !flag->optionalValue) {
       result.error = std::string(flag->name) + " takes no value";
       return result;
     }
@@ -162,12 +173,17 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
   return result;
 }
 
+bool WantsWindow(const AppOptions& o) {
+  return !o.headless && (o.windowGiven || !o.screenshotPath.empty() || o.benchFrames > 0);
+}
+
 std::string AppHelpText() {
   std::string text =
       "Usage: sortsmash [options]\n"
       "SortSmash, the waste-sorting arcade game.\n\nOptions:\n";
   for (const Flag& f : Flags()) {
-    std::string left = std::string("  ") + f.name + (f.valueName ? std::string(" ") + f.valueName : "");
+    std::string left = std::string("  ") + f.name + (f.valueName ? std::string(" ") + f.valueName : "") +
+                       (f.optionalValue ? "[=random]" : "");
     if (left.size() < 24) left.resize(24, ' ');
     text += left + " " + f.help + "\n";
   }

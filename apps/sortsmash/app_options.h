@@ -17,9 +17,12 @@ struct AppOptions {
   std::string profile = "default";
   std::vector<std::string> settingOverrides;  // "key=value"
   bool help = false;
+  bool autoplay = false;        // a bot plays one single-player game
+  bool autoplayRandom = false;  // the bot taps at random instead
   // The desktop window.
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
+  bool windowGiven = false;  // --window or --fullscreen: the autoplay bot plays in the window
   bool mute = false;
   std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
   int frames = 120;
@@ -34,5 +37,7 @@ struct ParseResult {
 
 ParseResult ParseAppOptions(const std::vector<std::string>& args);
 std::string AppHelpText();
+// Whether a mode that runs headless by default (--autoplay) was asked to show a window.
+bool WantsWindow(const AppOptions& options);
 
 }  // namespace app

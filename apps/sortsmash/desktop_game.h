@@ -14,5 +14,7 @@ namespace app {
 bool StartDesktopGame(engine::Engine& engine, const AppOptions& options);
 // Called before every frame: what the desktop adds to the game's own input (the autoplay bot).
 void BeforeDesktopFrame(engine::Engine& engine);
+// Drops what StartDesktopGame made, while the engine still runs.
+void EndDesktopGame();
 
 }  // namespace app

@@ -98,6 +98,8 @@ int RunDesktop(const AppOptions& options) {
     engine::Vector2 size = window->drawableSize();
     engine.SetScreenSize(size);
     render.SetViewport(size);
+    // A screenshot run draws only its last frames: the game itself runs the same either way.
+    if (!options.screenshotPath.empty()) render.drawing = frame + 2 >= framesToRun;
     BeforeDesktopFrame(engine);
     engine.Step();
     ++frame;
@@ -120,11 +122,12 @@ int RunDesktop(const AppOptions& options) {
       break;
     }
     if (engine.quitRequested) break;
-    window->Swap();
+    if (render.drawing) window->Swap();
     if (options.benchFrames > 0 && frame >= framesToRun) break;
     if (!offline) pacer.EndFrame();
   }
   if (options.benchFrames > 0) PrintBench(frameMs, renderMs, window->glRenderer());
+  EndDesktopGame();
   return exitCode;
 }
 

@@ -47,6 +47,8 @@ bool WriteScreenshotLayout(const std::string& path, int width, int height) {
           nlohmann::json p = toImage(o.transform().position());
           p["name"] = o.name;
           p["mesh"] = r->mesh;
+          engine::Vector3 w = o.transform().position();
+          p["world"] = {w.x, w.y, w.z};
           out["props"].push_back(p);
         }
       }

@@ -12,7 +12,7 @@ bool RenderModule::Init(std::string& error) {
 }
 
 void RenderModule::Render() {
-  if (!ready_) return;
+  if (!ready_ || !drawing) return;
   auto start = std::chrono::steady_clock::now();
   scene_.Draw(viewport_);
   ui_.Draw(viewport_);

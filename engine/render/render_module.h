@@ -22,6 +22,8 @@ class RenderModule final : public EngineModule {
   UIRenderer& ui() { return ui_; }
   // Waits for the GPU at the end of Render, so that timings measure the whole frame (benchmarks).
   bool finishEachFrame = false;
+  // Off: frames run without drawing (a screenshot needs only its last frame drawn).
+  bool drawing = true;
   double lastRenderSeconds() const { return lastRenderSeconds_; }
 
  private:

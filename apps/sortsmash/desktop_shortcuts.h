@@ -1,0 +1,14 @@
+// The desktop's keys for what a phone does with its screen: Escape presses the HUD's pause
+// button (which opens the pause popup) while the game shows it, like the player's tap would.
+#pragma once
+
+#include "engine/core/component.h"
+
+namespace app {
+
+class DesktopShortcuts : public engine::Component {
+ public:
+  void Update() override;
+};
+
+}  // namespace app
