@@ -94,6 +94,8 @@ class Bot {
   bool started() const { return sawSession_; }
 
   int stagesCleared = 0, goodCollected = 0, badCollected = 0;
+  // Frames a dialog stays up before the bot answers it, so a watcher can read it (0: at once).
+  int answerDelayFrames = 0;
 
  private:
   void Track() {
@@ -124,12 +126,16 @@ class Bot {
         if (auto* popup = button->gameObject().GetComponentInParent<game::UIPopup>();
             popup && !popup->IsVisible())
           continue;
+        if (answerDelayFrames > 0 && dialogSeenFrames_++ < answerDelayFrames) return true;
+        dialogSeenFrames_ = 0;
         Tap(engine::RectTransform::ScreenRectOf(button->gameObject()).center());
         idleFrames_ = 4;
         return true;
       }
+    dialogSeenFrames_ = 0;
     return false;
   }
+  int dialogSeenFrames_ = 0;
 
   void TapAtRandom() {
     if (!game::ShootScriptMultiplayer::CanShoot) return;
@@ -241,8 +247,10 @@ struct AutoplayBot::Impl {
   Bot bot;
 };
 
-AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps) : impl_(std::make_unique<Impl>(seed, randomTaps)) {
+AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames)
+    : impl_(std::make_unique<Impl>(seed, randomTaps)) {
   ResetProcessState();
+  impl_->bot.answerDelayFrames = answerDelayFrames;
 }
 AutoplayBot::~AutoplayBot() = default;
 void AutoplayBot::Act() { impl_->bot.Act(); }

@@ -42,7 +42,9 @@ bool StartSingleplayerGame(engine::Engine& engine);
 // The bot on its own, for a window to show it playing: Act before every frame.
 class AutoplayBot {
  public:
-  AutoplayBot(uint64_t seed, bool randomTaps);  // resets the game's process-wide values
+  // Resets the game's process-wide values. answerDelayFrames: how long a dialog stays up before
+  // the bot answers it, so that someone watching can read it.
+  AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames = 0);
   ~AutoplayBot();
   void Act();
   bool GameOver() const;

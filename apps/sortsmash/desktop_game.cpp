@@ -23,7 +23,7 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   }
   platform::Analytics::Install(platform::MakeAnalyticsService());
   platform::Analytics::Initialize();
-  if (options.autoplay) gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom);
+  if (options.autoplay) gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90);
   if (!StartSingleplayerGame(engine)) {
     engine::Log::Error("The game's screens did not come up");
     return false;

@@ -9,6 +9,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
+#include "engine/ui/text.h"
 
 namespace app {
 
@@ -25,6 +26,7 @@ bool WriteScreenshotLayout(const std::string& path, int width, int height) {
   out["height"] = height;
   out["belt"] = nlohmann::json::array();
   out["props"] = nlohmann::json::array();
+  out["balls"] = nlohmann::json::array();
   engine::Camera* camera = engine::Camera::main();
   auto toImage = [&](engine::Vector3 world) {
     engine::Vector3 s = camera->WorldToScreenPoint(world);
@@ -43,6 +45,8 @@ bool WriteScreenshotLayout(const std::string& path, int width, int height) {
           for (auto [sx, sy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
             quad.push_back(toImage(o.transform().TransformPoint({sx * size.x / 2, sy * size.y / 2, -size.z / 2})));
           out["belt"].push_back(quad);
+        } else if (r->mesh == "Sphere") {
+          out["balls"].push_back(toImage(o.transform().position()));
         } else if (kPropMeshes.count(r->mesh)) {
           nlohmann::json p = toImage(o.transform().position());
           p["name"] = o.name;
@@ -54,6 +58,10 @@ bool WriteScreenshotLayout(const std::string& path, int width, int height) {
       }
     });
   }
+  // The texts on screen, so a check can tell which screen the picture shows.
+  out["texts"] = nlohmann::json::array();
+  for (engine::Text* t : engine::FindObjectsOfType<engine::Text>())
+    if (t->isActiveAndEnabled() && !t->text.empty()) out["texts"].push_back(t->text);
   std::ofstream file(path);
   if (!file) return false;
   file << out.dump(1) << "\n";

@@ -126,7 +126,8 @@ void Rat(MeshBuilder& b) {
 }
 
 void GlassShard(MeshBuilder& b) {
-  Vector3 p[4] = {{0, 0, 0}, {0.03f, 0, 0}, {0, 0.06f, 0}, {0, 0, 0.03f}};
+  // Small enough to stay inside the bottle at the shards' resting places.
+  Vector3 p[4] = {{-0.012f, 0, -0.01f}, {0.014f, 0, 0}, {0, 0.05f, 0}, {0, 0, 0.014f}};
   b.Triangle(p[0], p[1], p[2], kGlassGreen, 0.9f);
   b.Triangle(p[0], p[1], p[3], kGlassGreen, 0.9f);
   b.Triangle(p[0], p[2], p[3], kGlassGreen, 0.9f);

@@ -329,9 +329,9 @@ void SceneRenderer::Draw(Vector2 viewport) {
     float ground = SurfaceBelow(p);
     float gap = p.y - halfHeight - ground;
     if (gap < -0.05f || gap > 1.0f || radius <= 0) continue;
-    float fade = Clamp01(1.0f - std::max(gap, 0.0f) / 0.8f);
-    glUniform4f(program_.Uniform("uTint"), 0, 0, 0, 0.45f * fade);
-    float r = std::max(radius * 1.15f, 0.02f) * (1.0f + std::max(gap, 0.0f));
+    float fade = Clamp01(1.0f - std::max(gap, 0.0f) / 0.6f);
+    glUniform4f(program_.Uniform("uTint"), 0, 0, 0, 0.45f * fade * fade);
+    float r = std::max(radius * 1.15f, 0.02f) * (1.0f + 0.6f * std::max(gap, 0.0f));
     SetModel(Matrix4x4::TRS({p.x, ground + 0.001f, p.z}, Quaternion::Identity(), {r, 1, r}));
     disc_.Draw();
     ++drawCalls_;

@@ -97,8 +97,12 @@ void BottleSilhouette(Painter& p, Rgba c) {
 }
 
 void CanSilhouette(Painter& p, Rgba c) {
-  p.Fill(RoundBox(0.5f, 0.52f, 0.15f, 0.24f, 0.04f), c);
-  p.Fill(RoundBox(0.5f, 0.52f, 0.16f, 0.02f, 0.01f), {0.2f, 0.2f, 0.2f, 0.35f});
+  // A soda can: a body narrowing at both rims, a ring pull on top and a band round its middle.
+  p.Fill(RoundBox(0.5f, 0.53f, 0.15f, 0.22f, 0.03f), c);
+  p.Fill(RoundBox(0.5f, 0.29f, 0.12f, 0.03f, 0.02f), c);
+  p.Fill(RoundBox(0.5f, 0.77f, 0.12f, 0.03f, 0.02f), c);
+  p.Fill(RingShape(0.47f, 0.25f, 0.03f, 0.012f), c);
+  p.Fill(RoundBox(0.5f, 0.53f, 0.151f, 0.05f, 0.0f), {0.85f, 0.15f, 0.15f, 0.85f});
 }
 
 void PetSilhouette(Painter& p, Rgba c) {
@@ -145,9 +149,10 @@ SpriteImage SpriteLibrary::Paint(std::string_view name) {
     p.Fill(Arc(0.28f, 0.5f, 0.16f, 0.015f, 0.6f, 2.55f), {0.9f, 0.3f, 0.1f, 1});
     p.Fill(Arc(0.72f, 0.5f, 0.16f, 0.015f, 3.75f, 5.7f), {0.9f, 0.3f, 0.1f, 1});
   } else if (name == "TapHere") {
-    p.Fill(RingShape(0.5f, 0.5f, 0.42f, 0.035f), {1, 1, 1, 0.55f});
-    p.Fill(RingShape(0.5f, 0.5f, 0.28f, 0.03f), {1, 1, 1, 0.75f});
-    p.Fill(Circle(0.5f, 0.5f, 0.12f), {1, 1, 1, 0.9f});
+    // A hint that lies over the belt: thin and faint, so the props under it stay in sight.
+    p.Fill(RingShape(0.5f, 0.5f, 0.43f, 0.018f), {1, 1, 1, 0.3f});
+    p.Fill(RingShape(0.5f, 0.5f, 0.29f, 0.016f), {1, 1, 1, 0.38f});
+    p.Fill(RingShape(0.5f, 0.5f, 0.12f, 0.03f), {1, 1, 1, 0.5f});
   } else if (name == "spinner") {
     for (int i = 0; i < 12; ++i) {
       float a0 = i * 2 * kPi / 12;

@@ -427,7 +427,9 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
     if (owner && !dynamic_cast<Dropdown*>(owner)) box = Inset(rect, 6 * unit);
     if (dynamic_cast<Dropdown*>(owner)) box = {rect.x + 14 * unit, rect.y, rect.width - 54 * unit, rect.height};
     if (owner && UIModule::Get()->pressed() == owner) box.y -= 2 * unit;
-    TextBlock(text->text, box, text->fontSize * scale, text->alignment, text->bold, c, outline, xf);
+    // Button captions read as buttons in bold, as mobile games set them.
+    bool bold = text->bold || dynamic_cast<Button*>(owner) != nullptr;
+    TextBlock(text->text, box, text->fontSize * scale, text->alignment, bold, c, outline, xf);
   }
 
   if (auto* field = dynamic_cast<InputField*>(own); field && field->isActiveAndEnabled()) {

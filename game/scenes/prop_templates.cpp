@@ -65,6 +65,7 @@ void Shard(GameObject& bottle, int index, Vector3 offset) {
 void BuildGlassBottle(GameObject& root) {
   Body(root, 0.4f);
   Capsule(root, 0.035f, 0.24f);
+  root.AddComponent<engine::MeshRenderer>("GlassBottle");  // the whole bottle, until it shatters
   const std::vector<Vector3> offsets = {
       {-0.02f, -0.08f, 0}, {0.02f, -0.08f, 0}, {0, 0, 0.02f}, {0, 0.08f, 0}};
   for (size_t i = 0; i < offsets.size(); ++i) Shard(root, static_cast<int>(i) + 1, offsets[i]);

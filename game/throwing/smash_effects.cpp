@@ -39,6 +39,7 @@ SoundManager* Sounds() {
 void GlassShatter(engine::GameObject& prop) {
   MakeKinematic(prop);
   DisableOwn<engine::CapsuleCollider>(prop);
+  DisableOwn<engine::MeshRenderer>(prop);  // only the falling shards are left to see
   engine::Transform& t = prop.transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) {
     engine::GameObject& shard = t.GetChild(i).gameObject();

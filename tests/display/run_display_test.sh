@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The display test: a few seconds of the game under Xvfb, its last frame checked against the
-# layout the game reports. Skips (exit 77) where there is no xvfb-run.
+# The display test: seconds of an autoplayed game under Xvfb, the last frame checked against the
+# layout the game reports. The belt must show in every frame tried; the frames step on until one
+# has a prop in view, since the belt is sometimes empty. Skips (exit 77) without xvfb-run.
 # Usage: run_display_test.sh SORTSMASH SCREENSHOT_CHECK OUTDIR
 set -euo pipefail
 game=$1 check=$2 out=$3
@@ -9,12 +10,21 @@ if ! command -v xvfb-run >/dev/null; then
   exit 77
 fi
 mkdir -p "$out"
-rm -f "$out/shot.png" "$out/shot.layout.json"
 extra=()
 "$game" --help | grep -q -- "--autoplay" && extra+=(--autoplay)
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export HOME="$out" XDG_DATA_HOME="$out/data"
-xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$game" --window 1280x720 --screenshot "$out/shot.png" --frames 300 --seed 7 --mute "${extra[@]}"
-"$check" "$out/shot.png" "$out/shot.layout.json" 1280 720
+for frames in 300 420 540 660 780 900 1020 1140 1260 1380 1500; do
+  rm -f "$out/shot.png" "$out/shot.layout.json"
+  xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$game" --window 1280x720 --screenshot "$out/shot.png" --frames "$frames" --seed 7 --mute "${extra[@]}" \
+    >"$out/game.log" 2>&1 || { cat "$out/game.log"; exit 1; }
+  status=0
+  "$check" "$out/shot.png" "$out/shot.layout.json" 1280 720 || status=$?
+  [ "$status" -eq 3 ] && continue
+  echo "frame $frames"
+  exit "$status"
+done
+echo "no prop came into view in any frame tried"
+exit 1

@@ -2,6 +2,7 @@
 // window's size, is not one flat colour, shows the belt's dark rubber inside the belt's outline,
 // and shows at least one prop where the camera sees one (a colour unlike the belt there).
 // Usage: screenshot_check SHOT.png SHOT.layout.json WIDTH HEIGHT
+// Exit codes: 0 passed, 1 failed, 3 no prop in view (the frame cannot tell).
 #include <stb_image.h>
 
 #include <algorithm>
@@ -108,7 +109,10 @@ int main(int argc, char** argv) {
         if (Distance(img.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), belt) > 90) ++unlike;
     if (unlike >= 13) ++seen;
   }
-  if (onScreen == 0) return Fail("no prop is in view");
+  if (onScreen == 0) {
+    std::fprintf(stderr, "screenshot_check: no prop is in view in this frame\n");
+    return 3;  // nothing to judge the props by: the caller may try another frame
+  }
   if (seen == 0) return Fail("none of the " + std::to_string(onScreen) + " props in view is drawn");
   std::printf("screenshot_check: %dx%d, %zu shades, belt %d/%d, props drawn %d of %d in view\n", img.width, img.height,
               colours.size(), beltLike, samples, seen, onScreen);

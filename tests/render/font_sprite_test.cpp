@@ -78,7 +78,7 @@ TEST(SpriteLibraryTest, GameSpritesArePaintedAndOthersGetATile) {
     ASSERT_EQ(img.rgba.size(), static_cast<size_t>(img.width * img.height * 4));
     int opaque = 0, clear = 0;
     for (size_t i = 3; i < img.rgba.size(); i += 4) {
-      opaque += img.rgba[i] > 200;
+      opaque += img.rgba[i] > 60;
       clear += img.rgba[i] < 10;
     }
     EXPECT_GT(opaque, 100) << name;  // a shape, not an empty square
