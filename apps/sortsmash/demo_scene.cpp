@@ -48,7 +48,8 @@ class DemoRider : public engine::Component {
   float start = 0;
   void Update() override {
     Vector3 p = transform().position();
-    float z = std::fmod(start + kSpeed * engine::Time::time() + kBeltLength / 2, kBeltLength) - kBeltLength / 2;
+    float z =
+        std::fmod(start + kSpeed * engine::Time::time() + kBeltLength / 2, kBeltLength) - kBeltLength / 2;
     transform().SetPosition({p.x, p.y, z});
   }
 };
@@ -132,19 +133,25 @@ void BuildDemo(engine::Scene& scene) {
   using engine::UILayout;
   engine::Canvas& canvas = UIBuilder::CreateCanvas("HUD", 0, &scene);
   auto at = [](engine::Vector2 a, engine::Vector2 p, engine::Vector2 s) { return UILayout{a, a, a, p, s}; };
-  engine::Text& score = UIBuilder::CreateText(canvas.transform(), "Score", "Score 120", at({0, 1}, {40, -30}, {500, 80}), 54);
+  engine::Text& score =
+      UIBuilder::CreateText(canvas.transform(), "Score", "Score 120", at({0, 1}, {40, -30}, {500, 80}), 54);
   score.color = engine::Color::White();
   score.alignment = engine::TextAnchor::MiddleLeft;
-  engine::Text& time = UIBuilder::CreateText(canvas.transform(), "Time", "38.20s", at({1, 1}, {-200, -30}, {400, 80}), 54);
+  engine::Text& time =
+      UIBuilder::CreateText(canvas.transform(), "Time", "38.20s", at({1, 1}, {-200, -30}, {400, 80}), 54);
   time.color = engine::Color::White();
   time.alignment = engine::TextAnchor::MiddleRight;
   UIBuilder::CreateButton(canvas.transform(), "Pause", "II", at({1, 1}, {-40, -30}, {110, 110}));
-  UIBuilder::CreateImage(canvas.transform(), "Good", "thumb_good_Glass", at({0.5f, 1}, {-90, -130}, {120, 120}));
+  UIBuilder::CreateImage(canvas.transform(), "Good", "thumb_good_Glass",
+                         at({0.5f, 1}, {-90, -130}, {120, 120}));
   UIBuilder::CreateImage(canvas.transform(), "Bad", "thumb_bad_Glass", at({0.5f, 1}, {90, -130}, {120, 120}));
-  UIBuilder::CreateImage(canvas.transform(), "BallThrowButton", "BallThrowButton", at({1, 0}, {-60, 60}, {180, 180}));
-  engine::Slider& cooldown = UIBuilder::CreateSlider(canvas.transform(), "Cooldown", at({0.5f, 0}, {0, 60}, {600, 36}), 0.6f);
+  UIBuilder::CreateImage(canvas.transform(), "BallThrowButton", "BallThrowButton",
+                         at({1, 0}, {-60, 60}, {180, 180}));
+  engine::Slider& cooldown =
+      UIBuilder::CreateSlider(canvas.transform(), "Cooldown", at({0.5f, 0}, {0, 60}, {600, 36}), 0.6f);
   cooldown.interactable = false;
-  engine::Text& cue = UIBuilder::CreateText(canvas.transform(), "Cue", "Smashing!", UILayout::Centered({0, 200}, {900, 110}), 72);
+  engine::Text& cue = UIBuilder::CreateText(canvas.transform(), "Cue", "Smashing!",
+                                            UILayout::Centered({0, 200}, {900, 110}), 72);
   cue.color = {0.4f, 1, 0.45f, 1};
   cue.bold = true;
 }

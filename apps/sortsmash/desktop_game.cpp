@@ -38,6 +38,8 @@ void BeforeDesktopFrame(engine::Engine&) {
   if (gBot && !gBot->GameOver()) gBot->Act();
 }
 
-void EndDesktopGame() { gBot.reset(); }
+void EndDesktopGame() {
+  gBot.reset();
+}
 
 }  // namespace app

@@ -26,7 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& renderMs, const std::string& renderer) {
+void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& renderMs,
+                const std::string& renderer) {
   if (frameMs.empty()) return;
   auto stats = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -39,9 +40,11 @@ void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& r
   };
   auto f = stats(frameMs), r = stats(renderMs);
   std::printf(
-      "{\"frames\":%zu,\"renderer\":\"%s\",\"frameMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f},"
+      "{\"frames\":%zu,\"renderer\":\"%s\",\"frameMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%."
+      "2f},"
       "\"renderMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f},\"fps\":%.1f}\n",
-      frameMs.size(), renderer.c_str(), f.mean, f.median, f.p95, f.max, r.mean, r.median, r.p95, r.max, 1000.0 / f.mean);
+      frameMs.size(), renderer.c_str(), f.mean, f.median, f.p95, f.max, r.mean, r.median, r.p95, r.max,
+      1000.0 / f.mean);
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ int RunDesktop(const AppOptions& options) {
         std::fprintf(stderr, "sortsmash: cannot write the screenshot %s\n", options.screenshotPath.c_str());
         exitCode = 1;
       }
-      std::string layout = options.screenshotPath.substr(0, options.screenshotPath.size() - 4) + ".layout.json";
+      std::string layout =
+          options.screenshotPath.substr(0, options.screenshotPath.size() - 4) + ".layout.json";
       if (exitCode == 0 && !WriteScreenshotLayout(layout, w, h)) {
         std::fprintf(stderr, "sortsmash: cannot write %s\n", layout.c_str());
         exitCode = 1;

@@ -15,8 +15,8 @@ namespace app {
 
 namespace {
 
-const std::set<std::string> kPropMeshes = {"GlassBottle", "SodaCan",    "OilCan", "PETBottle", "PillBottle",
-                                           "PlasticCup",  "Apple",      "Banana", "Rat"};
+const std::set<std::string> kPropMeshes = {"GlassBottle", "SodaCan", "OilCan", "PETBottle", "PillBottle",
+                                           "PlasticCup",  "Apple",   "Banana", "Rat"};
 
 }  // namespace
 
@@ -43,7 +43,8 @@ bool WriteScreenshotLayout(const std::string& path, int width, int height) {
           if (auto* box = o.GetComponent<engine::BoxCollider>()) size = box->size();
           nlohmann::json quad = nlohmann::json::array();
           for (auto [sx, sy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
-            quad.push_back(toImage(o.transform().TransformPoint({sx * size.x / 2, sy * size.y / 2, -size.z / 2})));
+            quad.push_back(
+                toImage(o.transform().TransformPoint({sx * size.x / 2, sy * size.y / 2, -size.z / 2})));
           out["belt"].push_back(quad);
         } else if (r->mesh == "Sphere") {
           out["balls"].push_back(toImage(o.transform().position()));

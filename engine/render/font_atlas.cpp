@@ -15,8 +15,8 @@ std::vector<uint32_t> Repertoire() {
   std::vector<uint32_t> cps;
   for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
   for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-  for (uint32_t c : {0x2022u, 0x2026u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x20ACu, 0x2713u, 0x2717u,
-                     0x25B2u, 0x25BCu, 0x25B6u, 0x2605u, 0x2665u, 0xFFFDu})
+  for (uint32_t c : {0x2022u, 0x2026u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x20ACu, 0x2713u,
+                     0x2717u, 0x25B2u, 0x25BCu, 0x25B6u, 0x2605u, 0x2665u, 0xFFFDu})
     cps.push_back(c);
   return cps;
 }
@@ -66,8 +66,8 @@ const Glyph& FontFace::Find(uint32_t codepoint) const {
 
 float FontFace::Kerning(uint32_t a, uint32_t b) const {
   if (!info) return 0;
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(static_cast<stbtt_fontinfo*>(info), static_cast<int>(a),
-                                                          static_cast<int>(b))) *
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(static_cast<stbtt_fontinfo*>(info),
+                                                          static_cast<int>(a), static_cast<int>(b))) *
          scale;
 }
 
@@ -83,7 +83,8 @@ bool FontAtlas::Load(const std::string& dir, std::string& error) {
          Bake(bold_, dir + "/DejaVuSans-Bold.ttf", penX, penY, rowHeight, error);
 }
 
-bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& penY, int& rowHeight, std::string& error) {
+bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& penY, int& rowHeight,
+                     std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the font " + path + " (install fonts-dejavu-core)";
@@ -92,7 +93,8 @@ bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& pe
   face.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   auto* info = new stbtt_fontinfo();
   face.info = info;
-  if (face.ttf.empty() || !stbtt_InitFont(info, face.ttf.data(), stbtt_GetFontOffsetForIndex(face.ttf.data(), 0))) {
+  if (face.ttf.empty() ||
+      !stbtt_InitFont(info, face.ttf.data(), stbtt_GetFontOffsetForIndex(face.ttf.data(), 0))) {
     error = "the font " + path + " is damaged";
     return false;
   }
@@ -111,7 +113,8 @@ bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& pe
     Glyph g;
     g.advance = advance * face.scale;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(info, face.scale, glyphIndex, kPadding, 128, distScale, &w, &h, &xoff, &yoff);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(info, face.scale, glyphIndex, kPadding, 128, distScale, &w, &h, &xoff, &yoff);
     if (sdf) {
       if (penX + w + 1 >= width_) {
         penX = 1;
@@ -155,12 +158,14 @@ float FontAtlas::MeasureLine(std::string_view utf8, float pixelSize, bool bold) 
   return width;
 }
 
-std::vector<std::string> FontAtlas::Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth) const {
+std::vector<std::string> FontAtlas::Wrap(std::string_view text, float pixelSize, bool bold,
+                                         float maxWidth) const {
   std::vector<std::string> lines;
   size_t start = 0;
   while (true) {
     size_t nl = text.find('\n', start);
-    std::string_view paragraph = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view paragraph =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (maxWidth <= 0 || MeasureLine(paragraph, pixelSize, bold) <= maxWidth) {
       lines.emplace_back(paragraph);
     } else {
@@ -168,7 +173,8 @@ std::vector<std::string> FontAtlas::Wrap(std::string_view text, float pixelSize,
       size_t i = 0;
       while (i <= paragraph.size()) {
         size_t space = paragraph.find(' ', i);
-        std::string_view word = paragraph.substr(i, space == std::string_view::npos ? std::string_view::npos : space - i);
+        std::string_view word =
+            paragraph.substr(i, space == std::string_view::npos ? std::string_view::npos : space - i);
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
         if (MeasureLine(candidate, pixelSize, bold) <= maxWidth || (line.empty() && word.empty())) {
           line = candidate;

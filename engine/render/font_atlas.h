@@ -53,7 +53,8 @@ class FontAtlas {
   std::vector<std::string> Wrap(std::string_view utf8, float pixelSize, bool bold, float maxWidth) const;
 
  private:
-  bool Bake(FontFace& face, const std::string& path, int& penX, int& penY, int& rowHeight, std::string& error);
+  bool Bake(FontFace& face, const std::string& path, int& penX, int& penY, int& rowHeight,
+            std::string& error);
 
   FontFace regular_, bold_;
   int width_ = 1024, height_ = 1024;

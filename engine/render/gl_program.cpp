@@ -55,7 +55,9 @@ bool GlProgram::Build(const char* name, const char* vertexSource, const char* fr
   return true;
 }
 
-void GlProgram::Use() const { glUseProgram(id_); }
+void GlProgram::Use() const {
+  glUseProgram(id_);
+}
 
 int GlProgram::Uniform(const char* name) {
   auto it = uniforms_.find(name);

@@ -58,8 +58,8 @@ void MeshBuilder::Box(Vector3 c, Vector3 s, Color color, float shine) {
   }
 }
 
-void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments, const std::function<Color(float)>& colorAt,
-                        float shine) {
+void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments,
+                        const std::function<Color(float)>& colorAt, float shine) {
   if (profile.size() < 2) return;
   const size_t n = profile.size();
   std::vector<uint32_t> rings;
@@ -99,7 +99,8 @@ void MeshBuilder::Lathe(const std::vector<Vector2>& profile, int segments, const
   cap(profile.back(), 1);
 }
 
-void MeshBuilder::Ellipsoid(Vector3 c, Vector3 r, Color color, float shine, int rings, int segments, float noise) {
+void MeshBuilder::Ellipsoid(Vector3 c, Vector3 r, Color color, float shine, int rings, int segments,
+                            float noise) {
   uint32_t first = static_cast<uint32_t>(data_.vertices.size());
   for (int i = 0; i <= rings; ++i) {
     float v = kPi * i / rings;
@@ -124,7 +125,8 @@ void MeshBuilder::Ellipsoid(Vector3 c, Vector3 r, Color color, float shine, int 
 void MeshBuilder::Cylinder(Vector3 from, Vector3 to, float radius, Color color, float shine, int segments) {
   std::vector<Vector3> path = {from, to};
   std::vector<float> radii = {radius, radius};
-  Tube(path, radii, [&](float) { return color; }, shine, segments);
+  Tube(
+      path, radii, [&](float) { return color; }, shine, segments);
 }
 
 void MeshBuilder::Tube(const std::vector<Vector3>& path, const std::vector<float>& radii,
@@ -164,7 +166,8 @@ void MeshBuilder::Tube(const std::vector<Vector3>& path, const std::vector<float
     for (int s = 0; s < segments; ++s) {
       const MeshVertex& v0 = data_.vertices[rings[i] + s];
       const MeshVertex& v1 = data_.vertices[rings[i] + s + 1];
-      Vector3 p0{v0.position[0], v0.position[1], v0.position[2]}, p1{v1.position[0], v1.position[1], v1.position[2]};
+      Vector3 p0{v0.position[0], v0.position[1], v0.position[2]},
+          p1{v1.position[0], v1.position[1], v1.position[2]};
       // Positions are already moved; add the cap's rim without moving them again.
       Matrix4x4 keep = transform_;
       transform_ = Matrix4x4();
@@ -180,7 +183,8 @@ void MeshBuilder::Triangle(Vector3 a, Vector3 b, Vector3 c, Color color, float s
   Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
   uint32_t i = Vertex(a, n, color, shine), j = Vertex(b, n, color, shine), k = Vertex(c, n, color, shine);
   Tri(i, j, k);
-  uint32_t i2 = Vertex(a, -n, color, shine), j2 = Vertex(b, -n, color, shine), k2 = Vertex(c, -n, color, shine);
+  uint32_t i2 = Vertex(a, -n, color, shine), j2 = Vertex(b, -n, color, shine),
+           k2 = Vertex(c, -n, color, shine);
   Tri(i2, k2, j2);
 }
 

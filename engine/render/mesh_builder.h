@@ -36,12 +36,12 @@ class MeshBuilder {
   // the colour of a ring by its y. Closed with flat caps where the radius is not zero.
   void Lathe(const std::vector<Vector2>& profile, int segments, const std::function<Color(float y)>& colorAt,
              float shine);
-  void Ellipsoid(Vector3 center, Vector3 radii, Color color, float shine = 0.2f, int rings = 12, int segments = 18,
-                 float noise = 0);
+  void Ellipsoid(Vector3 center, Vector3 radii, Color color, float shine = 0.2f, int rings = 12,
+                 int segments = 18, float noise = 0);
   void Cylinder(Vector3 from, Vector3 to, float radius, Color color, float shine = 0.3f, int segments = 16);
   // A tube along a path with a radius at each point (tails, bananas), closed at both ends.
-  void Tube(const std::vector<Vector3>& path, const std::vector<float>& radii, const std::function<Color(float t)>& colorAt,
-            float shine = 0.2f, int segments = 12);
+  void Tube(const std::vector<Vector3>& path, const std::vector<float>& radii,
+            const std::function<Color(float t)>& colorAt, float shine = 0.2f, int segments = 12);
   void Triangle(Vector3 a, Vector3 b, Vector3 c, Color color, float shine = 0.3f);  // both sides
   // A flat ring in the xy plane facing -z (towards a camera looking along +z).
   void Ring(Vector3 center, float inner, float outer, Color color, int segments = 40);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Color Rgb(float r, float g, float b) { return {r, g, b, 1}; }
+Color Rgb(float r, float g, float b) {
+  return {r, g, b, 1};
+}
 
 const Color kGlassGreen = Rgb(0.16f, 0.55f, 0.28f);
 const Color kLabelCream = Rgb(0.93f, 0.88f, 0.72f);
@@ -38,17 +40,38 @@ std::function<Color(float)> Bands(Color base, std::vector<std::pair<Vector2, Col
 }
 
 void GlassBottle(MeshBuilder& b) {
-  b.Lathe({{0, -0.12f}, {0.032f, -0.12f}, {0.035f, -0.114f}, {0.035f, -0.065f}, {0.035f, -0.064f},
-           {0.035f, 0.005f}, {0.035f, 0.006f}, {0.035f, 0.02f}, {0.029f, 0.047f}, {0.014f, 0.078f},
-           {0.012f, 0.104f}, {0.0135f, 0.108f}, {0.0135f, 0.12f}, {0, 0.12f}},
+  b.Lathe({{0, -0.12f},
+           {0.032f, -0.12f},
+           {0.035f, -0.114f},
+           {0.035f, -0.065f},
+           {0.035f, -0.064f},
+           {0.035f, 0.005f},
+           {0.035f, 0.006f},
+           {0.035f, 0.02f},
+           {0.029f, 0.047f},
+           {0.014f, 0.078f},
+           {0.012f, 0.104f},
+           {0.0135f, 0.108f},
+           {0.0135f, 0.12f},
+           {0, 0.12f}},
           20, Bands(kGlassGreen, {{{-0.0645f, 0.0055f}, kLabelCream}}), 0.9f);
 }
 
 void SodaCan(MeshBuilder& b, float squash = 1.0f) {
   const float h = 0.06f * squash;
-  b.Lathe({{0, -h}, {0.027f, -h}, {0.033f, -h + 0.008f}, {0.033f, -h + 0.009f}, {0.033f, h - 0.012f},
-           {0.033f, h - 0.011f}, {0.027f, h - 0.002f}, {0.027f, h}, {0, h}},
-          20, Bands(kCanRed, {{{-1, -h + 0.0085f}, kSilver}, {{h - 0.0115f, 1}, kSilver}, {{-0.006f * squash, 0.006f * squash}, kWhite}}),
+  b.Lathe({{0, -h},
+           {0.027f, -h},
+           {0.033f, -h + 0.008f},
+           {0.033f, -h + 0.009f},
+           {0.033f, h - 0.012f},
+           {0.033f, h - 0.011f},
+           {0.027f, h - 0.002f},
+           {0.027f, h},
+           {0, h}},
+          20,
+          Bands(kCanRed, {{{-1, -h + 0.0085f}, kSilver},
+                          {{h - 0.0115f, 1}, kSilver},
+                          {{-0.006f * squash, 0.006f * squash}, kWhite}}),
           0.8f);
 }
 
@@ -61,23 +84,56 @@ void OilCan(MeshBuilder& b) {
 }
 
 void PetBottle(MeshBuilder& b) {
-  b.Lathe({{0, -0.125f}, {0.028f, -0.125f}, {0.033f, -0.115f}, {0.031f, -0.095f}, {0.033f, -0.075f},
-           {0.033f, -0.031f}, {0.033f, -0.03f}, {0.033f, 0.03f}, {0.033f, 0.031f}, {0.033f, 0.045f},
-           {0.024f, 0.075f}, {0.013f, 0.095f}, {0.013f, 0.1f}, {0.015f, 0.1f}, {0.015f, 0.125f}, {0, 0.125f}},
-          20, Bands(kPetBlue, {{{-0.0305f, 0.0305f}, kPetLabel}, {{0.099f, 1}, Rgb(0.05f, 0.3f, 0.8f)}}), 0.85f);
+  b.Lathe({{0, -0.125f},
+           {0.028f, -0.125f},
+           {0.033f, -0.115f},
+           {0.031f, -0.095f},
+           {0.033f, -0.075f},
+           {0.033f, -0.031f},
+           {0.033f, -0.03f},
+           {0.033f, 0.03f},
+           {0.033f, 0.031f},
+           {0.033f, 0.045f},
+           {0.024f, 0.075f},
+           {0.013f, 0.095f},
+           {0.013f, 0.1f},
+           {0.015f, 0.1f},
+           {0.015f, 0.125f},
+           {0, 0.125f}},
+          20, Bands(kPetBlue, {{{-0.0305f, 0.0305f}, kPetLabel}, {{0.099f, 1}, Rgb(0.05f, 0.3f, 0.8f)}}),
+          0.85f);
 }
 
 void PillBottle(MeshBuilder& b) {
-  b.Lathe({{0, -0.07f}, {0.034f, -0.07f}, {0.036f, -0.066f}, {0.036f, -0.031f}, {0.036f, -0.03f},
-           {0.036f, 0.01f}, {0.036f, 0.011f}, {0.036f, 0.038f}, {0.039f, 0.038f}, {0.039f, 0.07f}, {0, 0.07f}},
+  b.Lathe({{0, -0.07f},
+           {0.034f, -0.07f},
+           {0.036f, -0.066f},
+           {0.036f, -0.031f},
+           {0.036f, -0.03f},
+           {0.036f, 0.01f},
+           {0.036f, 0.011f},
+           {0.036f, 0.038f},
+           {0.039f, 0.038f},
+           {0.039f, 0.07f},
+           {0, 0.07f}},
           20, Bands(kPillOrange, {{{-0.0305f, 0.0105f}, kWhite}, {{0.0375f, 1}, kWhite}}), 0.7f);
 }
 
 void PlasticCup(MeshBuilder& b) {
-  b.Lathe({{0, -0.06f}, {0.03f, -0.06f}, {0.031f, -0.055f}, {0.038f, -0.005f}, {0.0385f, -0.004f},
-           {0.041f, 0.02f}, {0.0412f, 0.021f}, {0.045f, 0.056f}, {0.047f, 0.06f}, {0.0, 0.06f}},
-          20, Bands(kWhite, {{{-0.0045f, 0.0205f}, Rgb(0.9f, 0.2f, 0.3f)}, {{0.059f, 1}, Rgb(0.75f, 0.78f, 0.82f)}}),
-          0.6f);
+  b.Lathe(
+      {{0, -0.06f},
+       {0.03f, -0.06f},
+       {0.031f, -0.055f},
+       {0.038f, -0.005f},
+       {0.0385f, -0.004f},
+       {0.041f, 0.02f},
+       {0.0412f, 0.021f},
+       {0.045f, 0.056f},
+       {0.047f, 0.06f},
+       {0.0, 0.06f}},
+      20,
+      Bands(kWhite, {{{-0.0045f, 0.0205f}, Rgb(0.9f, 0.2f, 0.3f)}, {{0.059f, 1}, Rgb(0.75f, 0.78f, 0.82f)}}),
+      0.6f);
 }
 
 void CrushedPlastic(MeshBuilder& b) {
@@ -101,8 +157,10 @@ void Banana(MeshBuilder& b) {
     path.push_back({0.11f * std::sin(a), 0.11f * std::cos(a) - 0.09f, 0});
     radii.push_back(0.005f + 0.018f * std::sin(kPi * t));
   }
-  b.Tube(path, radii, [](float t) { return (t < 0.06f || t > 0.94f) ? Rgb(0.35f, 0.25f, 0.1f) : Rgb(0.98f, 0.85f, 0.15f); },
-         0.3f, 10);
+  b.Tube(
+      path, radii,
+      [](float t) { return (t < 0.06f || t > 0.94f) ? Rgb(0.35f, 0.25f, 0.1f) : Rgb(0.98f, 0.85f, 0.15f); },
+      0.3f, 10);
 }
 
 void Rat(MeshBuilder& b) {
@@ -122,7 +180,8 @@ void Rat(MeshBuilder& b) {
     tail.push_back({0.035f * std::sin(t * 2.2f), -0.012f - 0.02f * t, -0.075f - 0.12f * t});
     radii.push_back(0.007f * (1 - t) + 0.002f);
   }
-  b.Tube(tail, radii, [](float) { return kPink; }, 0.2f, 6);
+  b.Tube(
+      tail, radii, [](float) { return kPink; }, 0.2f, 6);
 }
 
 void GlassShard(MeshBuilder& b) {
@@ -136,13 +195,14 @@ void GlassShard(MeshBuilder& b) {
 
 void SmashBurst(MeshBuilder& b) {
   // Spikes around a bright core, pointing every way.
-  const Vector3 dirs[] = {{1, 0, 0},  {-1, 0, 0},   {0, 1, 0},   {0, -1, 0},   {0, 0, 1},  {0, 0, -1},
-                          {1, 1, 0},  {-1, 1, 0},   {1, -1, 0},  {-1, -1, 0},  {0, 1, 1},  {0, 1, -1},
-                          {1, 0, 1},  {-1, 0, -1},  {1, 1, 1},   {-1, 1, -1}};
+  const Vector3 dirs[] = {{1, 0, 0}, {-1, 0, 0},  {0, 1, 0},  {0, -1, 0},  {0, 0, 1}, {0, 0, -1},
+                          {1, 1, 0}, {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {0, 1, 1}, {0, 1, -1},
+                          {1, 0, 1}, {-1, 0, -1}, {1, 1, 1},  {-1, 1, -1}};
   int i = 0;
   for (Vector3 d : dirs) {
     d = d.Normalized();
-    Vector3 side = Vector3::Cross(d, std::fabs(d.y) > 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0}).Normalized() * 0.012f;
+    Vector3 side =
+        Vector3::Cross(d, std::fabs(d.y) > 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0}).Normalized() * 0.012f;
     float len = (i++ % 2) ? 0.09f : 0.13f;
     Color c = (i % 3) ? Rgb(1, 0.85f, 0.2f) : Rgb(1, 0.5f, 0.1f);
     b.Triangle(d * 0.01f + side, d * 0.01f - side, d * len, c, 0);
@@ -163,7 +223,9 @@ void HitMarker(MeshBuilder& b) {
   }
 }
 
-void BeltSurface(MeshBuilder& b, Vector3 size) { b.Box({0, 0, 0}, size, Rgb(0.17f, 0.18f, 0.2f), 0.15f); }
+void BeltSurface(MeshBuilder& b, Vector3 size) {
+  b.Box({0, 0, 0}, size, Rgb(0.17f, 0.18f, 0.2f), 0.15f);
+}
 
 void Belt(MeshBuilder& b, Vector3 size) {
   // Local y runs along the belt, local -z is up (the surface lies tipped forward).
@@ -171,21 +233,27 @@ void Belt(MeshBuilder& b, Vector3 size) {
   const Color frame = Rgb(0.55f, 0.6f, 0.66f);
   for (float s : {-1.0f, 1.0f}) {
     b.Box({s * (w / 2 + 0.02f), 0, -0.004f}, {0.04f, l + 0.08f, t + 0.03f}, frame, 0.6f);
-    b.Box({s * (w / 2 + 0.02f), 0, -t / 2 - 0.0115f}, {0.045f, l + 0.08f, 0.006f}, Rgb(0.95f, 0.75f, 0.1f), 0.3f);
-    b.Cylinder({-w / 2, s * l / 2, 0}, {w / 2, s * l / 2, 0}, t / 2 + 0.006f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
+    b.Box({s * (w / 2 + 0.02f), 0, -t / 2 - 0.0115f}, {0.045f, l + 0.08f, 0.006f}, Rgb(0.95f, 0.75f, 0.1f),
+          0.3f);
+    b.Cylinder({-w / 2, s * l / 2, 0}, {w / 2, s * l / 2, 0}, t / 2 + 0.006f, Rgb(0.4f, 0.42f, 0.46f), 0.7f,
+               20);
   }
   for (int i = 1; i < 6; ++i) {
     float y = -l / 2 + l * i / 6.0f;
-    b.Cylinder({-w / 2, y, t / 2 + 0.012f}, {w / 2, y, t / 2 + 0.012f}, 0.012f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 12);
+    b.Cylinder({-w / 2, y, t / 2 + 0.012f}, {w / 2, y, t / 2 + 0.012f}, 0.012f, Rgb(0.4f, 0.42f, 0.46f), 0.7f,
+               12);
   }
 }
 
-void UnitSphere(MeshBuilder& b) { b.Ellipsoid({0, 0, 0}, {0.5f, 0.5f, 0.5f}, kWhite, 0.7f, 14, 20); }
+void UnitSphere(MeshBuilder& b) {
+  b.Ellipsoid({0, 0, 0}, {0.5f, 0.5f, 0.5f}, kWhite, 0.7f, 14, 20);
+}
 
 void Crate(MeshBuilder& b, Vector3 size, Color color) {
   b.Box({0, 0, 0}, size, color, 0.2f);
   Vector3 inner = size * 1.01f;
-  b.Box({0, 0, 0}, {inner.x, size.y * 0.2f, inner.z}, Rgb(color.r * 0.7f, color.g * 0.7f, color.b * 0.7f), 0.2f);
+  b.Box({0, 0, 0}, {inner.x, size.y * 0.2f, inner.z}, Rgb(color.r * 0.7f, color.g * 0.7f, color.b * 0.7f),
+        0.2f);
 }
 
 std::string Lower(std::string_view s) {
@@ -198,12 +266,14 @@ std::string Lower(std::string_view s) {
 std::string Guess(std::string_view name) {
   std::string n = Lower(name);
   const std::pair<const char*, const char*> words[] = {
-      {"shard", "GlassShard"}, {"glass", "GlassBottle"}, {"pet", "PETBottle"},  {"pill", "PillBottle"},
-      {"bottle", "PETBottle"}, {"oil", "OilCan"},        {"can", "SodaCan"},    {"cup", "PlasticCup"},
-      {"plastic", "CrushedPlastic"}, {"apple", "Apple"}, {"banana", "Banana"},  {"fruit", "Apple"},
-      {"rat", "Rat"},          {"ball", "Sphere"},       {"sphere", "Sphere"},  {"marker", "HitMarker"},
-      {"cue", "HitMarker"},    {"burst", "SmashBurst"},  {"smash", "SmashBurst"}, {"belt", "Belt"},
-      {"roller", "Roller"},    {"box", "Box"},           {"cube", "Cube"}};
+      {"shard", "GlassShard"}, {"glass", "GlassBottle"}, {"pet", "PETBottle"},
+      {"pill", "PillBottle"},  {"bottle", "PETBottle"},  {"oil", "OilCan"},
+      {"can", "SodaCan"},      {"cup", "PlasticCup"},    {"plastic", "CrushedPlastic"},
+      {"apple", "Apple"},      {"banana", "Banana"},     {"fruit", "Apple"},
+      {"rat", "Rat"},          {"ball", "Sphere"},       {"sphere", "Sphere"},
+      {"marker", "HitMarker"}, {"cue", "HitMarker"},     {"burst", "SmashBurst"},
+      {"smash", "SmashBurst"}, {"belt", "Belt"},         {"roller", "Roller"},
+      {"box", "Box"},          {"cube", "Cube"}};
   for (const auto& [word, kind] : words)
     if (n.find(word) != std::string::npos) return kind;
   return "";
@@ -213,10 +283,12 @@ std::string Guess(std::string_view name) {
 
 const std::vector<std::string>& MeshLibrary::KnownNames() {
   static const std::vector<std::string> names = {
-      "GlassBottle", "GlassShard", "SodaCan",   "CrushedCanTop", "CrushedCanBottom", "OilCan",   "CrushedOilCan",
-      "OilCanCap",   "PETBottle",  "PillBottle", "PlasticCup",   "CrushedPlastic",   "Apple",    "Banana",
-      "Rat",         "SmashBurst", "HitMarker", "Sphere",        "Cube",             "Box",      "Cylinder",
-      "Capsule",     "Plane",      "Quad",      "Belt",          "Roller"};
+      "GlassBottle", "GlassShard",     "SodaCan",   "CrushedCanTop", "CrushedCanBottom",
+      "OilCan",      "CrushedOilCan",  "OilCanCap", "PETBottle",     "PillBottle",
+      "PlasticCup",  "CrushedPlastic", "Apple",     "Banana",        "Rat",
+      "SmashBurst",  "HitMarker",      "Sphere",    "Cube",          "Box",
+      "Cylinder",    "Capsule",        "Plane",     "Quad",          "Belt",
+      "Roller"};
   return names;
 }
 
@@ -229,46 +301,81 @@ LibraryMesh MeshLibrary::Build(std::string_view name, Vector3 boxSize) {
     static std::map<std::string, bool, std::less<>> warned;
     if (!warned[kind]) {
       warned[kind] = true;
-      Log::Warning("No mesh named \"" + kind + "\"; drawing " + (guess.empty() ? std::string("a crate") : guess));
+      Log::Warning("No mesh named \"" + kind + "\"; drawing " +
+                   (guess.empty() ? std::string("a crate") : guess));
     }
     kind = guess.empty() ? "Crate" : guess;
   }
   out.resolvedName = kind;
   const bool fitsBox = boxSize.x > 0 && boxSize.y > 0 && boxSize.z > 0;
   MeshBuilder b;
-  if (kind == "GlassBottle") GlassBottle(b);
-  else if (kind == "GlassShard") GlassShard(b);
-  else if (kind == "SodaCan") SodaCan(b);
-  else if (kind == "CrushedCanTop") { b.SetTransform(Matrix4x4::TRS({0, 0.015f, 0}, Quaternion::Euler(8, 0, 5), {1.1f, 1, 1.1f})); SodaCan(b, 0.3f); }
-  else if (kind == "CrushedCanBottom") { b.SetTransform(Matrix4x4::TRS({0, -0.03f, 0}, Quaternion::Euler(-6, 0, -4), {1.12f, 1, 1.08f})); SodaCan(b, 0.35f); }
-  else if (kind == "OilCan") OilCan(b);
-  else if (kind == "CrushedOilCan") { b.SetTransform(Matrix4x4::TRS({0, -0.04f, 0}, Quaternion::Euler(0, 0, 12), {1.15f, 0.45f, 1.1f})); OilCan(b); }
-  else if (kind == "OilCanCap") b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kBlack, 0.4f);
-  else if (kind == "PETBottle") PetBottle(b);
-  else if (kind == "PillBottle") PillBottle(b);
-  else if (kind == "PlasticCup") PlasticCup(b);
-  else if (kind == "CrushedPlastic") CrushedPlastic(b);
-  else if (kind == "Apple") Apple(b);
-  else if (kind == "Banana") Banana(b);
-  else if (kind == "Rat") Rat(b);
-  else if (kind == "SmashBurst") { SmashBurst(b); out.style.unlit = true; out.style.castsShadow = false; }
-  else if (kind == "HitMarker") { HitMarker(b); out.style = {true, true, false}; }
-  else if (kind == "Sphere") UnitSphere(b);
-  else if (kind == "Cube" || kind == "Box") b.Box({0, 0, 0}, fitsBox ? boxSize : Vector3{1, 1, 1}, kWhite, 0.2f);
-  else if (kind == "Cylinder") b.Cylinder({0, -1, 0}, {0, 1, 0}, 0.5f, kWhite);
-  else if (kind == "Capsule") { b.Cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, kWhite); b.Ellipsoid({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite); b.Ellipsoid({0, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite); }
-  else if (kind == "Plane") { b.Box({0, -0.005f, 0}, {10, 0.01f, 10}, kWhite, 0.1f); out.style.castsShadow = false; }
-  else if (kind == "Quad") { b.Box({0, 0, 0}, {1, 1, 0.002f}, kWhite, 0.1f); out.style.castsShadow = false; }
-  else if (kind == "Belt") {
+  if (kind == "GlassBottle")
+    GlassBottle(b);
+  else if (kind == "GlassShard")
+    GlassShard(b);
+  else if (kind == "SodaCan")
+    SodaCan(b);
+  else if (kind == "CrushedCanTop") {
+    b.SetTransform(Matrix4x4::TRS({0, 0.015f, 0}, Quaternion::Euler(8, 0, 5), {1.1f, 1, 1.1f}));
+    SodaCan(b, 0.3f);
+  } else if (kind == "CrushedCanBottom") {
+    b.SetTransform(Matrix4x4::TRS({0, -0.03f, 0}, Quaternion::Euler(-6, 0, -4), {1.12f, 1, 1.08f}));
+    SodaCan(b, 0.35f);
+  } else if (kind == "OilCan")
+    OilCan(b);
+  else if (kind == "CrushedOilCan") {
+    b.SetTransform(Matrix4x4::TRS({0, -0.04f, 0}, Quaternion::Euler(0, 0, 12), {1.15f, 0.45f, 1.1f}));
+    OilCan(b);
+  } else if (kind == "OilCanCap")
+    b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kBlack, 0.4f);
+  else if (kind == "PETBottle")
+    PetBottle(b);
+  else if (kind == "PillBottle")
+    PillBottle(b);
+  else if (kind == "PlasticCup")
+    PlasticCup(b);
+  else if (kind == "CrushedPlastic")
+    CrushedPlastic(b);
+  else if (kind == "Apple")
+    Apple(b);
+  else if (kind == "Banana")
+    Banana(b);
+  else if (kind == "Rat")
+    Rat(b);
+  else if (kind == "SmashBurst") {
+    SmashBurst(b);
+    out.style.unlit = true;
+    out.style.castsShadow = false;
+  } else if (kind == "HitMarker") {
+    HitMarker(b);
+    out.style = {true, true, false};
+  } else if (kind == "Sphere")
+    UnitSphere(b);
+  else if (kind == "Cube" || kind == "Box")
+    b.Box({0, 0, 0}, fitsBox ? boxSize : Vector3{1, 1, 1}, kWhite, 0.2f);
+  else if (kind == "Cylinder")
+    b.Cylinder({0, -1, 0}, {0, 1, 0}, 0.5f, kWhite);
+  else if (kind == "Capsule") {
+    b.Cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, kWhite);
+    b.Ellipsoid({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite);
+    b.Ellipsoid({0, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite);
+  } else if (kind == "Plane") {
+    b.Box({0, -0.005f, 0}, {10, 0.01f, 10}, kWhite, 0.1f);
+    out.style.castsShadow = false;
+  } else if (kind == "Quad") {
+    b.Box({0, 0, 0}, {1, 1, 0.002f}, kWhite, 0.1f);
+    out.style.castsShadow = false;
+  } else if (kind == "Belt") {
     Vector3 size = fitsBox ? boxSize : Vector3{0.5f, 2.0f, 0.05f};
     MeshBuilder frame;
     Belt(frame, size);
     out.frame = frame.Take();
     BeltSurface(b, size);
     out.style.castsShadow = false;
-  }
-  else if (kind == "Roller") b.Cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.03f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
-  else Crate(b, fitsBox ? boxSize : Vector3{0.08f, 0.08f, 0.08f}, Rgb(0.85f, 0.35f, 0.75f));
+  } else if (kind == "Roller")
+    b.Cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.03f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
+  else
+    Crate(b, fitsBox ? boxSize : Vector3{0.08f, 0.08f, 0.08f}, Rgb(0.85f, 0.35f, 0.75f));
   out.data = b.Take();
   return out;
 }
@@ -280,14 +387,16 @@ MeshData MeshLibrary::Table(Vector2 footprint, float height) {
   b.Box({0, -0.06f, 0}, {footprint.x - 0.1f, 0.04f, footprint.y - 0.1f}, dark, 0.1f);
   for (float sx : {-1.0f, 1.0f})
     for (float sz : {-1.0f, 1.0f})
-      b.Box({sx * (footprint.x / 2 - 0.07f), -height / 2, sz * (footprint.y / 2 - 0.07f)}, {0.06f, height, 0.06f}, dark, 0.1f);
+      b.Box({sx * (footprint.x / 2 - 0.07f), -height / 2, sz * (footprint.y / 2 - 0.07f)},
+            {0.06f, height, 0.06f}, dark, 0.1f);
   return b.Take();
 }
 
 MeshData MeshLibrary::RoomShell(float size) {
   MeshBuilder b;
   const float h = 2.8f;
-  b.Box({0, -0.01f, 0}, {size, 0.02f, size}, Rgb(0.62f, 0.5f, 0.38f), 0.15f);  // the floor, patterned by the shader
+  b.Box({0, -0.01f, 0}, {size, 0.02f, size}, Rgb(0.62f, 0.5f, 0.38f),
+        0.15f);  // the floor, patterned by the shader
   b.Box({0, h / 2, size / 2}, {size, h, 0.02f}, Rgb(0.82f, 0.8f, 0.74f), 0.05f);
   b.Box({-size / 2, h / 2, 0}, {0.02f, h, size}, Rgb(0.76f, 0.78f, 0.74f), 0.05f);
   b.Box({size / 2, h / 2, 0}, {0.02f, h, size}, Rgb(0.76f, 0.78f, 0.74f), 0.05f);

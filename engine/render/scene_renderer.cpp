@@ -99,13 +99,17 @@ struct TrailVertex {
 
 void SetAttributes() {
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
 }
 
 // Normal matrix: the inverse transpose of the model's upper 3x3.
@@ -115,7 +119,9 @@ void NormalMatrix(const Matrix4x4& model, float out[9]) {
     for (int c = 0; c < 3; ++c) out[c * 3 + r] = inv.At(c, r);
 }
 
-bool UsesBoxSize(const std::string& name) { return name == "Belt" || name == "Box" || name == "Cube"; }
+bool UsesBoxSize(const std::string& name) {
+  return name == "Belt" || name == "Box" || name == "Cube";
+}
 
 uint32_t Mix(uint32_t h) {
   h ^= h >> 16;
@@ -125,7 +131,9 @@ uint32_t Mix(uint32_t h) {
   return h ^ (h >> 16);
 }
 
-float Unit(uint32_t h) { return static_cast<float>(Mix(h) & 0xffff) / 65535.0f; }
+float Unit(uint32_t h) {
+  return static_cast<float>(Mix(h) & 0xffff) / 65535.0f;
+}
 
 }  // namespace
 
@@ -135,11 +143,11 @@ void GpuMesh::Upload(const MeshData& data) {
   glGenBuffers(1, &ibo);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
   SetAttributes();
   glBindVertexArray(0);
   indexCount = static_cast<int>(data.indices.size());
@@ -197,7 +205,8 @@ bool SceneRenderer::Init(std::string& error) {
 SceneRenderer::CachedMesh& SceneRenderer::MeshFor(const std::string& name, Vector3 boxSize) {
   std::string key = name;
   if (UsesBoxSize(name) && boxSize.x > 0)
-    key += "@" + std::to_string(boxSize.x) + "," + std::to_string(boxSize.y) + "," + std::to_string(boxSize.z);
+    key +=
+        "@" + std::to_string(boxSize.x) + "," + std::to_string(boxSize.y) + "," + std::to_string(boxSize.z);
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return *it->second;
   LibraryMesh built = MeshLibrary::Build(name, UsesBoxSize(name) ? boxSize : Vector3{});
@@ -266,9 +275,11 @@ void SceneRenderer::Draw(Vector2 viewport) {
       Vector3 size = box ? box->size() : Vector3{};
       CachedMesh& mesh = MeshFor(r->mesh, size);
       Matrix4x4 model = o.transform().localToWorldMatrix();
-      if (UsesBoxSize(r->mesh) && box) model = model * Matrix4x4::TRS(box->center(), Quaternion::Identity(), Vector3::One());
+      if (UsesBoxSize(r->mesh) && box)
+        model = model * Matrix4x4::TRS(box->center(), Quaternion::Identity(), Vector3::One());
       if (mesh.style.billboard)
-        model = Matrix4x4::TRS(o.transform().position(), camera->transform().rotation(), o.transform().lossyScale());
+        model = Matrix4x4::TRS(o.transform().position(), camera->transform().rotation(),
+                               o.transform().lossyScale());
       items.push_back({r, &mesh, model});
       if (r->mesh == "Belt") {
         // The belt's top, in a frame with y up: its local y runs along it and -z is up.
@@ -280,7 +291,8 @@ void SceneRenderer::Draw(Vector2 viewport) {
         s.y = top.y;
         s.worldToLocal = Matrix4x4::TRS(top, yaw, Vector3::One()).Inverse();
         Vector3 scale = o.transform().lossyScale();
-        s.halfExtent = {(m.boundsMax.x - m.boundsMin.x) * 0.5f * scale.x, (m.boundsMax.y - m.boundsMin.y) * 0.5f * scale.y};
+        s.halfExtent = {(m.boundsMax.x - m.boundsMin.x) * 0.5f * scale.x,
+                        (m.boundsMax.y - m.boundsMin.y) * 0.5f * scale.y};
         belts.push_back(s);
       }
     }
@@ -293,7 +305,8 @@ void SceneRenderer::Draw(Vector2 viewport) {
     const Material& mat = it.renderer->material();
     glUniform4f(program_.Uniform("uTint"), mat.color.r, mat.color.g, mat.color.b, 1.0f);
     glUniform1i(program_.Uniform("uUnlit"), it.mesh->style.unlit ? 1 : 0);
-    int pattern = mat.mainTexture == "belt" || (mat.mainTexture.empty() && it.renderer->mesh == "Belt") ? 1 : 0;
+    int pattern =
+        mat.mainTexture == "belt" || (mat.mainTexture.empty() && it.renderer->mesh == "Belt") ? 1 : 0;
     glUniform1i(program_.Uniform("uPattern"), pattern);
     glUniform2f(program_.Uniform("uUVOffset"), mat.mainTextureOffset.x, mat.mainTextureOffset.y);
     glUniform2f(program_.Uniform("uUVScale"), mat.mainTextureScale.x, mat.mainTextureScale.y);
@@ -396,12 +409,14 @@ void SceneRenderer::DrawParticles() {
     glUniform4f(program_.Uniform("uTint"), c.r, c.g, c.b, 1);
     uint32_t seed = ps->gameObject().handle().index1 * 977u;
     for (uint32_t i = 0; i < 18; ++i) {
-      Vector3 dir{Unit(seed + i * 3) * 2 - 1, Unit(seed + i * 3 + 1) * 0.8f + 0.4f, Unit(seed + i * 3 + 2) * 2 - 1};
+      Vector3 dir{Unit(seed + i * 3) * 2 - 1, Unit(seed + i * 3 + 1) * 0.8f + 0.4f,
+                  Unit(seed + i * 3 + 2) * 2 - 1};
       float speed = 0.6f + Unit(seed + i * 7) * 0.8f;
       float tt = std::fmod(t, std::max(ps->duration, 0.05f));
       Vector3 p = origin + dir.Normalized() * (speed * tt) + Vector3{0, -2.5f * tt * tt, 0};
       float size = 0.018f * (1.0f - 0.7f * life);
-      SetModel(Matrix4x4::TRS(p, Quaternion::Euler(t * 300 + i * 40, t * 200 + i * 17, 0), {size, size, size}));
+      SetModel(
+          Matrix4x4::TRS(p, Quaternion::Euler(t * 300 + i * 40, t * 200 + i * 17, 0), {size, size, size}));
       cube_.Draw();
       ++drawCalls_;
     }
@@ -435,7 +450,8 @@ void SceneRenderer::DrawTrails(const Camera& camera) {
     }
     glBindVertexArray(trailVao_);
     glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(TrailVertex)), strip.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(TrailVertex)), strip.data(),
+                 GL_STREAM_DRAW);
     // The trail's colour alpha rides in the vertex colour's last channel.
     glUniform4f(program_.Uniform("uTint"), 1, 1, 1, 1);
     glUniform1i(program_.Uniform("uPattern"), 4);

@@ -19,7 +19,8 @@ bool SdlAudioDevice::Open() {
   want.samples = 1024;
   want.callback = &SdlAudioDevice::Callback;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (!device_) {
     Log::Warning(std::string("No sound: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -82,7 +82,9 @@ auto Arc(float cx, float cy, float r, float half, float a0, float a1) {
     if (a < 0) a += 2 * kPi;
     float ring = std::fabs(std::hypot(x - cx, y - cy) - r) - half;
     if (a >= a0 && a <= a1) return ring;
-    auto endDist = [&](float e) { return std::hypot(x - (cx + r * std::sin(e)), y - (cy - r * std::cos(e))) - half; };
+    auto endDist = [&](float e) {
+      return std::hypot(x - (cx + r * std::sin(e)), y - (cy - r * std::cos(e))) - half;
+    };
     return std::min(endDist(a0), endDist(a1));
   };
 }

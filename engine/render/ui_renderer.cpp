@@ -83,11 +83,19 @@ void main() {
 
 constexpr int kModeSprite = 0, kModeText = 1, kModeRect = 2, kModeSoft = 3;
 
-Color Scaled(Color c, float k) { return {Clamp01(c.r * k), Clamp01(c.g * k), Clamp01(c.b * k), c.a}; }
-float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
-bool IsPlainWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
+Color Scaled(Color c, float k) {
+  return {Clamp01(c.r * k), Clamp01(c.g * k), Clamp01(c.b * k), c.a};
+}
+float Luminance(Color c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+bool IsPlainWhite(Color c) {
+  return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f;
+}
 
-ScreenRect Inset(const ScreenRect& r, float d) { return {r.x + d, r.y + d, r.width - 2 * d, r.height - 2 * d}; }
+ScreenRect Inset(const ScreenRect& r, float d) {
+  return {r.x + d, r.y + d, r.width - 2 * d, r.height - 2 * d};
+}
 
 // The first `count` code points of a UTF-8 string.
 std::string Prefix(const std::string& s, int count) {
@@ -131,7 +139,8 @@ bool UIRenderer::Init(std::string& error) {
   glGenTextures(1, &atlasTexture_);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, font_.pixels().data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               font_.pixels().data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -141,13 +150,17 @@ bool UIRenderer::Init(std::string& error) {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, r)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, p0)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, p0)));
   glBindVertexArray(0);
   return true;
 }
@@ -160,7 +173,8 @@ unsigned UIRenderer::SpriteTexture(const std::string& name) {
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -180,13 +194,15 @@ void UIRenderer::Flush() {
   glBindTexture(GL_TEXTURE_2D, boundSprite_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
+               GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
   ++drawCalls_;
   batch_.clear();
 }
 
-void UIRenderer::RoundRect(const ScreenRect& r, float radius, Color top, Color bottom, const Xform& xf, bool soft) {
+void UIRenderer::RoundRect(const ScreenRect& r, float radius, Color top, Color bottom, const Xform& xf,
+                           bool soft) {
   if (r.width <= 0 || r.height <= 0) return;
   float hw = r.width / 2, hh = r.height / 2;
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
@@ -197,13 +213,13 @@ void UIRenderer::RoundRect(const ScreenRect& r, float radius, Color top, Color b
     Vector2 p = xf.Apply({c.x + dx, c.y + dy});
     return Vertex{p.x, p.y, dx, dy, col.r, col.g, col.b, col.a, hw, hh, radius, mode};
   };
-  Vertex q[4] = {v(-hw - grow, -hh - grow, bottom), v(hw + grow, -hh - grow, bottom), v(hw + grow, hh + grow, top),
-                 v(-hw - grow, hh + grow, top)};
+  Vertex q[4] = {v(-hw - grow, -hh - grow, bottom), v(hw + grow, -hh - grow, bottom),
+                 v(hw + grow, hh + grow, top), v(-hw - grow, hh + grow, top)};
   Push(q);
 }
 
-void UIRenderer::Sprite(const ScreenRect& r, const std::string& name, Color color, Vector2 uvMin, Vector2 uvMax,
-                        const Xform& xf) {
+void UIRenderer::Sprite(const ScreenRect& r, const std::string& name, Color color, Vector2 uvMin,
+                        Vector2 uvMax, const Xform& xf) {
   unsigned tex = SpriteTexture(name);
   if (tex != boundSprite_) {
     Flush();
@@ -221,7 +237,8 @@ void UIRenderer::Sprite(const ScreenRect& r, const std::string& name, Color colo
   Push(q);
 }
 
-void UIRenderer::RadialSprite(const ScreenRect& r, const std::string& name, Color color, float amount, bool clockwise) {
+void UIRenderer::RadialSprite(const ScreenRect& r, const std::string& name, Color color, float amount,
+                              bool clockwise) {
   // A fan of thin slices from the top, as cooldown rings fill.
   unsigned tex = SpriteTexture(name);
   if (tex != boundSprite_) {
@@ -254,8 +271,8 @@ float UIRenderer::LineWidth(const std::string& text, float pixelSize, bool bold)
   return font_.MeasureLine(text, pixelSize, bold);
 }
 
-void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float pixelSize, TextAnchor anchor, bool bold,
-                           Color color, bool outline, const Xform& xf) {
+void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float pixelSize, TextAnchor anchor,
+                           bool bold, Color color, bool outline, const Xform& xf) {
   if (text.empty() || pixelSize < 1 || color.a <= 0) return;
   const FontFace& face = font_.face(bold);
   // Wrap to the rect; shrink a little at a time while the block is taller than its rect, so that
@@ -287,7 +304,8 @@ void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float p
       if (g.x1 > g.x0) {
         auto v = [&](float gx, float gy, float u, float w) {
           Vector2 p = xf.Apply({x + gx * k, baseline - gy * k});
-          return Vertex{p.x, p.y, u, w, color.r, color.g, color.b, color.a, outline ? 1.0f : 0.0f, 0, 0, kModeText};
+          return Vertex{p.x, p.y, u,        w, color.r, color.g, color.b, color.a, outline ? 1.0f : 0.0f,
+                        0,   0,   kModeText};
         };
         Vertex q[4] = {v(g.x0, g.y1, g.u0, g.v1), v(g.x1, g.y1, g.u1, g.v1), v(g.x1, g.y0, g.u1, g.v0),
                        v(g.x0, g.y0, g.u0, g.v0)};
@@ -378,20 +396,22 @@ void UIRenderer::DrawImage(Image& image, const ScreenRect& rect, float scale, co
   if (dynamic_cast<const Button*>(selectable) || dynamic_cast<const Dropdown*>(selectable)) {
     float radius = std::min(22 * unit, r.height * 0.5f);
     ScreenRect face = pressed ? ScreenRect{r.x, r.y - 2 * unit, r.width, r.height} : r;
-    RoundRect({r.x, r.y - 5 * unit, r.width, r.height}, radius, {0, 0, 0, 0.35f * color.a}, {0, 0, 0, 0.35f * color.a},
-              xf, true);
+    RoundRect({r.x, r.y - 5 * unit, r.width, r.height}, radius, {0, 0, 0, 0.35f * color.a},
+              {0, 0, 0, 0.35f * color.a}, xf, true);
     Color top = Scaled(color, 1.0f), bottom = Scaled(color, IsPlainWhite(image.color) ? 0.86f : 0.78f);
     RoundRect(face, radius, top, bottom, xf);
-    RoundRect({face.x + 3 * unit, face.center().y, face.width - 6 * unit, face.height / 2 - 3 * unit}, radius * 0.8f,
-              {1, 1, 1, 0.18f * color.a}, {1, 1, 1, 0.0f}, xf);
+    RoundRect({face.x + 3 * unit, face.center().y, face.width - 6 * unit, face.height / 2 - 3 * unit},
+              radius * 0.8f, {1, 1, 1, 0.18f * color.a}, {1, 1, 1, 0.0f}, xf);
   } else if (dynamic_cast<const Slider*>(selectable)) {
     Color track = IsPlainWhite(image.color) ? Color{0.05f, 0.07f, 0.1f, 0.55f * color.a} : color;
     RoundRect(r, r.height * 0.5f, track, track, xf);
   } else if (auto* field = dynamic_cast<const InputField*>(selectable)) {
     float radius = std::min(14 * unit, r.height * 0.5f);
-    Color border = field->isFocused() ? Color{0.2f, 0.55f, 1.0f, color.a} : Color{0.55f, 0.58f, 0.64f, color.a};
+    Color border =
+        field->isFocused() ? Color{0.2f, 0.55f, 1.0f, color.a} : Color{0.55f, 0.58f, 0.64f, color.a};
     RoundRect(r, radius, border, border, xf);
-    RoundRect(Inset(r, (field->isFocused() ? 4 : 2) * unit), radius - 2 * unit, color, Scaled(color, 0.95f), xf);
+    RoundRect(Inset(r, (field->isFocused() ? 4 : 2) * unit), radius - 2 * unit, color, Scaled(color, 0.95f),
+              xf);
   } else {
     float radius = screenSized ? 0.0f : std::min(18 * unit, std::min(r.width, r.height) * 0.25f);
     if (image.type == ImageType::Filled) radius = std::min(radius, r.height * 0.5f);
@@ -408,7 +428,8 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
   for (Transform* t = &object.transform(); t; t = t->parent()) {
     Vector3 s = t->localScale();
     xf.scale = {xf.scale.x * s.x, xf.scale.y * s.y};
-    if (t->gameObject().GetComponent<Canvas>() && t->gameObject().GetComponent<Canvas>()->isRootCanvas()) break;
+    if (t->gameObject().GetComponent<Canvas>() && t->gameObject().GetComponent<Canvas>()->isRootCanvas())
+      break;
   }
   xf.radians = object.transform().rotation().EulerAngles().z * kDegToRad;
   if (xf.scale.x == 0 || xf.scale.y == 0) return;
@@ -425,7 +446,8 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
     bool outline = !owner && Luminance(c) > 0.35f;
     ScreenRect box = rect;
     if (owner && !dynamic_cast<Dropdown*>(owner)) box = Inset(rect, 6 * unit);
-    if (dynamic_cast<Dropdown*>(owner)) box = {rect.x + 14 * unit, rect.y, rect.width - 54 * unit, rect.height};
+    if (dynamic_cast<Dropdown*>(owner))
+      box = {rect.x + 14 * unit, rect.y, rect.width - 54 * unit, rect.height};
     if (owner && UIModule::Get()->pressed() == owner) box.y -= 2 * unit;
     // Button captions read as buttons in bold, as mobile games set them.
     bool bold = text->bold || dynamic_cast<Button*>(owner) != nullptr;
@@ -447,14 +469,18 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
       std::string tail = field->displayText();
       int drop = 0;
       while (LineWidth(Prefix(tail, field->caretPosition()), px, false) -
-                 LineWidth(Prefix(tail, drop), px, false) > box.width && drop < field->caretPosition())
+                     LineWidth(Prefix(tail, drop), px, false) >
+                 box.width &&
+             drop < field->caretPosition())
         ++drop;
       std::string visible = tail.substr(Prefix(tail, drop).size());
-      TextBlock(visible, {box.x, box.y, box.width * 4, box.height}, px, TextAnchor::MiddleLeft, false, ink, false, xf);
+      TextBlock(visible, {box.x, box.y, box.width * 4, box.height}, px, TextAnchor::MiddleLeft, false, ink,
+                false, xf);
       caretX = LineWidth(Prefix(visible, field->caretPosition() - drop), px, false);
       shift = 0;
     } else {
-      TextBlock(shown, {box.x, box.y, box.width * 4, box.height}, px, TextAnchor::MiddleLeft, false, ink, false, xf);
+      TextBlock(shown, {box.x, box.y, box.width * 4, box.height}, px, TextAnchor::MiddleLeft, false, ink,
+                false, xf);
     }
     if (placeholder) caretX = 0;
     Engine* e = Engine::Current();
@@ -466,11 +492,14 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
     }
   }
 
-  if (auto* slider = dynamic_cast<Slider*>(own); slider && slider->isActiveAndEnabled() && object.transform().childCount() == 0) {
+  if (auto* slider = dynamic_cast<Slider*>(own);
+      slider && slider->isActiveAndEnabled() && object.transform().childCount() == 0) {
     // A bare slider draws its own fill and handle; one with children shows its value through them.
     float v = slider->value();
-    bool horizontal = slider->direction == SliderDirection::LeftToRight || slider->direction == SliderDirection::RightToLeft;
-    bool reversed = slider->direction == SliderDirection::RightToLeft || slider->direction == SliderDirection::TopToBottom;
+    bool horizontal = slider->direction == SliderDirection::LeftToRight ||
+                      slider->direction == SliderDirection::RightToLeft;
+    bool reversed = slider->direction == SliderDirection::RightToLeft ||
+                    slider->direction == SliderDirection::TopToBottom;
     ScreenRect fill = rect;
     if (horizontal) {
       fill.width *= v;
@@ -484,13 +513,16 @@ void UIRenderer::DrawElement(GameObject& object, const ScreenRect& rect, float s
     float knob = std::min(rect.width, rect.height) * 1.5f;
     Vector2 at = horizontal ? Vector2{reversed ? fill.x : fill.xMax(), rect.center().y}
                             : Vector2{rect.center().x, reversed ? fill.y : fill.yMax()};
-    RoundRect({at.x - knob / 2, at.y - knob / 2 - 2 * unit, knob, knob}, knob / 2, {0, 0, 0, 0.3f}, {0, 0, 0, 0.3f}, xf, true);
-    RoundRect({at.x - knob / 2, at.y - knob / 2, knob, knob}, knob / 2, {1, 1, 1, 1}, {0.88f, 0.9f, 0.93f, 1}, xf);
+    RoundRect({at.x - knob / 2, at.y - knob / 2 - 2 * unit, knob, knob}, knob / 2, {0, 0, 0, 0.3f},
+              {0, 0, 0, 0.3f}, xf, true);
+    RoundRect({at.x - knob / 2, at.y - knob / 2, knob, knob}, knob / 2, {1, 1, 1, 1}, {0.88f, 0.9f, 0.93f, 1},
+              xf);
   }
 
   if (auto* dropdown = dynamic_cast<Dropdown*>(own); dropdown && dropdown->isActiveAndEnabled()) {
     Color ink{0.15f, 0.17f, 0.22f, dropdown->IsInteractable() ? 1.0f : 0.5f};
-    TextBlock(dropdown->isExpanded() ? "\u25B2" : "\u25BC", {rect.xMax() - 48 * unit, rect.y, 36 * unit, rect.height},
+    TextBlock(dropdown->isExpanded() ? "\u25B2" : "\u25BC",
+              {rect.xMax() - 48 * unit, rect.y, 36 * unit, rect.height},
               std::min(rect.height * 0.4f, 28 * unit), TextAnchor::MiddleCenter, false, ink, false, xf);
   }
 }
@@ -506,7 +538,8 @@ void UIRenderer::DrawOpenDropdown() {
   ScreenRect first = d->OptionScreenRect(0);
   ScreenRect last = d->OptionScreenRect(static_cast<int>(d->options().size()) - 1);
   ScreenRect all{first.x, std::min(first.y, last.y), first.width, std::fabs(first.y - last.y) + first.height};
-  RoundRect({all.x, all.y - 6 * unit, all.width, all.height}, 12 * unit, {0, 0, 0, 0.4f}, {0, 0, 0, 0.4f}, none, true);
+  RoundRect({all.x, all.y - 6 * unit, all.width, all.height}, 12 * unit, {0, 0, 0, 0.4f}, {0, 0, 0, 0.4f},
+            none, true);
   RoundRect(all, 12 * unit, {1, 1, 1, 1}, {0.95f, 0.96f, 0.98f, 1}, none);
   InputModule* in = InputModule::Get();
   Vector2 mouse = in ? in->state().mousePosition : Vector2{-1, -1};
@@ -518,11 +551,11 @@ void UIRenderer::DrawOpenDropdown() {
       RoundRect(Inset(row, 3 * unit), 10 * unit, {0.93f, 0.95f, 0.98f, 1}, {0.93f, 0.95f, 0.98f, 1}, none);
     }
     float px = std::min(row.height * 0.45f, 36 * unit);
-    TextBlock(d->options()[i], {row.x + 44 * unit, row.y, row.width - 56 * unit, row.height}, px, TextAnchor::MiddleLeft,
-              false, {0.1f, 0.11f, 0.15f, 1}, false, none);
+    TextBlock(d->options()[i], {row.x + 44 * unit, row.y, row.width - 56 * unit, row.height}, px,
+              TextAnchor::MiddleLeft, false, {0.1f, 0.11f, 0.15f, 1}, false, none);
     if (i == d->value())
-      TextBlock("\u2713", {row.x + 10 * unit, row.y, 30 * unit, row.height}, px, TextAnchor::MiddleCenter, true,
-                {0.15f, 0.45f, 0.95f, 1}, false, none);
+      TextBlock("\u2713", {row.x + 10 * unit, row.y, 30 * unit, row.height}, px, TextAnchor::MiddleCenter,
+                true, {0.15f, 0.45f, 0.95f, 1}, false, none);
   }
 }
 

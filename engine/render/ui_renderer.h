@@ -48,11 +48,14 @@ class UIRenderer {
 
   void DrawCanvas(Canvas& canvas);
   void DrawElement(GameObject& object, const ScreenRect& rect, float scale);
-  void DrawImage(Image& image, const ScreenRect& rect, float scale, const Selectable* selectable, const Xform& xf);
+  void DrawImage(Image& image, const ScreenRect& rect, float scale, const Selectable* selectable,
+                 const Xform& xf);
   void DrawOpenDropdown();
 
-  void RoundRect(const ScreenRect& r, float radius, Color top, Color bottom, const Xform& xf, bool soft = false);
-  void Sprite(const ScreenRect& r, const std::string& name, Color color, Vector2 uvMin, Vector2 uvMax, const Xform& xf);
+  void RoundRect(const ScreenRect& r, float radius, Color top, Color bottom, const Xform& xf,
+                 bool soft = false);
+  void Sprite(const ScreenRect& r, const std::string& name, Color color, Vector2 uvMin, Vector2 uvMax,
+              const Xform& xf);
   void RadialSprite(const ScreenRect& r, const std::string& name, Color color, float amount, bool clockwise);
   void TextBlock(const std::string& text, const ScreenRect& r, float pixelSize, TextAnchor anchor, bool bold,
                  Color color, bool outline, const Xform& xf);

@@ -31,7 +31,9 @@ struct Image {
   }
 };
 
-int Distance(Pixel a, Pixel b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int Distance(Pixel a, Pixel b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "screenshot_check: %s\n", why.c_str());
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
 
   const int wantW = std::atoi(argv[3]), wantH = std::atoi(argv[4]);
   if (img.width != wantW || img.height != wantH)
-    return Fail("size " + std::to_string(img.width) + "x" + std::to_string(img.height) + ", expected " + argv[3] + "x" + argv[4]);
+    return Fail("size " + std::to_string(img.width) + "x" + std::to_string(img.height) + ", expected " +
+                argv[3] + "x" + argv[4]);
 
   std::set<int> colours;
   for (int y = 0; y < img.height; y += 7)
@@ -59,15 +62,19 @@ int main(int argc, char** argv) {
       Pixel p = img.At(x, y);
       colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
     }
-  if (colours.size() < 50) return Fail("the picture is nearly one flat colour (" + std::to_string(colours.size()) + " shades)");
+  if (colours.size() < 50)
+    return Fail("the picture is nearly one flat colour (" + std::to_string(colours.size()) + " shades)");
 
   std::ifstream in(argv[2]);
   nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
-  if (layout.is_discarded() || !layout.contains("belt") || layout["belt"].empty()) return Fail("the layout names no belt");
+  if (layout.is_discarded() || !layout.contains("belt") || layout["belt"].empty())
+    return Fail("the layout names no belt");
 
   // Sample the belt's top between its corners, away from the edges where the frame and props are.
   const auto& quad = layout["belt"][0];
-  auto corner = [&](int i) { return std::pair<double, double>{quad[i]["x"].get<double>(), quad[i]["y"].get<double>()}; };
+  auto corner = [&](int i) {
+    return std::pair<double, double>{quad[i]["x"].get<double>(), quad[i]["y"].get<double>()};
+  };
   int beltLike = 0, samples = 0;
   std::vector<Pixel> beltPixels;
   for (double u = 0.2; u <= 0.8; u += 0.1)
@@ -91,7 +98,8 @@ int main(int argc, char** argv) {
     }
   if (samples < 20) return Fail("the belt is not on screen (" + std::to_string(samples) + " samples inside)");
   if (beltLike * 10 < samples * 7)
-    return Fail("the belt's outline is not belt-coloured (" + std::to_string(beltLike) + " of " + std::to_string(samples) + ")");
+    return Fail("the belt's outline is not belt-coloured (" + std::to_string(beltLike) + " of " +
+                std::to_string(samples) + ")");
   Pixel belt{0, 0, 0};
   for (Pixel p : beltPixels) belt = {belt.r + p.r, belt.g + p.g, belt.b + p.b};
   belt = {belt.r / static_cast<int>(beltPixels.size()), belt.g / static_cast<int>(beltPixels.size()),
@@ -100,7 +108,8 @@ int main(int argc, char** argv) {
   int seen = 0, onScreen = 0;
   for (const auto& prop : layout["props"]) {
     double x = prop["x"].get<double>(), y = prop["y"].get<double>();
-    if (prop["depth"].get<double>() <= 0 || x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2) continue;
+    if (prop["depth"].get<double>() <= 0 || x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2)
+      continue;
     ++onScreen;
     // A prop covers a few pixels around its centre; any of them unlike the belt will do.
     int unlike = 0;
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     return 3;  // nothing to judge the props by: the caller may try another frame
   }
   if (seen == 0) return Fail("none of the " + std::to_string(onScreen) + " props in view is drawn");
-  std::printf("screenshot_check: %dx%d, %zu shades, belt %d/%d, props drawn %d of %d in view\n", img.width, img.height,
-              colours.size(), beltLike, samples, seen, onScreen);
+  std::printf("screenshot_check: %dx%d, %zu shades, belt %d/%d, props drawn %d of %d in view\n", img.width,
+              img.height, colours.size(), beltLike, samples, seen, onScreen);
   return 0;
 }

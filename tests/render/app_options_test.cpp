@@ -6,8 +6,8 @@ namespace app {
 namespace {
 
 TEST(DesktopOptionsTest, WindowScreenshotAndFrames) {
-  ParseResult r = ParseAppOptions({"--window", "1600x900", "--fullscreen", "--mute", "--screenshot", "out/a.png",
-                                   "--frames=240", "--bench-frames", "50"});
+  ParseResult r = ParseAppOptions({"--window", "1600x900", "--fullscreen", "--mute", "--screenshot",
+                                   "out/a.png", "--frames=240", "--bench-frames", "50"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.windowWidth, 1600);
   EXPECT_EQ(r.options.windowHeight, 900);
@@ -28,12 +28,13 @@ TEST(DesktopOptionsTest, DefaultsAreTheStandardWindow) {
 
 TEST(DesktopOptionsTest, BadValuesAreRefusedWithTheFlagNamed) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--window", "1280"},      {"--window", "0x720"},     {"--window", "99999x720"}, {"--window", "axb"},
-      {"--screenshot", "a.jpg"}, {"--screenshot", ".png"},  {"--frames", "0"},         {"--frames", "-3"},
-      {"--frames", "ten"},       {"--bench-frames", "0"},   {"--fullscreen=yes"},      {"--frames"}};
+      {"--window", "1280"},      {"--window", "0x720"},    {"--window", "99999x720"}, {"--window", "axb"},
+      {"--screenshot", "a.jpg"}, {"--screenshot", ".png"}, {"--frames", "0"},         {"--frames", "-3"},
+      {"--frames", "ten"},       {"--bench-frames", "0"},  {"--fullscreen=yes"},      {"--frames"}};
   for (const auto& args : bad) {
     ParseResult r = ParseAppOptions(args);
-    EXPECT_NE(r.error.find(args[0].substr(0, args[0].find('='))), std::string::npos) << args[0] << ": " << r.error;
+    EXPECT_NE(r.error.find(args[0].substr(0, args[0].find('='))), std::string::npos)
+        << args[0] << ": " << r.error;
   }
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
   EXPECT_EQ(DecodeUtf8("A\u2022\xC3\xA9"), (std::vector<uint32_t>{'A', 0x2022, 0xE9}));
-  EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::vector<uint32_t>{0xFFFD, 'b'}));
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "b"),
+            (std::vector<uint32_t>{0xFFFD, 'b'}));
   EXPECT_EQ(DecodeUtf8("a\xE2\x80"), (std::vector<uint32_t>{'a', 0xFFFD, 0xFFFD}));  // cut short
   EXPECT_EQ(DecodeUtf8("\xC3(").size(), 2u);
 }

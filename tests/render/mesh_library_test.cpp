@@ -7,7 +7,9 @@
 namespace engine {
 namespace {
 
-Vector3 Size(const MeshData& d) { return d.boundsMax - d.boundsMin; }
+Vector3 Size(const MeshData& d) {
+  return d.boundsMax - d.boundsMin;
+}
 
 TEST(MeshLibraryTest, EveryKnownMeshHasTrianglesWithValidIndices) {
   for (const std::string& name : MeshLibrary::KnownNames()) {
@@ -26,9 +28,12 @@ TEST(MeshLibraryTest, PropsMatchTheirCollidersWithinAFewMillimetres) {
     const char* name;
     Vector3 size;
   };
-  const Row rows[] = {{"SodaCan", {0.066f, 0.12f, 0.066f}},   {"OilCan", {0.1f, 0.165f, 0.06f}} /* with its spout */,
-                      {"PETBottle", {0.066f, 0.25f, 0.066f}}, {"PillBottle", {0.078f, 0.14f, 0.078f}},
-                      {"GlassBottle", {0.07f, 0.24f, 0.07f}}, {"Apple", {0.09f, 0.10f, 0.09f}},
+  const Row rows[] = {{"SodaCan", {0.066f, 0.12f, 0.066f}},
+                      {"OilCan", {0.1f, 0.165f, 0.06f}} /* with its spout */,
+                      {"PETBottle", {0.066f, 0.25f, 0.066f}},
+                      {"PillBottle", {0.078f, 0.14f, 0.078f}},
+                      {"GlassBottle", {0.07f, 0.24f, 0.07f}},
+                      {"Apple", {0.09f, 0.10f, 0.09f}},
                       {"Sphere", {1, 1, 1}}};
   for (const Row& r : rows) {
     MeshData d = MeshLibrary::Build(r.name).data;

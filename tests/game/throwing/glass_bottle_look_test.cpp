@@ -17,7 +17,8 @@ TEST(GlassBottleLook, WholeUntilItShattersAndWholeAgainWhenRestored) {
   engine::LogCapture log;
   engine::Engine e;
   scenes::RegisterTemplates(e.templates());
-  engine::GameObject* bottle = engine::Instantiate(scenes::kGlassBottle, {0, 1, 0}, engine::Quaternion::Identity());
+  engine::GameObject* bottle =
+      engine::Instantiate(scenes::kGlassBottle, {0, 1, 0}, engine::Quaternion::Identity());
   ASSERT_NE(bottle, nullptr);
   auto* whole = bottle->GetComponent<engine::MeshRenderer>();
   ASSERT_NE(whole, nullptr);
