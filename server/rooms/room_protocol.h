@@ -120,13 +120,14 @@ enum class ErrorCode : uint16_t {
 };
 const char* ErrorMessage(ErrorCode code);
 
-// Reasons a server gives when it disconnects a peer (ENet's disconnect data).
+// Reasons a server gives when it disconnects a peer (ENet's disconnect data). Never 0, so that a
+// client reads a disconnect with data 0 as a lost connection (a timeout).
 enum class DisconnectReason : uint32_t {
-  None = 0,
   ProtocolVersion = 1,
   Misbehaving = 2,  // repeated malformed messages or flooding
   ServerFull = 3,
   ShuttingDown = 4,
+  Refused = 5,  // the hello was refused (region, game version); the refusal came first
 };
 
 // ---- client to server ----

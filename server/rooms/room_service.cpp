@@ -128,11 +128,11 @@ void RoomService::Handle(Session& s, Message& m) {
 void RoomService::OnHello(Session& s, Hello& m) {
   if (m.gameVersion.empty()) {
     Refuse(s, MessageType::Hello, ErrorCode::InvalidGameVersion);
-    return Kick(s, DisconnectReason::None, "gave no game version");
+    return Kick(s, DisconnectReason::Refused, "gave no game version");
   }
   if (!IsKnownRegion(m.region)) {
     Refuse(s, MessageType::Hello, ErrorCode::UnknownRegion);
-    return Kick(s, DisconnectReason::None, "asked for unknown region " + std::to_string(m.region));
+    return Kick(s, DisconnectReason::Refused, "asked for unknown region " + std::to_string(m.region));
   }
   s.greeted = true;
   s.region = m.region;
