@@ -44,8 +44,7 @@ TEST_F(RoomsFixture, CreateListJoinLeaveAndRemoveEmptyRoom) {
   EXPECT_TRUE(bob->IsConnected());
   EXPECT_EQ(std::count(bob.events.begin(), bob.events.end(), "master-server"), 2);
   ASSERT_TRUE(ann->LeaveRoom());
-  ASSERT_TRUE(Until([&] { return Listed(watcher, "BakeBottle") == nullptr; }));
-  EXPECT_EQ(Listed(late, "BakeBottle"), nullptr);
+  ASSERT_TRUE(Until([&] { return !Listed(watcher, "BakeBottle") && !Listed(late, "BakeBottle"); }));
   EXPECT_FALSE(ann->SendRemoteCall(1, "MasterConnectedRpc", {}));  // outside a room a call goes nowhere
 }
 
