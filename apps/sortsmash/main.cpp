@@ -1,1 +1,26 @@
-int main() { return 0; }
+// sortsmash: the game. Without a window yet, it runs headless.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apps/sortsmash/app_options.h"
+#include "apps/sortsmash/app_setup.h"
+#include "apps/sortsmash/headless_runner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::ParseResult parsed = app::ParseAppOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "sortsmash: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(app::AppHelpText().c_str(), stdout);
+    return 0;
+  }
+  if (std::string error = app::SetUpPlayerData(parsed.options); !error.empty()) {
+    std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
+    return 2;
+  }
+  return app::RunHeadless(parsed.options);
+}

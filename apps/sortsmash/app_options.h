@@ -1,0 +1,28 @@
+// Command-line options of the sortsmash executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;
+  double seconds = 60.0;  // game seconds the headless runner runs
+  uint64_t seed = 1;
+  std::string profile = "default";
+  std::vector<std::string> settingOverrides;  // "key=value"
+  bool help = false;
+};
+
+struct ParseResult {
+  AppOptions options;
+  std::string error;  // empty when the command line was fine
+};
+
+ParseResult ParseAppOptions(const std::vector<std::string>& args);
+std::string AppHelpText();
+
+}  // namespace app

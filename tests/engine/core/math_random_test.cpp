@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Euler, AppliesZThenXThenY) {
+  // z first: the forward axis rolls; then x pitches it; then y yaws.
+  Quaternion q = Quaternion::Euler(90, 90, 0);
+  ExpectNear(q * Vector3::Forward(), {0, -1, 0});
+  Quaternion zx = Quaternion::Euler(90, 0, 90);
+  ExpectNear(zx * Vector3::Right(), {0, 0, 1});
+  Quaternion manual = Quaternion::AngleAxis(30, Vector3::Up()) * Quaternion::AngleAxis(20, Vector3::Right()) *
+                      Quaternion::AngleAxis(10, Vector3::Forward());
+  Quaternion e = Quaternion::Euler(20, 30, 10);
+  EXPECT_NEAR(std::fabs(Quaternion::Dot(manual, e)), 1.0f, 1e-6f);
+}
+
+TEST(Euler, ReadsBackInZeroTo360) {
+  struct Case {
+    Vector3 in, out;
+  };
+  for (Case c : {Case{{10, 20, 30}, {10, 20, 30}}, Case{{-10, -20, -30}, {350, 340, 330}},
+                 Case{{0, 370, 0}, {0, 10, 0}}, Case{{45, 0, 0}, {45, 0, 0}}, Case{{0, 0, 0}, {0, 0, 0}}}) {
+    Vector3 back = Quaternion::Euler(c.in).EulerAngles();
+    ExpectNear(back, c.out);
+    for (float v : {back.x, back.y, back.z}) {
+      EXPECT_GE(v, 0.0f);
+      EXPECT_LT(v, 360.0f);
+    }
+  }
+}
+
+TEST(Matrix, InverseUndoesTransformAndRotationApplies) {
+  Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2});
+  ExpectNear(m.Inverse().MultiplyPoint(m.MultiplyPoint({4, 5, 6})), {4, 5, 6});
+  ExpectNear(Quaternion::LookRotation({1, 0, 0}) * Vector3::Forward(), {1, 0, 0});
+}
+
+TEST(Random, RangesFollowTheEngineRules) {
+  Random::InitState(1);
+  bool sawMin = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = Random::Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);  // max excluded
+    sawMin |= v == 0;
+    float f = Random::Range(1.0f, 2.0f);
+    ASSERT_GE(f, 1.0f);
+    ASSERT_LE(f, 2.0f);
+    float u = Random::Value();
+    ASSERT_GE(u, 0.0f);
+    ASSERT_LE(u, 1.0f);
+  }
+  EXPECT_TRUE(sawMin);
+  EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(Random, SameSeedSameSequence) {
+  Random::InitState(42);
+  std::vector<int> a;
+  for (int i = 0; i < 10; ++i) a.push_back(Random::Range(0, 1000));
+  Random::InitState(42);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Random::Range(0, 1000), a[i]);
+}
+
+}  // namespace
