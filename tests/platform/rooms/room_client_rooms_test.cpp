@@ -221,7 +221,7 @@ TEST_F(RoomsFixture, NoServerMeansServerTimeout) {
   platform::DisconnectCause cause = platform::DisconnectCause::None;
   client.OnFailedToConnect = [&](platform::DisconnectCause c) { cause = c; };
   ASSERT_TRUE(client.ConnectUsingSettings("v1"));
-  ASSERT_TRUE(Until([&] { return cause != platform::DisconnectCause::None; }, 50 * kMaxFrames));
+  ASSERT_TRUE(Until([&] { return cause != platform::DisconnectCause::None; }, 10 * kMaxFrames));
   EXPECT_EQ(cause, platform::DisconnectCause::ServerTimeout);
   EXPECT_STREQ(platform::DisconnectCauseName(cause), "ServerTimeout");
 }

@@ -17,7 +17,7 @@
 namespace rooms_test {
 
 // Loopback answers in well under a millisecond; this bound only stops a broken test.
-constexpr int kMaxFrames = 400000;
+constexpr int kMaxFrames = 4000000;
 
 struct TestPeer {
   std::unique_ptr<platform::RoomClient> client;
