@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   plan.serverPorts = ports;
   plan.warmupSeconds = args.warmup;
   plan.measureSeconds = args.measure;
+  plan.connectsPerSecondPerThread = 2000.0 / threads;  // 2,000 arrivals a second in all
   rooms_load::LoadShared shared;
   std::vector<rooms_load::LoadResult> results(threads);
   std::vector<std::thread> workers;

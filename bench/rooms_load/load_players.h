@@ -15,6 +15,7 @@ struct LoadPlan {
   double warmupSeconds = 2;
   double measureSeconds = 20;
   double drainSeconds = 1.5;  // after the window: copies still on the way are counted
+  double connectsPerSecondPerThread = 250;
 };
 
 struct LoadShared {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "bench/rooms_load/load_players.h"
 #include "server/rooms/room_codec.h"
@@ -25,6 +26,7 @@ struct Room;
 
 struct Player {
   ENetPeer* peer = nullptr;
+  ENetHost* host = nullptr;
   Room* room = nullptr;
   bool master = false;
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
@@ -52,7 +54,7 @@ void SendMessage(Player& p, const rooms::Message& m) {
 class LoadThread {
  public:
   LoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount, uint32_t seed)
-      : plan_(plan), shared_(shared), rng_(seed) {
+      : plan_(plan), shared_(shared), rng_(seed), firstPlayer_(size_t(firstRoom) * plan.playersPerRoom) {
     rooms_.resize(roomCount);
     players_.resize(size_t(roomCount) * plan.playersPerRoom);
     for (int r = 0; r < roomCount; ++r) {
@@ -93,10 +95,11 @@ class LoadThread {
         StartTimers(start);
       }
       if (shared_.abort.load() || (started && now >= end)) break;
+      ConnectDue(now);
       ServiceAll();
       if (started && now < stopAt) RunTimers(now);
       for (ENetHost* h : hosts_) enet_host_flush(h);
-      Wait();
+      Wait(now);
     }
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -120,18 +123,30 @@ class LoadThread {
       ENetHost* h = enet_host_create(nullptr, n, 2, 0, 0);
       if (!h) return false;
       h->maximumPacketSize = rooms::kMaxMessageBytes;
+      enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
+      enet_socket_set_option(h->socket, ENET_SOCKOPT_SNDBUF, 4 * 1024 * 1024);
       hosts_.push_back(h);
-      for (size_t k = 0; k < n; ++k) {
-        Player& p = players_[i + k];
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
-        address.port = plan_.serverPorts[(i + k) % plan_.serverPorts.size()];
-        p.peer = enet_host_connect(h, &address, 2, 0);
-        if (!p.peer) return false;
-        p.peer->data = &p;
-      }
+      for (size_t k = 0; k < n; ++k) players_[i + k].host = h;
     }
+    connectStart_ = Now();
     return true;
+  }
+
+  // Players connect at a steady pace, as they would arrive, not all in the same millisecond.
+  void ConnectDue(double now) {
+    size_t due = std::min(players_.size(), size_t((now - connectStart_) * plan_.connectsPerSecondPerThread) + 1);
+    for (; nextToConnect_ < due; ++nextToConnect_) {
+      Player& p = players_[nextToConnect_];
+      ENetAddress address{};
+      enet_address_set_host_ip(&address, "127.0.0.1");
+      address.port = plan_.serverPorts[(firstPlayer_ + nextToConnect_) % plan_.serverPorts.size()];
+      p.peer = enet_host_connect(p.host, &address, 2, 0);
+      if (!p.peer) {
+        p.state = Player::State::Lost;
+        continue;
+      }
+      p.peer->data = &p;
+    }
   }
 
   void StartTimers(double start) {
@@ -185,14 +200,20 @@ class LoadThread {
   void ServiceAll() {
     for (ENetHost* h : hosts_) {
       ENetEvent ev;
-      while (enet_host_service(h, &ev, 0) > 0) Handle(ev);
+      for (int got = enet_host_service(h, &ev, 0); got > 0; got = enet_host_check_events(h, &ev)) Handle(ev);
     }
   }
 
-  void Wait() {
+  // At most one pass a millisecond: each pass walks every peer of a host.
+  void Wait(double passStart) {
     std::vector<pollfd> fds;
     for (ENetHost* h : hosts_) fds.push_back({h->socket, POLLIN, 0});
-    poll(fds.data(), fds.size(), 1);
+    if (poll(fds.data(), fds.size(), 0) > 0) {
+      double left = passStart + 0.001 - Now();
+      if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    } else {
+      poll(fds.data(), fds.size(), 1);
+    }
   }
 
   void Handle(ENetEvent& ev) {
@@ -270,11 +291,14 @@ class LoadThread {
   const LoadPlan& plan_;
   LoadShared& shared_;
   std::mt19937 rng_;
+  size_t firstPlayer_;
   std::vector<Room> rooms_;
   std::vector<Player> players_;
   std::vector<ENetHost*> hosts_;
   LoadResult result_;
   double windowStart_ = 1e300, windowEnd_ = 0;
+  double connectStart_ = 0;
+  size_t nextToConnect_ = 0;
 };
 
 }  // namespace

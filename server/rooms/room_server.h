@@ -23,6 +23,12 @@ struct RoomServerOptions {
   uint32_t peerTimeoutMinimumMs = 5000;
   uint32_t pingIntervalMs = 500;  // keeps the timeout running on quiet peers
   int pollTimeoutMs = 5;          // longest wait for traffic; also how soon Stop takes effect
+  // Under load a pass of the loop starts at most this often. Each pass walks every peer slot of
+  // every host (ENet's send loop), so passes per event would cost far more than the events.
+  int busyPassIntervalUs = 1000;
+  // Socket buffers of each host (bytes; the kernel caps them at net.core.rmem_max / wmem_max).
+  // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
+  int socketBufferBytes = 4 * 1024 * 1024;
   RoomServiceOptions service;
 };
 

@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 
 #include "server/rooms/enet_library.h"
@@ -94,6 +95,8 @@ bool RoomServer::Start(std::string* error) {
       return fail("cannot listen on UDP " + options_.bindAddress + ":" + std::to_string(address.port));
     }
     host->maximumPacketSize = kMaxMessageBytes;
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, options_.socketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, options_.socketBufferBytes);
     host->maximumWaitingData = kMaxWaitingBytesPerHost;
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
@@ -121,9 +124,12 @@ void RoomServer::Loop() {
   std::vector<pollfd> fds;
   for (ENetHost* h : impl.hosts) fds.push_back({h->socket, POLLIN, 0});
   while (!stop_) {
+    auto passStart = std::chrono::steady_clock::now();
     for (ENetHost* host : impl.hosts) {
+      // One service call per pass: each one walks every peer of the host to send, so calling it
+      // per event would cost peers x events. The events it received are drained after it.
       ENetEvent ev;
-      while (enet_host_service(host, &ev, 0) > 0) {
+      for (int got = enet_host_service(host, &ev, 0); got > 0; got = enet_host_check_events(host, &ev)) {
         switch (ev.type) {
           case ENET_EVENT_TYPE_CONNECT: {
             PeerId id = impl.nextPeer++;
@@ -154,10 +160,17 @@ void RoomServer::Loop() {
         }
       }
     }
-    // Replies to peers on other hosts were only queued; send them before waiting.
-    for (ENetHost* host : impl.hosts) enet_host_flush(host);
     sessions_ = impl.service->SessionCount();
-    poll(fds.data(), fds.size(), options_.pollTimeoutMs);
+    if (poll(fds.data(), fds.size(), 0) > 0) {
+      // Busy: the next pass starts within the interval, and its service call sends what this
+      // pass queued; datagrams gather meanwhile, so the next pass handles many at once.
+      auto next = passStart + std::chrono::microseconds(options_.busyPassIntervalUs);
+      if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
+    } else {
+      // Quiet: send what was queued (also to peers on other hosts) before waiting.
+      for (ENetHost* host : impl.hosts) enet_host_flush(host);
+      poll(fds.data(), fds.size(), options_.pollTimeoutMs);
+    }
   }
   // A courteous goodbye so clients learn at once rather than by timeout.
   for (auto& [id, peer] : impl.peers) enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
