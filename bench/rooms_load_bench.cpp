@@ -25,28 +25,40 @@ namespace {
 
 struct Args {
   int players = 500;
-  int threads = 0;  // 0: by machine
+  int threads = 0;      // 0: by machine
   int serverHosts = 0;  // 0: as many as the 4,095-peer limit needs
   double warmup = 2;
   double measure = 20;
+  int serverPassUs = -1;  // server loop settings, for finding its best
+  int serverRounds = -1;
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     double v = std::atof(argv[i + 1]);
-    if (flag == "--players") a.players = int(v);
-    else if (flag == "--threads") a.threads = int(v);
-    else if (flag == "--server-hosts") a.serverHosts = int(v);
-    else if (flag == "--warmup") a.warmup = v;
-    else if (flag == "--measure") a.measure = v;
-    else return false;
+    if (flag == "--players")
+      a.players = int(v);
+    else if (flag == "--threads")
+      a.threads = int(v);
+    else if (flag == "--server-hosts")
+      a.serverHosts = int(v);
+    else if (flag == "--warmup")
+      a.warmup = v;
+    else if (flag == "--measure")
+      a.measure = v;
+    else if (flag == "--server-pass-us")
+      a.serverPassUs = int(v);
+    else if (flag == "--server-rounds")
+      a.serverRounds = int(v);
+    else
+      return false;
   }
   return a.players >= 5;
 }
 
 // The server runs in its own process so that its CPU and memory are its own.
-pid_t StartServer(int hosts, std::vector<uint16_t>& ports) {
+pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
   int toParent[2];
   if (pipe(toParent) != 0) return -1;
   pid_t pid = fork();
@@ -57,7 +69,11 @@ pid_t StartServer(int hosts, std::vector<uint16_t>& ports) {
     o.port = 0;
     o.hostCount = hosts;
     o.pollTimeoutMs = 1;
-    o.service.log = [](std::string_view line) { std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data()); };
+    if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
+    if (args.serverRounds >= 0) o.maxServiceRoundsPerPass = args.serverRounds;
+    o.service.log = [](std::string_view line) {
+      std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
+    };
     rooms::RoomServer server(o);
     std::string error;
     if (!server.Start(&error)) {
@@ -130,7 +146,8 @@ int main(int argc, char** argv) {
   Args args;
   if (!ParseArgs(argc, argv, args)) {
     std::fprintf(stderr,
-                 "usage: rooms_load_bench [--players N>=5] [--threads T] [--server-hosts H] [--warmup S] [--measure S]\n");
+                 "usage: rooms_load_bench [--players N>=5] [--threads T] [--server-hosts H] [--warmup S] "
+                 "[--measure S]\n");
     return 2;
   }
   int rooms = args.players / 5;
@@ -141,7 +158,7 @@ int main(int argc, char** argv) {
   threads = std::clamp(threads, 1, rooms);
 
   std::vector<uint16_t> ports;
-  pid_t server = StartServer(hosts, ports);  // before any thread of ours exists
+  pid_t server = StartServer(args, hosts, ports);  // before any thread of ours exists
   if (server <= 0 || ports.empty()) {
     std::fprintf(stderr, "rooms_load_bench: the server did not start\n");
     return 1;
@@ -200,8 +217,8 @@ int main(int argc, char** argv) {
   }
   double p50 = Percentile(rtts, 0.50), p95 = Percentile(rtts, 0.95), p99 = Percentile(rtts, 0.99);
   double generatorWall = args.warmup + args.measure + plan.drainSeconds;
-  bool held = total.connected == players && total.joined == players && total.deliveredCopies == total.expectedCopies &&
-              p99 <= 50.0;
+  bool held = total.connected == players && total.joined == players &&
+              total.deliveredCopies == total.expectedCopies && p99 <= 50.0;
   std::printf(
       "{\"players_requested\":%d,\"players_connected\":%d,\"players_in_rooms\":%d,\"rooms\":%d,"
       "\"server_hosts\":%d,\"generator_threads\":%d,\"calls_sent_per_s\":%.1f,\"copies_expected_per_s\":%.1f,"

@@ -11,7 +11,7 @@ namespace rooms_load {
 struct LoadPlan {
   std::vector<uint16_t> serverPorts;  // players spread over these
   int playersPerRoom = 5;
-  double startTime = 0;    // steady seconds: when the game profile starts (set once all joined)
+  double startTime = 0;  // steady seconds: when the game profile starts (set once all joined)
   double warmupSeconds = 2;
   double measureSeconds = 20;
   double drainSeconds = 1.5;  // after the window: copies still on the way are counted
@@ -39,6 +39,7 @@ struct LoadResult {
 double Now();  // steady clock, seconds
 
 // Drives rooms [firstRoom, firstRoom + roomCount) until the measured window and the drain are over.
-LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount, uint32_t seed);
+LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount,
+                         uint32_t seed);
 
 }  // namespace rooms_load

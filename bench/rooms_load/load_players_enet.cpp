@@ -32,8 +32,8 @@ struct Player {
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
   int32_t actor = 0;
   double nextHeartbeat = 0, nextTimer = 0, nextSpawn = 0, nextThrow = 0;
-  std::vector<double> sendTimes;        // every call this player sent, in order
-  std::vector<uint32_t> receivedFrom;   // by sender actor: copies received so far
+  std::vector<double> sendTimes;       // every call this player sent, in order
+  std::vector<uint32_t> receivedFrom;  // by sender actor: copies received so far
   std::string name;
 };
 
@@ -134,7 +134,8 @@ class LoadThread {
 
   // Players connect at a steady pace, as they would arrive, not all in the same millisecond.
   void ConnectDue(double now) {
-    size_t due = std::min(players_.size(), size_t((now - connectStart_) * plan_.connectsPerSecondPerThread) + 1);
+    size_t due =
+        std::min(players_.size(), size_t((now - connectStart_) * plan_.connectsPerSecondPerThread) + 1);
     for (; nextToConnect_ < due; ++nextToConnect_) {
       Player& p = players_[nextToConnect_];
       ENetAddress address{};
@@ -190,8 +191,7 @@ class LoadThread {
         }
       }
       while (p.nextThrow <= now) {
-        SendCall(p, now, "BallDirectionRPC",
-                 {0.1f, 0.2f, 3.0f, 0.0f, 1.5f, -0.5f, p.name});
+        SendCall(p, now, "BallDirectionRPC", {0.1f, 0.2f, 3.0f, 0.0f, 1.5f, -0.5f, p.name});
         p.nextThrow += throwGap(rng_);
       }
     }
@@ -303,7 +303,8 @@ class LoadThread {
 
 }  // namespace
 
-LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount, uint32_t seed) {
+LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount,
+                         uint32_t seed) {
   LoadThread thread(plan, shared, firstRoom, roomCount, seed);
   return thread.Run();
 }

@@ -4,7 +4,9 @@ namespace game {
 
 PlayerNamesPanel* PlayerNamesPanel::Instance = nullptr;
 
-void PlayerNamesPanel::Awake() { Instance = this; }
+void PlayerNamesPanel::Awake() {
+  Instance = this;
+}
 
 void PlayerNamesPanel::OnDestroy() {
   if (Instance == this) Instance = nullptr;

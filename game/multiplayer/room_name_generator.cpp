@@ -13,7 +13,8 @@ std::vector<std::string> RoomNameGenerator::SplitLines(std::string_view text) {
   size_t start = 0;
   for (;;) {
     size_t end = text.find('\n', start);
-    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    lines.emplace_back(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) return lines;
     start = end + 1;
   }

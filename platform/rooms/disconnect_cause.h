@@ -5,11 +5,11 @@ namespace platform {
 
 enum class DisconnectCause {
   None,
-  ConnectFailed,     // the address did not resolve or no host could be made
-  ServerTimeout,     // no answer to the connection attempt
-  ConnectionLost,    // the server stopped answering
-  ServerRefused,     // the hello was refused: protocol, region or game version
-  KickedByServer,    // dropped for misbehaving
+  ConnectFailed,   // the address did not resolve or no host could be made
+  ServerTimeout,   // no answer to the connection attempt
+  ConnectionLost,  // the server stopped answering
+  ServerRefused,   // the hello was refused: protocol, region or game version
+  KickedByServer,  // dropped for misbehaving
   ServerShutdown,
   ClientDisconnect,  // this client said goodbye
 };

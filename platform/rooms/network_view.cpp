@@ -24,8 +24,8 @@ bool NetworkView::Invoke(const RemoteCallInfo& call) {
     return false;
   }
   if (!call.Matches(it->second.types)) {
-    engine::Log::Warning("rooms: remote call \"" + call.name + "\" from actor " + std::to_string(call.senderActor) +
-                         " has the wrong arguments; dropped");
+    engine::Log::Warning("rooms: remote call \"" + call.name + "\" from actor " +
+                         std::to_string(call.senderActor) + " has the wrong arguments; dropped");
     return false;
   }
   Handler handler = it->second.handler;  // the handler may re-register or destroy this view

@@ -18,8 +18,8 @@ class NetworkView : public engine::Component {
  public:
   using Handler = std::function<void(const RemoteCallInfo&)>;
 
-  int viewID = 0;           // scene views take 1..999; networked creations actor * 1000 + n
-  int creatorActor = 0;     // 0 for views placed by the scene
+  int viewID = 0;            // scene views take 1..999; networked creations actor * 1000 + n
+  int creatorActor = 0;      // 0 for views placed by the scene
   std::string templateName;  // set on networked creations
 
   // A call whose arguments are not exactly `types` is logged and dropped before the handler runs.

@@ -28,9 +28,17 @@ struct RemoteCallInfo {
   bool Matches(const std::vector<RemoteValueType>& types) const;
 };
 
-inline rooms::Vec3 ToWire(engine::Vector3 v) { return {v.x, v.y, v.z}; }
-inline engine::Vector3 FromWire(rooms::Vec3 v) { return {v.x, v.y, v.z}; }
-inline rooms::Quat ToWire(engine::Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-inline engine::Quaternion FromWire(rooms::Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline rooms::Vec3 ToWire(engine::Vector3 v) {
+  return {v.x, v.y, v.z};
+}
+inline engine::Vector3 FromWire(rooms::Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline rooms::Quat ToWire(engine::Quaternion q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline engine::Quaternion FromWire(rooms::Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
 
 }  // namespace platform

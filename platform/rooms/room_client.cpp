@@ -15,10 +15,14 @@ namespace {
 DisconnectCause CauseOf(uint32_t serverReason) {
   switch (static_cast<rooms::DisconnectReason>(serverReason)) {
     case rooms::DisconnectReason::ProtocolVersion:
-    case rooms::DisconnectReason::Refused: return DisconnectCause::ServerRefused;
-    case rooms::DisconnectReason::Misbehaving: return DisconnectCause::KickedByServer;
-    case rooms::DisconnectReason::ServerFull: return DisconnectCause::ServerRefused;
-    case rooms::DisconnectReason::ShuttingDown: return DisconnectCause::ServerShutdown;
+    case rooms::DisconnectReason::Refused:
+      return DisconnectCause::ServerRefused;
+    case rooms::DisconnectReason::Misbehaving:
+      return DisconnectCause::KickedByServer;
+    case rooms::DisconnectReason::ServerFull:
+      return DisconnectCause::ServerRefused;
+    case rooms::DisconnectReason::ShuttingDown:
+      return DisconnectCause::ServerShutdown;
   }
   return DisconnectCause::ConnectionLost;  // 0: ENet gave up waiting
 }
@@ -49,7 +53,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
   if (state_ != RoomClientState::Disconnected) return false;
   gameVersion_ = std::move(gameVersion);
   RoomEndpoint endpoint = settings_.server;
-  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end()) endpoint = it->second;
+  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
+    endpoint = it->second;
   if (!transport_) transport_ = MakeEnetRoomTransport();
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
     engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
@@ -70,12 +75,15 @@ void RoomClient::DropConnectionSilently() {
   if (transport_) transport_->DropSilently();
 }
 
-bool RoomClient::SendRaw(std::span<const uint8_t> bytes) { return transport_ && transport_->Send(bytes); }
+bool RoomClient::SendRaw(std::span<const uint8_t> bytes) {
+  return transport_ && transport_->Send(bytes);
+}
 
 bool RoomClient::SendMessage(const rooms::Message& message) {
   std::vector<uint8_t> bytes = rooms::Encode(message);
   if (bytes.size() > rooms::kMaxClientMessageBytes) {
-    engine::Log::Error("rooms: message of " + std::to_string(bytes.size()) + " bytes is over the limit; not sent");
+    engine::Log::Error("rooms: message of " + std::to_string(bytes.size()) +
+                       " bytes is over the limit; not sent");
     return false;
   }
   return transport_ && transport_->Send(bytes);
@@ -99,12 +107,13 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
       if (was == RoomClientState::Disconnected) return;  // a refusal already reported it
       if (was == RoomClientState::Connecting || was == RoomClientState::Greeting) {
         EndConnection(DisconnectCause::None);
-        DisconnectCause cause = event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout;
+        DisconnectCause cause =
+            event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout;
         Fire(OnFailedToConnect, cause);
         return;
       }
-      DisconnectCause cause =
-          was == RoomClientState::Disconnecting ? DisconnectCause::ClientDisconnect : CauseOf(event.disconnectData);
+      DisconnectCause cause = was == RoomClientState::Disconnecting ? DisconnectCause::ClientDisconnect
+                                                                    : CauseOf(event.disconnectData);
       EndConnection(cause);
       Fire(OnDisconnected, cause);
       return;
@@ -164,7 +173,8 @@ void RoomClient::OnMessage(rooms::Message& message) {
   if (auto* list = std::get_if<rooms::RoomList>(&message)) {
     if (list->complete) roomList_.clear();
     for (RoomInfo& info : list->rooms) {
-      auto it = std::find_if(roomList_.begin(), roomList_.end(), [&](const RoomInfo& r) { return r.name == info.name; });
+      auto it = std::find_if(roomList_.begin(), roomList_.end(),
+                             [&](const RoomInfo& r) { return r.name == info.name; });
       if (info.removed) {
         if (it != roomList_.end()) roomList_.erase(it);
       } else if (it != roomList_.end()) {
@@ -191,7 +201,8 @@ void RoomClient::OnMessage(rooms::Message& message) {
     return Fire(OnPlayerEnteredRoom, copy);
   }
   if (auto* pl = std::get_if<PlayerLeft>(&message)) {
-    auto it = std::find_if(players_.begin(), players_.end(), [&](const RoomPlayer& p) { return p.actorNumber == pl->actor; });
+    auto it = std::find_if(players_.begin(), players_.end(),
+                           [&](const RoomPlayer& p) { return p.actorNumber == pl->actor; });
     if (it == players_.end()) return;
     RoomPlayer gone = *it;
     players_.erase(it);
@@ -264,7 +275,8 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   roomName_ = joined.roomName;
   roomMaxPlayers_ = joined.maxPlayers;
   roomServer_ = settings_.server;
-  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end()) roomServer_ = it->second;
+  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
+    roomServer_ = it->second;
   if (!joined.host.empty()) roomServer_ = {joined.host, joined.port};
   actor_ = joined.actor;
   masterActor_ = joined.masterActor;
@@ -304,8 +316,8 @@ void RoomClient::SetPlayerName(std::string name) {
 
 bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  rooms::CreateRoom m{std::move(name), options.maxPlayers, options.isVisible, options.isOpen,
-                      std::move(options.password), std::move(options.properties)};
+  rooms::CreateRoom m{std::move(name), options.maxPlayers,          options.isVisible,
+                      options.isOpen,  std::move(options.password), std::move(options.properties)};
   if (!SendMessage(m)) return false;
   state_ = RoomClientState::Joining;
   creating_ = true;
@@ -350,7 +362,8 @@ bool RoomClient::SendRemoteCall(int viewId, std::string name, std::vector<Remote
 void RoomClient::RegisterView(NetworkView& view) {
   auto it = views_.find(view.viewID);
   if (it != views_.end() && it->second.get() && it->second.get() != &view)
-    engine::Log::Warning("rooms: network ID " + std::to_string(view.viewID) + " registered twice; the newer wins");
+    engine::Log::Warning("rooms: network ID " + std::to_string(view.viewID) +
+                         " registered twice; the newer wins");
   view.client_ = this;
   views_[view.viewID] = engine::Handle<NetworkView>(&view);
 }
@@ -377,8 +390,8 @@ int RoomClient::AllocateViewId() {
 
 namespace {
 
-engine::GameObject* BuildNetworked(RoomClient& client, const std::string& templateName, int viewId, int creator,
-                                   engine::Vector3 position, engine::Quaternion rotation) {
+engine::GameObject* BuildNetworked(RoomClient& client, const std::string& templateName, int viewId,
+                                   int creator, engine::Vector3 position, engine::Quaternion rotation) {
   engine::GameObject* object = engine::Instantiate(templateName, position, rotation);
   if (!object) return nullptr;
   NetworkView* view = object->GetComponent<NetworkView>();
@@ -407,7 +420,8 @@ engine::GameObject* RoomClient::Instantiate(std::string_view templateName, engin
   }
   if (!SendMessage(rooms::Instantiate{viewId, std::string(templateName), ToWire(position), ToWire(rotation)}))
     return nullptr;
-  engine::GameObject* object = BuildNetworked(*this, std::string(templateName), viewId, actor_, position, rotation);
+  engine::GameObject* object =
+      BuildNetworked(*this, std::string(templateName), viewId, actor_, position, rotation);
   if (object) spawned_.push_back(object->handle());
   return object;
 }

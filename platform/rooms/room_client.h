@@ -77,7 +77,7 @@ class RoomClient {
   std::function<void()> OnJoinedLobby;
   std::function<void()> OnLeftLobby;
   std::function<void(const std::vector<rooms::RoomInfo>&)> OnRoomListUpdate;  // the whole list after a change
-  std::function<void()> OnCreatedRoom;                                       // before OnJoinedRoom
+  std::function<void()> OnCreatedRoom;                                        // before OnJoinedRoom
   std::function<void(int code, const std::string& message)> OnCreateRoomFailed;
   std::function<void()> OnJoinedRoom;
   std::function<void(int code, const std::string& message)> OnJoinRoomFailed;
@@ -123,7 +123,7 @@ class RoomClient {
   int LocalActorNumber() const { return InRoom() ? actor_ : 0; }
   const std::string& roomName() const { return roomName_; }
   int roomMaxPlayers() const { return roomMaxPlayers_; }
-  const RoomEndpoint& roomServer() const { return roomServer_; }  // the server that holds the room
+  const RoomEndpoint& roomServer() const { return roomServer_; }          // the server that holds the room
   const std::vector<RoomPlayer>& PlayerList() const { return players_; }  // join order
   const RoomPlayer* MasterClient() const;
 

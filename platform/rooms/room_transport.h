@@ -29,8 +29,8 @@ class RoomTransport {
   virtual ~RoomTransport() = default;
   virtual bool Connect(const std::string& host, uint16_t port, const RoomTransportTimeouts& timeouts) = 0;
   virtual bool Send(std::span<const uint8_t> bytes) = 0;
-  virtual void Disconnect() = 0;        // a goodbye; Disconnected follows
-  virtual void DropSilently() = 0;      // vanish without a goodbye, as a crashed game would
+  virtual void Disconnect() = 0;    // a goodbye; Disconnected follows
+  virtual void DropSilently() = 0;  // vanish without a goodbye, as a crashed game would
   // Delivers what has arrived, without waiting longer than timeoutMs.
   virtual void Poll(const std::function<void(const Event&)>& onEvent, uint32_t timeoutMs) = 0;
 };

@@ -116,6 +116,8 @@ class EnetRoomTransport final : public RoomTransport {
 
 }  // namespace
 
-std::unique_ptr<RoomTransport> MakeEnetRoomTransport() { return std::make_unique<EnetRoomTransport>(); }
+std::unique_ptr<RoomTransport> MakeEnetRoomTransport() {
+  return std::make_unique<EnetRoomTransport>();
+}
 
 }  // namespace platform

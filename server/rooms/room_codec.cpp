@@ -15,15 +15,32 @@ bool IsKnownRegion(uint8_t region) {
 
 MessageType TypeOf(const Message& m) {
   static constexpr MessageType kTypes[] = {
-      MessageType::Hello,         MessageType::JoinLobby,      MessageType::LeaveLobby,
-      MessageType::SetPlayerName, MessageType::CreateRoom,     MessageType::JoinRoom,
-      MessageType::LeaveRoom,     MessageType::SetRoomProperties, MessageType::RemoteCall,
-      MessageType::Instantiate,   MessageType::DestroyObject,  MessageType::Welcome,
-      MessageType::Refused,       MessageType::LobbyJoined,    MessageType::LobbyLeft,
-      MessageType::RoomList,      MessageType::JoinedRoom,     MessageType::LeftRoom,
-      MessageType::PlayerJoined,  MessageType::PlayerLeft,     MessageType::PlayerRenamed,
-      MessageType::MasterChanged, MessageType::RoomPropertiesChanged, MessageType::RemoteCallEvent,
-      MessageType::InstantiateEvent, MessageType::DestroyEvent,
+      MessageType::Hello,
+      MessageType::JoinLobby,
+      MessageType::LeaveLobby,
+      MessageType::SetPlayerName,
+      MessageType::CreateRoom,
+      MessageType::JoinRoom,
+      MessageType::LeaveRoom,
+      MessageType::SetRoomProperties,
+      MessageType::RemoteCall,
+      MessageType::Instantiate,
+      MessageType::DestroyObject,
+      MessageType::Welcome,
+      MessageType::Refused,
+      MessageType::LobbyJoined,
+      MessageType::LobbyLeft,
+      MessageType::RoomList,
+      MessageType::JoinedRoom,
+      MessageType::LeftRoom,
+      MessageType::PlayerJoined,
+      MessageType::PlayerLeft,
+      MessageType::PlayerRenamed,
+      MessageType::MasterChanged,
+      MessageType::RoomPropertiesChanged,
+      MessageType::RemoteCallEvent,
+      MessageType::InstantiateEvent,
+      MessageType::DestroyEvent,
   };
   static_assert(std::size(kTypes) == std::variant_size_v<Message>);
   return kTypes[m.index()];
@@ -40,10 +57,14 @@ bool IsValidUtf8(std::string_view text) {
     }
     size_t len;
     uint32_t cp;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return false;
+    if ((c & 0xE0) == 0xC0)
+      len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > n) return false;
     for (size_t k = 1; k < len; ++k) {
       if ((s[i + k] & 0xC0) != 0x80) return false;
@@ -106,20 +127,30 @@ class Writer {
     std::visit(
         [this](const auto& x) {
           using T = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<T, int32_t>) I32(x);
-          else if constexpr (std::is_same_v<T, float>) F32(x);
-          else if constexpr (std::is_same_v<T, bool>) Bool(x);
-          else if constexpr (std::is_same_v<T, std::string>) Text(x, kMaxTextBytes, TextRule::Free);
-          else if constexpr (std::is_same_v<T, Vec3>) V3(x);
+          if constexpr (std::is_same_v<T, int32_t>)
+            I32(x);
+          else if constexpr (std::is_same_v<T, float>)
+            F32(x);
+          else if constexpr (std::is_same_v<T, bool>)
+            Bool(x);
+          else if constexpr (std::is_same_v<T, std::string>)
+            Text(x, kMaxTextBytes, TextRule::Free);
+          else if constexpr (std::is_same_v<T, Vec3>)
+            V3(x);
           else {
             U16(static_cast<uint16_t>(x.size()));
             for (const auto& item : x) {
               using I = std::decay_t<decltype(item)>;
-              if constexpr (std::is_same_v<I, int32_t>) I32(item);
-              else if constexpr (std::is_same_v<I, float>) F32(item);
-              else if constexpr (std::is_same_v<I, std::string>) Text(item, kMaxTextBytes, TextRule::Free);
-              else if constexpr (std::is_same_v<I, Vec3>) V3(item);
-              else Bool(item);  // vector<bool>'s proxy
+              if constexpr (std::is_same_v<I, int32_t>)
+                I32(item);
+              else if constexpr (std::is_same_v<I, float>)
+                F32(item);
+              else if constexpr (std::is_same_v<I, std::string>)
+                Text(item, kMaxTextBytes, TextRule::Free);
+              else if constexpr (std::is_same_v<I, Vec3>)
+                V3(item);
+              else
+                Bool(item);  // vector<bool>'s proxy
             }
           }
         },
@@ -195,7 +226,8 @@ class Reader {
     if (!Need(len)) return;
     s.assign(reinterpret_cast<const char*>(in_.data() + pos_), len);
     pos_ += len;
-    if (!FollowsRule(s, rule)) Fail(rule == TextRule::Free ? "text is not UTF-8" : "name has invalid characters");
+    if (!FollowsRule(s, rule))
+      Fail(rule == TextRule::Free ? "text is not UTF-8" : "name has invalid characters");
   }
   void V3(Vec3& v) { F32(v.x), F32(v.y), F32(v.z); }
   void Q4(Quat& q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }
@@ -228,19 +260,53 @@ class Reader {
     U8(tag);
     if (!ok()) return;
     switch (static_cast<ValueType>(tag)) {
-      case ValueType::Int: { int32_t x = 0; I32(x); v = x; break; }
-      case ValueType::Float: { float x = 0; F32(x); v = x; break; }
-      case ValueType::Bool: { bool x = false; Bool(x); v = x; break; }
-      case ValueType::Text: { std::string x; Text(x, kMaxTextBytes, TextRule::Free); v = std::move(x); break; }
-      case ValueType::Vector: { Vec3 x; V3(x); v = x; break; }
-      case ValueType::IntArray: Array<int32_t>(v, [this](int32_t& x) { I32(x); }); break;
-      case ValueType::FloatArray: Array<float>(v, [this](float& x) { F32(x); }); break;
-      case ValueType::BoolArray: Array<bool>(v, [this](bool& x) { Bool(x); }); break;
+      case ValueType::Int: {
+        int32_t x = 0;
+        I32(x);
+        v = x;
+        break;
+      }
+      case ValueType::Float: {
+        float x = 0;
+        F32(x);
+        v = x;
+        break;
+      }
+      case ValueType::Bool: {
+        bool x = false;
+        Bool(x);
+        v = x;
+        break;
+      }
+      case ValueType::Text: {
+        std::string x;
+        Text(x, kMaxTextBytes, TextRule::Free);
+        v = std::move(x);
+        break;
+      }
+      case ValueType::Vector: {
+        Vec3 x;
+        V3(x);
+        v = x;
+        break;
+      }
+      case ValueType::IntArray:
+        Array<int32_t>(v, [this](int32_t& x) { I32(x); });
+        break;
+      case ValueType::FloatArray:
+        Array<float>(v, [this](float& x) { F32(x); });
+        break;
+      case ValueType::BoolArray:
+        Array<bool>(v, [this](bool& x) { Bool(x); });
+        break;
       case ValueType::TextArray:
         Array<std::string>(v, [this](std::string& x) { Text(x, kMaxTextBytes, TextRule::Free); });
         break;
-      case ValueType::VectorArray: Array<Vec3>(v, [this](Vec3& x) { V3(x); }); break;
-      default: Fail("unknown value type " + std::to_string(tag));
+      case ValueType::VectorArray:
+        Array<Vec3>(v, [this](Vec3& x) { V3(x); });
+        break;
+      default:
+        Fail("unknown value type " + std::to_string(tag));
     }
   }
   void Args(std::vector<Value>& args) {
@@ -285,15 +351,22 @@ class Reader {
 };
 
 // One field list per message serves both directions, so encoder and decoder cannot drift apart.
-template <class V> void Fields(V& v, Hello& m) {
+template <class V>
+void Fields(V& v, Hello& m) {
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
   v.U8(m.region);
   v.Text(m.playerName, kMaxPlayerNameBytes, TextRule::Name);
 }
-template <class V> void Fields(V&, JoinLobby&) {}
-template <class V> void Fields(V&, LeaveLobby&) {}
-template <class V> void Fields(V& v, SetPlayerName& m) { v.Text(m.name, kMaxPlayerNameBytes, TextRule::Name); }
-template <class V> void Fields(V& v, CreateRoom& m) {
+template <class V>
+void Fields(V&, JoinLobby&) {}
+template <class V>
+void Fields(V&, LeaveLobby&) {}
+template <class V>
+void Fields(V& v, SetPlayerName& m) {
+  v.Text(m.name, kMaxPlayerNameBytes, TextRule::Name);
+}
+template <class V>
+void Fields(V& v, CreateRoom& m) {
   v.Text(m.name, kMaxRoomNameBytes, TextRule::Name);
   v.U8(m.maxPlayers);
   v.Bool(m.isVisible);
@@ -301,36 +374,51 @@ template <class V> void Fields(V& v, CreateRoom& m) {
   v.Text(m.password, kMaxPasswordBytes, TextRule::Free);
   v.Props(m.properties);
 }
-template <class V> void Fields(V& v, JoinRoom& m) {
+template <class V>
+void Fields(V& v, JoinRoom& m) {
   v.Text(m.name, kMaxRoomNameBytes, TextRule::Name);
   v.Text(m.password, kMaxPasswordBytes, TextRule::Free);
 }
-template <class V> void Fields(V&, LeaveRoom&) {}
-template <class V> void Fields(V& v, SetRoomProperties& m) { v.Props(m.properties); }
-template <class V> void Fields(V& v, RemoteCall& m) {
+template <class V>
+void Fields(V&, LeaveRoom&) {}
+template <class V>
+void Fields(V& v, SetRoomProperties& m) {
+  v.Props(m.properties);
+}
+template <class V>
+void Fields(V& v, RemoteCall& m) {
   v.I32(m.viewId);
   v.Text(m.name, kMaxCallNameBytes, TextRule::Identifier);
   v.Args(m.args);
 }
-template <class V> void Fields(V& v, Instantiate& m) {
+template <class V>
+void Fields(V& v, Instantiate& m) {
   v.I32(m.viewId);
   v.Text(m.templateName, kMaxTemplateNameBytes, TextRule::Name);
   v.V3(m.position);
   v.Q4(m.rotation);
 }
-template <class V> void Fields(V& v, DestroyObject& m) { v.I32(m.viewId); }
-template <class V> void Fields(V& v, Welcome& m) {
+template <class V>
+void Fields(V& v, DestroyObject& m) {
+  v.I32(m.viewId);
+}
+template <class V>
+void Fields(V& v, Welcome& m) {
   v.U8(m.region);
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
 }
-template <class V> void Fields(V& v, Refused& m) {
+template <class V>
+void Fields(V& v, Refused& m) {
   v.Type(m.request);
   v.Code(m.code);
   v.Text(m.message, kMaxTextBytes, TextRule::Free);
 }
-template <class V> void Fields(V&, LobbyJoined&) {}
-template <class V> void Fields(V&, LobbyLeft&) {}
-template <class V> void Fields(V& v, RoomInfo& m) {
+template <class V>
+void Fields(V&, LobbyJoined&) {}
+template <class V>
+void Fields(V&, LobbyLeft&) {}
+template <class V>
+void Fields(V& v, RoomInfo& m) {
   v.Text(m.name, kMaxRoomNameBytes, TextRule::Name);
   v.U8(m.playerCount);
   v.U8(m.maxPlayers);
@@ -338,22 +426,26 @@ template <class V> void Fields(V& v, RoomInfo& m) {
   v.Bool(m.hasPassword);
   v.Bool(m.removed);
 }
-template <class V> void Fields(V& v, RoomList& m) {
+template <class V>
+void Fields(V& v, RoomList& m) {
   v.Bool(m.complete);
   v.List(m.rooms, kMaxListItems, [&v](RoomInfo& r) { Fields(v, r); });
 }
-template <class V> void Fields(V& v, PlayerInfo& m) {
+template <class V>
+void Fields(V& v, PlayerInfo& m) {
   v.I32(m.actor);
   v.Text(m.name, kMaxPlayerNameBytes, TextRule::Name);
 }
-template <class V> void Fields(V& v, InstantiateEvent& m) {
+template <class V>
+void Fields(V& v, InstantiateEvent& m) {
   v.I32(m.actor);
   v.I32(m.viewId);
   v.Text(m.templateName, kMaxTemplateNameBytes, TextRule::Name);
   v.V3(m.position);
   v.Q4(m.rotation);
 }
-template <class V> void Fields(V& v, JoinedRoom& m) {
+template <class V>
+void Fields(V& v, JoinedRoom& m) {
   v.Text(m.roomName, kMaxRoomNameBytes, TextRule::Name);
   v.Text(m.host, kMaxRoomNameBytes, TextRule::Name);
   v.U16(m.port);
@@ -364,22 +456,40 @@ template <class V> void Fields(V& v, JoinedRoom& m) {
   v.List(m.players, kMaxRoomPlayers, [&v](PlayerInfo& p) { Fields(v, p); });
   v.Props(m.properties);
 }
-template <class V> void Fields(V&, LeftRoom&) {}
-template <class V> void Fields(V& v, PlayerJoined& m) { Fields(v, m.player); }
-template <class V> void Fields(V& v, PlayerLeft& m) { v.I32(m.actor); }
-template <class V> void Fields(V& v, PlayerRenamed& m) { Fields(v, m.player); }
-template <class V> void Fields(V& v, MasterChanged& m) { v.I32(m.actor); }
-template <class V> void Fields(V& v, RoomPropertiesChanged& m) {
+template <class V>
+void Fields(V&, LeftRoom&) {}
+template <class V>
+void Fields(V& v, PlayerJoined& m) {
+  Fields(v, m.player);
+}
+template <class V>
+void Fields(V& v, PlayerLeft& m) {
+  v.I32(m.actor);
+}
+template <class V>
+void Fields(V& v, PlayerRenamed& m) {
+  Fields(v, m.player);
+}
+template <class V>
+void Fields(V& v, MasterChanged& m) {
+  v.I32(m.actor);
+}
+template <class V>
+void Fields(V& v, RoomPropertiesChanged& m) {
   v.I32(m.actor);
   v.Props(m.properties);
 }
-template <class V> void Fields(V& v, RemoteCallEvent& m) {
+template <class V>
+void Fields(V& v, RemoteCallEvent& m) {
   v.I32(m.sender);
   v.I32(m.viewId);
   v.Text(m.name, kMaxCallNameBytes, TextRule::Identifier);
   v.Args(m.args);
 }
-template <class V> void Fields(V& v, DestroyEvent& m) { v.I32(m.viewId); }
+template <class V>
+void Fields(V& v, DestroyEvent& m) {
+  v.I32(m.viewId);
+}
 
 template <size_t I = 0>
 bool DecodeBody(MessageType type, Reader& r, Message& out) {
@@ -439,26 +549,46 @@ DecodeResult Decode(std::span<const uint8_t> bytes) {
 
 const char* ErrorMessage(ErrorCode code) {
   switch (code) {
-    case ErrorCode::None: return "";
-    case ErrorCode::ProtocolVersion: return "This server speaks another protocol version.";
-    case ErrorCode::BadRequest: return "The request was malformed.";
-    case ErrorCode::HelloRequired: return "Say hello first.";
-    case ErrorCode::UnknownRegion: return "This server does not serve that region.";
-    case ErrorCode::InvalidGameVersion: return "The game version must be 1 to 32 bytes.";
-    case ErrorCode::InvalidName: return "The room name must be 1 to 64 bytes.";
-    case ErrorCode::AlreadyInRoom: return "Leave the current room first.";
-    case ErrorCode::NotInRoom: return "Not in a room.";
-    case ErrorCode::RoomExists: return "A room with this name already exists.";
-    case ErrorCode::RoomFull: return "The room is full.";
-    case ErrorCode::RoomNotFound: return "No room has this name.";
-    case ErrorCode::WrongPassword: return "The password is wrong.";
-    case ErrorCode::RoomClosed: return "The room is closed to new players.";
-    case ErrorCode::TooManyRooms: return "The server has no room for another room.";
-    case ErrorCode::InvalidOptions: return "The room options are out of range.";
-    case ErrorCode::NotAllowed: return "Only the master client may do that.";
-    case ErrorCode::TooManyObjects: return "The room has too many networked objects.";
-    case ErrorCode::ServerFull: return "The server is full.";
-    case ErrorCode::Kicked: return "Disconnected for misbehaving.";
+    case ErrorCode::None:
+      return "";
+    case ErrorCode::ProtocolVersion:
+      return "This server speaks another protocol version.";
+    case ErrorCode::BadRequest:
+      return "The request was malformed.";
+    case ErrorCode::HelloRequired:
+      return "Say hello first.";
+    case ErrorCode::UnknownRegion:
+      return "This server does not serve that region.";
+    case ErrorCode::InvalidGameVersion:
+      return "The game version must be 1 to 32 bytes.";
+    case ErrorCode::InvalidName:
+      return "The room name must be 1 to 64 bytes.";
+    case ErrorCode::AlreadyInRoom:
+      return "Leave the current room first.";
+    case ErrorCode::NotInRoom:
+      return "Not in a room.";
+    case ErrorCode::RoomExists:
+      return "A room with this name already exists.";
+    case ErrorCode::RoomFull:
+      return "The room is full.";
+    case ErrorCode::RoomNotFound:
+      return "No room has this name.";
+    case ErrorCode::WrongPassword:
+      return "The password is wrong.";
+    case ErrorCode::RoomClosed:
+      return "The room is closed to new players.";
+    case ErrorCode::TooManyRooms:
+      return "The server has no room for another room.";
+    case ErrorCode::InvalidOptions:
+      return "The room options are out of range.";
+    case ErrorCode::NotAllowed:
+      return "Only the master client may do that.";
+    case ErrorCode::TooManyObjects:
+      return "The room has too many networked objects.";
+    case ErrorCode::ServerFull:
+      return "The server is full.";
+    case ErrorCode::Kicked:
+      return "Disconnected for misbehaving.";
   }
   return "Refused.";
 }

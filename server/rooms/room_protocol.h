@@ -23,13 +23,13 @@ constexpr size_t kMaxPasswordBytes = 64;
 constexpr size_t kMaxCallNameBytes = 64;
 constexpr size_t kMaxTemplateNameBytes = 64;
 constexpr size_t kMaxPropertyKeyBytes = 64;
-constexpr size_t kMaxTextBytes = 1024;       // one text value
-constexpr size_t kMaxArrayItems = 256;       // one array value
+constexpr size_t kMaxTextBytes = 1024;  // one text value
+constexpr size_t kMaxArrayItems = 256;  // one array value
 constexpr size_t kMaxCallArgs = 32;
-constexpr size_t kMaxProperties = 32;        // keys in one message and in one room
-constexpr size_t kMaxListItems = 1024;       // entries of lists the server sends
+constexpr size_t kMaxProperties = 32;   // keys in one message and in one room
+constexpr size_t kMaxListItems = 1024;  // entries of lists the server sends
 constexpr uint8_t kMaxRoomPlayers = 32;
-constexpr int32_t kViewIdsPerActor = 1000;   // actor n creates network IDs n*1000+1 .. n*1000+999
+constexpr int32_t kViewIdsPerActor = 1000;  // actor n creates network IDs n*1000+1 .. n*1000+999
 
 // Regions of the service; one server may serve them all, each with its own rooms and lobby.
 constexpr uint8_t kRegions[] = {0, 1, 2, 3, 5, 7, 8, 10, 11};  // eu us asia jp au sa cae in ru
@@ -60,7 +60,9 @@ enum class ValueType : uint8_t {
 // One remote-call argument or room-property value. The variant's index + 1 is its ValueType.
 using Value = std::variant<int32_t, float, bool, std::string, Vec3, std::vector<int32_t>, std::vector<float>,
                            std::vector<bool>, std::vector<std::string>, std::vector<Vec3>>;
-inline ValueType TypeOf(const Value& v) { return static_cast<ValueType>(v.index() + 1); }
+inline ValueType TypeOf(const Value& v) {
+  return static_cast<ValueType>(v.index() + 1);
+}
 
 using Properties = std::map<std::string, Value>;
 
@@ -249,10 +251,10 @@ struct DestroyEvent {
 };
 
 using Message =
-    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom, SetRoomProperties,
-                 RemoteCall, Instantiate, DestroyObject, Welcome, Refused, LobbyJoined, LobbyLeft, RoomList,
-                 JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft, PlayerRenamed, MasterChanged,
-                 RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent, DestroyEvent>;
+    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
+                 SetRoomProperties, RemoteCall, Instantiate, DestroyObject, Welcome, Refused, LobbyJoined,
+                 LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft, PlayerRenamed,
+                 MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent, DestroyEvent>;
 
 MessageType TypeOf(const Message& m);
 

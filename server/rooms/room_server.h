@@ -26,6 +26,7 @@ struct RoomServerOptions {
   // Under load a pass of the loop starts at most this often. Each pass walks every peer slot of
   // every host (ENet's send loop), so passes per event would cost far more than the events.
   int busyPassIntervalUs = 1000;
+  int maxServiceRoundsPerPass = 1;  // service calls per host in one pass while datagrams wait
   // Socket buffers of each host (bytes; the kernel caps them at net.core.rmem_max / wmem_max).
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
@@ -51,6 +52,7 @@ class RoomServer {
  private:
   struct Impl;
   void Loop();
+  void HandleEvent(Impl& impl, struct _ENetEvent& event);
 
   RoomServerOptions options_;
   std::unique_ptr<Impl> impl_;

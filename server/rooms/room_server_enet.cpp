@@ -35,7 +35,9 @@ struct RoomServer::Impl final : RoomOutbox {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   bool enetAcquired = false;
 
-  double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+  double Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
 
   void Send(std::span<const PeerId> ids, std::span<const uint8_t> bytes) override {
     std::unique_ptr<ENetPacket, PacketDeleter> packet(
@@ -70,7 +72,9 @@ struct RoomServer::Impl final : RoomOutbox {
 
 RoomServer::RoomServer(RoomServerOptions options) : options_(std::move(options)) {}
 
-RoomServer::~RoomServer() { Stop(); }
+RoomServer::~RoomServer() {
+  Stop();
+}
 
 bool RoomServer::Start(std::string* error) {
   auto fail = [error](std::string why) {
@@ -119,6 +123,37 @@ void RoomServer::Stop() {
   impl_.reset();
 }
 
+void RoomServer::HandleEvent(Impl& impl, ENetEvent& ev) {
+  switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      PeerId id = impl.nextPeer++;
+      ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+      enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
+      enet_peer_ping_interval(ev.peer, options_.pingIntervalMs);
+      impl.peers[id] = ev.peer;
+      impl.service->OnConnect(id, AddressText(ev.peer->address), impl.Now());
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
+      if (id != 0) impl.service->OnReceive(id, {ev.packet->data, ev.packet->dataLength}, impl.Now());
+      enet_packet_destroy(ev.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
+      ev.peer->data = nullptr;
+      if (id != 0) {
+        impl.peers.erase(id);
+        impl.service->OnDisconnect(id);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void RoomServer::Loop() {
   Impl& impl = *impl_;
   std::vector<pollfd> fds;
@@ -126,38 +161,14 @@ void RoomServer::Loop() {
   while (!stop_) {
     auto passStart = std::chrono::steady_clock::now();
     for (ENetHost* host : impl.hosts) {
-      // One service call per pass: each one walks every peer of the host to send, so calling it
-      // per event would cost peers x events. The events it received are drained after it.
-      ENetEvent ev;
-      for (int got = enet_host_service(host, &ev, 0); got > 0; got = enet_host_check_events(host, &ev)) {
-        switch (ev.type) {
-          case ENET_EVENT_TYPE_CONNECT: {
-            PeerId id = impl.nextPeer++;
-            ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-            enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
-            enet_peer_ping_interval(ev.peer, options_.pingIntervalMs);
-            impl.peers[id] = ev.peer;
-            impl.service->OnConnect(id, AddressText(ev.peer->address), impl.Now());
-            break;
-          }
-          case ENET_EVENT_TYPE_RECEIVE: {
-            auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
-            if (id != 0) impl.service->OnReceive(id, {ev.packet->data, ev.packet->dataLength}, impl.Now());
-            enet_packet_destroy(ev.packet);
-            break;
-          }
-          case ENET_EVENT_TYPE_DISCONNECT: {
-            auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
-            ev.peer->data = nullptr;
-            if (id != 0) {
-              impl.peers.erase(id);
-              impl.service->OnDisconnect(id);
-            }
-            break;
-          }
-          default:
-            break;
-        }
+      // Each service call walks every peer of the host to send and reads at most 256 datagrams,
+      // so it is called once per round, not per event; more rounds only while datagrams wait.
+      for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass); ++round) {
+        ENetEvent ev;
+        for (int got = enet_host_service(host, &ev, 0); got > 0; got = enet_host_check_events(host, &ev))
+          HandleEvent(impl, ev);
+        pollfd waiting{host->socket, POLLIN, 0};
+        if (poll(&waiting, 1, 0) <= 0) break;
       }
     }
     sessions_ = impl.service->SessionCount();
@@ -173,7 +184,8 @@ void RoomServer::Loop() {
     }
   }
   // A courteous goodbye so clients learn at once rather than by timeout.
-  for (auto& [id, peer] : impl.peers) enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  for (auto& [id, peer] : impl.peers)
+    enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   impl.peers.clear();
   for (ENetHost* host : impl.hosts) enet_host_flush(host);
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 #include "server/rooms/room_codec.h"
 
@@ -21,7 +21,9 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-bool IsClientMessage(const Message& m) { return static_cast<uint8_t>(TypeOf(m)) < 64; }
+bool IsClientMessage(const Message& m) {
+  return static_cast<uint8_t>(TypeOf(m)) < 64;
+}
 
 size_t EncodedSize(const Properties& p) {
   return Encode(Message{SetRoomProperties{p}}).size();
@@ -59,7 +61,9 @@ void RoomService::OnConnect(PeerId peer, std::string address, double nowSeconds)
   sessions_[peer] = std::move(s);
 }
 
-void RoomService::OnDisconnect(PeerId peer) { RemoveSession(peer); }
+void RoomService::OnDisconnect(PeerId peer) {
+  RemoveSession(peer);
+}
 
 void RoomService::RemoveSession(PeerId peer) {
   auto it = sessions_.find(peer);
@@ -76,14 +80,16 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
   Session& s = *it->second;
   ++stats_.messagesIn;
 
-  s.tokens = std::min(options_.messageBurst, s.tokens + (nowSeconds - s.lastRefill) * options_.messagesPerSecond);
+  s.tokens =
+      std::min(options_.messageBurst, s.tokens + (nowSeconds - s.lastRefill) * options_.messagesPerSecond);
   s.lastRefill = nowSeconds;
-  if (s.tokens < 1) return Strike(s, "sends faster than " + std::to_string(int(options_.messagesPerSecond)) +
-                                         " messages a second");
+  if (s.tokens < 1)
+    return Strike(
+        s, "sends faster than " + std::to_string(int(options_.messagesPerSecond)) + " messages a second");
   s.tokens -= 1;
 
-  if (bytes.size() > kMaxClientMessageBytes) return Strike(s, "message over " +
-                                                                std::to_string(kMaxClientMessageBytes) + " bytes");
+  if (bytes.size() > kMaxClientMessageBytes)
+    return Strike(s, "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
   if (!s.greeted && bytes.size() >= 2 && bytes[0] != kProtocolVersion &&
       bytes[1] == static_cast<uint8_t>(MessageType::Hello)) {
     // An older or newer client: tell it plainly rather than counting it as noise.
@@ -149,8 +155,12 @@ RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& game
 }
 
 RoomInfo RoomService::InfoOf(const Room& room) const {
-  return RoomInfo{room.name, static_cast<uint8_t>(room.members.size()), room.maxPlayers, room.isOpen,
-                  !room.password.empty(), false};
+  return RoomInfo{room.name,
+                  static_cast<uint8_t>(room.members.size()),
+                  room.maxPlayers,
+                  room.isOpen,
+                  !room.password.empty(),
+                  false};
 }
 
 void RoomService::OnJoinLobby(Session& s) {
@@ -186,15 +196,18 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (s.room) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
-  if (maxPlayers > options_.maxPlayersPerRoom) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  if (maxPlayers > options_.maxPlayersPerRoom)
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   std::string password = m.password;
   if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
     const auto* text = std::get_if<std::string>(&it->second);
-    if (!text || text->size() > kMaxPasswordBytes) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+    if (!text || text->size() > kMaxPasswordBytes)
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
     if (password.empty()) password = *text;
     m.properties.erase(it);
   }
-  if (EncodedSize(m.properties) > kMaxPropertyBytes) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  if (EncodedSize(m.properties) > kMaxPropertyBytes)
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   Realm& realm = *s.realm;
   if (realm.rooms.count(m.name)) return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
   if (RoomCount() >= options_.maxRooms) return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
@@ -217,7 +230,9 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   auto it = s.realm->rooms.find(m.name);
   if (it == s.realm->rooms.end()) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
   Room& room = *it->second;
-  if (!room.isOpen) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
+  // Actor numbers are never reused in a room; one that ran out of them takes nobody new.
+  bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
+  if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
   if (!room.password.empty() && !SameSecret(room.password, m.password)) {
     Log("rooms: peer " + std::to_string(s.id) + " (" + s.address + ") gave a wrong password for room \"" +
@@ -232,7 +247,6 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
     s.inLobby = false;
     s.realm->lobby.erase(s.id);
   }
-  if (room.nextActor > INT32_MAX / kViewIdsPerActor - 1) room.nextActor = 1;  // unreachable in practice
   s.actor = room.nextActor++;
   s.room = &room;
   room.members.push_back({s.actor, &s});
@@ -336,7 +350,8 @@ void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
 
 void RoomService::Drop(Session& s, std::string_view why) {
   ++stats_.dropped;
-  Log("rooms: dropped message from peer " + std::to_string(s.id) + " (" + s.address + "): " + std::string(why));
+  Log("rooms: dropped message from peer " + std::to_string(s.id) + " (" + s.address +
+      "): " + std::string(why));
 }
 
 void RoomService::Strike(Session& s, std::string_view why) {

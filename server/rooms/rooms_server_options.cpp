@@ -39,7 +39,10 @@ const std::vector<Flag>& Flags() {
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 1, 65535); },
        [](const RoomServerOptions& o) { return std::to_string(o.port); }},
       {"--rooms-bind", "ADDRESS", "address the room service listens on",
-       [](RoomServerOptions& o, const std::string& v) { o.bindAddress = v; return !v.empty(); },
+       [](RoomServerOptions& o, const std::string& v) {
+         o.bindAddress = v;
+         return !v.empty();
+       },
        [](const RoomServerOptions& o) { return o.bindAddress; }},
       {"--rooms-hosts", "N", "ENet hosts on consecutive ports from --rooms-port, one loop serving all",
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 64); },
@@ -55,7 +58,10 @@ const std::vector<Flag>& Flags() {
        },
        [](const RoomServerOptions& o) { return std::to_string(o.peerTimeoutMs); }},
       {"--rooms-public-host", "HOST", "host named in join replies (empty: the one the client used)",
-       [](RoomServerOptions& o, const std::string& v) { o.service.publicHost = v; return v.size() <= 64; },
+       [](RoomServerOptions& o, const std::string& v) {
+         o.service.publicHost = v;
+         return v.size() <= 64;
+       },
        [](const RoomServerOptions& o) { return "\"" + o.service.publicHost + "\""; }},
       {"--rooms-max-players", "N", "largest room a client may create",
        [](RoomServerOptions& o, const std::string& v) {
@@ -63,7 +69,9 @@ const std::vector<Flag>& Flags() {
        },
        [](const RoomServerOptions& o) { return std::to_string(o.service.maxPlayersPerRoom); }},
       {"--rooms-max-rooms", "N", "rooms the server holds at once",
-       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.service.maxRooms, 1, 10000000); },
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseNumber(v, o.service.maxRooms, 1, 10000000);
+       },
        [](const RoomServerOptions& o) { return std::to_string(o.service.maxRooms); }},
       {"--rooms-rate", "N", "messages a second one client may send, sustained",
        [](RoomServerOptions& o, const std::string& v) {
@@ -71,7 +79,9 @@ const std::vector<Flag>& Flags() {
        },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messagesPerSecond)); }},
       {"--rooms-burst", "N", "messages one client may send at once",
-       [](RoomServerOptions& o, const std::string& v) { return ParseReal(v, o.service.messageBurst, 1, 100000); },
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseReal(v, o.service.messageBurst, 1, 100000);
+       },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
   };
   return flags;

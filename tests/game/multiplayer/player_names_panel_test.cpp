@@ -18,8 +18,9 @@ class PlayerNamesPanelTest : public ::testing::Test {
     engine::GameObject& object = engine::GameObject::Create("PlayerNames", &canvas.transform());
     panel_ = &object.AddComponent<PlayerNamesPanel>();
     for (int i = 0; i < 4; ++i)
-      panel_->UITexts.push_back(&engine::UIBuilder::CreateText(object.transform(), "Name" + std::to_string(i), "old",
-                                                               engine::UILayout::Centered({0, -40.0f * i}, {300, 40})));
+      panel_->UITexts.push_back(
+          &engine::UIBuilder::CreateText(object.transform(), "Name" + std::to_string(i), "old",
+                                         engine::UILayout::Centered({0, -40.0f * i}, {300, 40})));
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;

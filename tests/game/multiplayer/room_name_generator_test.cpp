@@ -52,7 +52,8 @@ TEST(RoomNameGenerator, ShippedListsGiveAVerbThenANoun) {
     std::string name = RoomNameGenerator::GenerateRoomName();
     bool split = false;
     for (const std::string& v : verbs)
-      if (name.rfind(v, 0) == 0 && std::find(nouns.begin(), nouns.end(), name.substr(v.size())) != nouns.end()) {
+      if (name.rfind(v, 0) == 0 &&
+          std::find(nouns.begin(), nouns.end(), name.substr(v.size())) != nouns.end()) {
         split = true;
         firstWords.insert(v);
       }

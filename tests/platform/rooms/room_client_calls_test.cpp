@@ -24,8 +24,8 @@ std::vector<Value> EveryType(int32_t serial) {
           std::vector<rooms::Vec3>{{0, 0, 0}, {-1, 2, -3}}};
 }
 
-const std::vector<ValueType> kEveryType = {ValueType::Int,       ValueType::Float,      ValueType::Bool,
-                                           ValueType::Text,      ValueType::Vector,     ValueType::IntArray,
+const std::vector<ValueType> kEveryType = {ValueType::Int,        ValueType::Float,     ValueType::Bool,
+                                           ValueType::Text,       ValueType::Vector,    ValueType::IntArray,
                                            ValueType::FloatArray, ValueType::BoolArray, ValueType::TextArray,
                                            ValueType::VectorArray};
 
@@ -38,10 +38,11 @@ TEST_F(RoomsFixture, RemoteCallsReachEveryoneInSendOrderWithTheirArguments) {
   std::map<std::string, std::vector<std::pair<int, int32_t>>> handled;  // peer -> (sender, serial)
   for (TestPeer* p : {&ann, &bob, &cid}) {
     std::string who = (*p)->playerName();
-    AddSceneView(*p, kViewId).RegisterRemoteCall("EveryTypeRPC", kEveryType,
-                                                 [&handled, who](const platform::RemoteCallInfo& call) {
-                                                   handled[who].push_back({call.senderActor, *call.Get<int32_t>(0)});
-                                                 });
+    AddSceneView(*p, kViewId)
+        .RegisterRemoteCall("EveryTypeRPC", kEveryType,
+                            [&handled, who](const platform::RemoteCallInfo& call) {
+                              handled[who].push_back({call.senderActor, *call.Get<int32_t>(0)});
+                            });
   }
   // Interleaved senders; each sender's own order must survive.
   for (int i = 0; i < kCallsEach; ++i) {
@@ -49,8 +50,10 @@ TEST_F(RoomsFixture, RemoteCallsReachEveryoneInSendOrderWithTheirArguments) {
     ASSERT_TRUE(bob->SendRemoteCall(kViewId, "EveryTypeRPC", EveryType(2000 + i)));
     if (i % 3 == 0) engine_.Step();
   }
-  ASSERT_TRUE(Until([&] { return ann.calls.size() == 2 * kCallsEach && bob.calls.size() == 2 * kCallsEach &&
-                                 cid.calls.size() == 2 * kCallsEach; }));
+  ASSERT_TRUE(Until([&] {
+    return ann.calls.size() == 2 * kCallsEach && bob.calls.size() == 2 * kCallsEach &&
+           cid.calls.size() == 2 * kCallsEach;
+  }));
 
   for (TestPeer* p : {&ann, &bob, &cid}) {
     SCOPED_TRACE((*p)->playerName());
@@ -73,8 +76,9 @@ TEST_F(RoomsFixture, RemoteCallsReachEveryoneInSendOrderWithTheirArguments) {
 TEST_F(RoomsFixture, CallsWithWrongArgumentsOrUnknownTargetsAreDroppedAndLaterCallsStillRun) {
   TestPeer& ann = InRoom("Ann", "Typed", {}, true);
   int handledValue = 0;
-  AddSceneView(ann, 3).RegisterRemoteCall("IncrementScoreRPC", {ValueType::Int},
-                                          [&](const platform::RemoteCallInfo& c) { handledValue += *c.Get<int32_t>(0); });
+  AddSceneView(ann, 3).RegisterRemoteCall(
+      "IncrementScoreRPC", {ValueType::Int},
+      [&](const platform::RemoteCallInfo& c) { handledValue += *c.Get<int32_t>(0); });
   ASSERT_TRUE(ann->SendRemoteCall(3, "IncrementScoreRPC", {std::string("ten")}));
   ASSERT_TRUE(ann->SendRemoteCall(3, "NoSuchRPC", {}));
   ASSERT_TRUE(ann->SendRemoteCall(999, "IncrementScoreRPC", {int32_t(1)}));
@@ -87,9 +91,8 @@ TEST_F(RoomsFixture, CallsWithWrongArgumentsOrUnknownTargetsAreDroppedAndLaterCa
 }
 
 TEST_F(RoomsFixture, NetworkedCreationHasEqualIdsOnEveryPeer) {
-  engine_.templates().Register({"Crate", [](engine::GameObject& root) {
-                                  engine::GameObject::Create("Lid", &root.transform());
-                                }});
+  engine_.templates().Register(
+      {"Crate", [](engine::GameObject& root) { engine::GameObject::Create("Lid", &root.transform()); }});
   TestPeer& ann = InRoom("Ann", "Build", {}, true);
   TestPeer& bob = InRoom("Bob", "Build");
   engine::GameObject* first = ann->Instantiate("Crate", {1, 2, 3}, engine::Quaternion::Identity());
@@ -133,7 +136,8 @@ TEST_F(RoomsFixture, AClientSendingGarbageIsDroppedWhileTheOthersPlayOn) {
   TestPeer& mallory = InRoom("Mallory", "Arena");
   int heartbeats = 0;
   for (TestPeer* p : {&ann, &bob})
-    AddSceneView(*p, 1).RegisterRemoteCall("MasterConnectedRpc", {}, [&heartbeats](const auto&) { ++heartbeats; });
+    AddSceneView(*p, 1).RegisterRemoteCall("MasterConnectedRpc", {},
+                                           [&heartbeats](const auto&) { ++heartbeats; });
 
   std::mt19937 rng(1234);
   int sent = 0;

@@ -30,7 +30,8 @@ TEST_F(RoomsFixture, CreateListJoinLeaveAndRemoveEmptyRoom) {
   TestPeer& bob = InRoom("Bob", "BakeBottle");
   EXPECT_FALSE(bob.Saw("created"));
   EXPECT_FALSE(bob->IsMasterClient());
-  ASSERT_TRUE(Until([&] { return ann.Saw("entered:Bob") && Listed(watcher, "BakeBottle")->playerCount == 2; }));
+  ASSERT_TRUE(
+      Until([&] { return ann.Saw("entered:Bob") && Listed(watcher, "BakeBottle")->playerCount == 2; }));
   for (TestPeer* p : {&ann, &bob}) {
     ASSERT_EQ((*p)->PlayerList().size(), 2u);
     EXPECT_EQ((*p)->PlayerList()[0].name, "Ann");
@@ -67,7 +68,8 @@ TEST_F(RoomsFixture, RefusalsCarryTheirOwnCodeAndMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPeer& p = Online(std::string("Late ") + c.what);
-    bool sent = c.create ? p->CreateRoom(c.room, RoomOptions{.maxPlayers = c.room == "Huge" ? uint8_t(30) : uint8_t(5)})
+    bool sent = c.create ? p->CreateRoom(
+                               c.room, RoomOptions{.maxPlayers = c.room == "Huge" ? uint8_t(30) : uint8_t(5)})
                          : p->JoinRoom(c.room);
     ASSERT_TRUE(sent);
     ASSERT_TRUE(Until([&] { return p.failedCode != 0; }));
@@ -86,7 +88,8 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
   TestPeer& lobby = Online("Lobby");
   // The game writes "password" and "owner" as room properties; the server keeps the password.
   TestPeer& ann = InRoom("Ann", "Locked", RoomOptions{.maxPlayers = 5, .password = "s3cret-pw"}, true);
-  ASSERT_TRUE(ann->SetRoomProperties({{"password", std::string("s3cret-pw")}, {"owner", std::string("Ann")}}));
+  ASSERT_TRUE(
+      ann->SetRoomProperties({{"password", std::string("s3cret-pw")}, {"owner", std::string("Ann")}}));
   ASSERT_TRUE(Until([&] { return ann.Saw("properties"); }));
   ASSERT_TRUE(Until([&] { return Listed(lobby, "Locked") != nullptr; }));
   EXPECT_TRUE(Listed(lobby, "Locked")->hasPassword);

@@ -104,9 +104,13 @@ class RoomsFixture : public ::testing::Test {
     c.OnCreateRoomFailed = refused("create-failed");
     c.OnJoinRoomFailed = refused("join-failed");
     c.OnOperationRefused = refused("refused");
-    c.OnPlayerEnteredRoom = [&p](const platform::RoomPlayer& pl) { p.events.push_back("entered:" + pl.name); };
+    c.OnPlayerEnteredRoom = [&p](const platform::RoomPlayer& pl) {
+      p.events.push_back("entered:" + pl.name);
+    };
     c.OnPlayerLeftRoom = [&p](const platform::RoomPlayer& pl) { p.events.push_back("gone:" + pl.name); };
-    c.OnMasterClientSwitched = [&p](const platform::RoomPlayer& pl) { p.events.push_back("master:" + pl.name); };
+    c.OnMasterClientSwitched = [&p](const platform::RoomPlayer& pl) {
+      p.events.push_back("master:" + pl.name);
+    };
     c.OnRoomPropertiesUpdate = [&p](const rooms::Properties&) { p.events.push_back("properties"); };
     c.OnRemoteCallReceived = [&p](const platform::RemoteCallInfo& call) { p.calls.push_back(call); };
     c.OnMessageBytes = [&p](std::span<const uint8_t> b) { p.received.emplace_back(b.begin(), b.end()); };

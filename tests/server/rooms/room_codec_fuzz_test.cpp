@@ -18,12 +18,24 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, std::mt19937& rng) {
   for (int e = 0; e < edits; ++e) {
     size_t at = bytes.empty() ? 0 : rng() % bytes.size();
     switch (rng() % 6) {
-      case 0: if (!bytes.empty()) bytes[at] ^= uint8_t(1u << (rng() % 8)); break;
-      case 1: if (!bytes.empty()) bytes[at] = kEdges[rng() % std::size(kEdges)]; break;
-      case 2: bytes.insert(bytes.begin() + at, uint8_t(rng())); break;
-      case 3: if (!bytes.empty()) bytes.erase(bytes.begin() + at); break;
-      case 4: bytes.resize(at); break;  // truncate
-      case 5: if (bytes.size() > 2) bytes[2 + rng() % (bytes.size() - 2)] = 0xFF; break;
+      case 0:
+        if (!bytes.empty()) bytes[at] ^= uint8_t(1u << (rng() % 8));
+        break;
+      case 1:
+        if (!bytes.empty()) bytes[at] = kEdges[rng() % std::size(kEdges)];
+        break;
+      case 2:
+        bytes.insert(bytes.begin() + at, uint8_t(rng()));
+        break;
+      case 3:
+        if (!bytes.empty()) bytes.erase(bytes.begin() + at);
+        break;
+      case 4:
+        bytes.resize(at);
+        break;  // truncate
+      case 5:
+        if (bytes.size() > 2) bytes[2 + rng() % (bytes.size() - 2)] = 0xFF;
+        break;
     }
   }
   return bytes;
@@ -100,15 +112,24 @@ TEST(RoomCodecFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
   auto randomValid = [&](PeerId) -> Message {
     std::string room = roomNames[rng() % 3];
     switch (rng() % 9) {
-      case 0: return Hello{rng() % 5 ? "v1" : "v2", 0, "P"};
-      case 1: return JoinLobby{};
-      case 2: return CreateRoom{room, uint8_t(rng() % 7), true, rng() % 5 != 0, rng() % 3 ? "" : "pw", {}};
-      case 3: return JoinRoom{room, rng() % 2 ? "" : "pw"};
-      case 4: return LeaveRoom{};
-      case 5: return SetRoomProperties{{{"owner", std::string("x")}, {"password", std::string("pw")}}};
-      case 6: return RemoteCall{int32_t(rng() % 3000), "LoadLevel", {true}};
-      case 7: return Instantiate{int32_t(rng() % 6000), "Crate", {}, {}};
-      default: return DestroyObject{int32_t(rng() % 6000)};
+      case 0:
+        return Hello{rng() % 5 ? "v1" : "v2", 0, "P"};
+      case 1:
+        return JoinLobby{};
+      case 2:
+        return CreateRoom{room, uint8_t(rng() % 7), true, rng() % 5 != 0, rng() % 3 ? "" : "pw", {}};
+      case 3:
+        return JoinRoom{room, rng() % 2 ? "" : "pw"};
+      case 4:
+        return LeaveRoom{};
+      case 5:
+        return SetRoomProperties{{{"owner", std::string("x")}, {"password", std::string("pw")}}};
+      case 6:
+        return RemoteCall{int32_t(rng() % 3000), "LoadLevel", {true}};
+      case 7:
+        return Instantiate{int32_t(rng() % 6000), "Crate", {}, {}};
+      default:
+        return DestroyObject{int32_t(rng() % 6000)};
     }
   };
 
@@ -131,7 +152,8 @@ TEST(RoomCodecFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
       mirrors.erase(peer);
       continue;
     }
-    std::vector<uint8_t> bytes = pick < 92 ? Encode(randomValid(peer)) : Mutate(Encode(all[rng() % all.size()]), rng);
+    std::vector<uint8_t> bytes =
+        pick < 92 ? Encode(randomValid(peer)) : Mutate(Encode(all[rng() % all.size()]), rng);
     service.OnReceive(peer, bytes, now);
     if (outbox.disconnected.count(peer)) {
       connected.erase(peer);

@@ -26,8 +26,10 @@ TEST(RoomCodec, EveryMessageRoundTrips) {
 }
 
 TEST(RoomCodec, ArgumentsKeepTheirExactValues) {
-  RemoteCall call{1, "X", {int32_t(std::numeric_limits<int32_t>::min()), -0.0f, std::numeric_limits<float>::max(),
-                           std::numeric_limits<float>::denorm_min(), std::string("\xF0\x9F\x8D\x89")}};
+  RemoteCall call{1,
+                  "X",
+                  {int32_t(std::numeric_limits<int32_t>::min()), -0.0f, std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::denorm_min(), std::string("\xF0\x9F\x8D\x89")}};
   DecodeResult back = Decode(Encode(call));
   ASSERT_TRUE(back.ok) << back.error;
   const auto& got = std::get<RemoteCall>(back.message);
@@ -73,7 +75,8 @@ TEST(RoomCodec, MalformedMessagesAreRefusedWithAReason) {
       {"overlong UTF-8", Encode(RemoteCall{1, "X", {std::string("\xC0\xAF")}}), "not UTF-8"},
       {"call name with a space", Encode(RemoteCall{1, "Bad Name", {}}), "invalid characters"},
       {"empty call name", Encode(RemoteCall{1, "", {}}), "invalid characters"},
-      {"NaN argument", Patched(RemoteCall{1, "X", {1.0f}}, 2 + 4 + 3 + 2, {0x00, 0x00, 0xC0, 0x7F}), "not finite"},
+      {"NaN argument", Patched(RemoteCall{1, "X", {1.0f}}, 2 + 4 + 3 + 2, {0x00, 0x00, 0xC0, 0x7F}),
+       "not finite"},
       {"infinite position", Patched(Instantiate{1001, "C", {}, {}}, 2 + 4 + 3, {0x00, 0x00, 0x80, 0x7F}),
        "not finite"},
       {"bool of 2", Patched(RemoteCall{1, "X", {true}}, 2 + 4 + 3 + 2, {2}), "not 0 or 1"},
@@ -83,8 +86,7 @@ TEST(RoomCodec, MalformedMessagesAreRefusedWithAReason) {
       {"array too long", Patched(RemoteCall{1, "X", {std::vector<int32_t>{}}}, 2 + 4 + 3 + 2, {0x01, 0x01}),
        "array of more than 256"},
       {"bytes after the message", WithTail(LeaveRoom{}, {0}), "bytes left"},
-      {"property key twice",
-       Bytes({v, 8, 2, 1, 0, 'k', 3, 1, 1, 0, 'k', 3, 0}), "property key twice"},
+      {"property key twice", Bytes({v, 8, 2, 1, 0, 'k', 3, 1, 1, 0, 'k', 3, 0}), "property key twice"},
       {"empty property key", Bytes({v, 8, 1, 0, 0, 3, 1}), "empty property key"},
       {"over the size limit", std::vector<uint8_t>(kMaxMessageBytes + 1, v), "over the limit"},
   };

@@ -9,9 +9,16 @@ namespace rooms {
 
 inline std::vector<Message> OneOfEach() {
   Properties props = {{"owner", std::string("Ann")}, {"stage", int32_t(2)}, {"pos", Vec3{1, 2, 3}}};
-  std::vector<Value> args = {int32_t(-5), 2.5f, true, std::string("t\xC3\xA9xt"), Vec3{-1, 0, 1},
-                             std::vector<int32_t>{1, 2}, std::vector<float>{0.5f}, std::vector<bool>{false, true},
-                             std::vector<std::string>{"a", ""}, std::vector<Vec3>{{1, 1, 1}}};
+  std::vector<Value> args = {int32_t(-5),
+                             2.5f,
+                             true,
+                             std::string("t\xC3\xA9xt"),
+                             Vec3{-1, 0, 1},
+                             std::vector<int32_t>{1, 2},
+                             std::vector<float>{0.5f},
+                             std::vector<bool>{false, true},
+                             std::vector<std::string>{"a", ""},
+                             std::vector<Vec3>{{1, 1, 1}}};
   return {Hello{"v1", 3, "Ann"},
           JoinLobby{},
           LeaveLobby{},
