@@ -5,7 +5,9 @@
 
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
+#include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/headless_runner.h"
+#include "apps/sortsmash/session_only_mode.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,5 +24,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
     return 2;
   }
+  if (parsed.options.sessionOnly) {
+    const app::AppOptions& o = parsed.options;
+    return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
+  }
+  if (parsed.options.autoplay) return app::RunAutoplay(parsed.options);
   return app::RunHeadless(parsed.options);
 }
