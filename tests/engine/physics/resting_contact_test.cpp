@@ -97,5 +97,53 @@ INSTANTIATE_TEST_SUITE_P(Props, RestingOnThinBelt,
                                            RestCase{"Box", Shape::Box, 0.075f, 0.3f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A small ball thrown hard moves further in one step than the belt is thick or a prop is wide.
+struct ThrowCase {
+  const char* name;
+  float speed;
+  bool atProp;  // else straight down at the belt
+};
+
+class FastBall : public ::testing::TestWithParam<ThrowCase> {
+ protected:
+  Engine engine;
+};
+
+TEST_P(FastBall, DoesNotPassThroughThinColliders) {
+  const ThrowCase& c = GetParam();
+  MakeBelt();
+  GameObject& ball = GameObject::Create("Ball");
+  ball.AddComponent<SphereCollider>().SetRadius(0.05f);
+  if (c.atProp) {
+    // A bottle standing on the belt, the ball thrown level at its middle from a metre away.
+    GameObject& prop = testing::MakeBox("Prop", {0, 0.125f, 0}, {0.07f, 0.25f, 0.07f}, true);
+    prop.GetComponent<Rigidbody>()->SetMass(0.4f);
+    ball.transform().SetPosition({0, 0.125f, -1});
+    auto& rb = ball.AddComponent<Rigidbody>();
+    rb.SetMass(0.1f);
+    rb.SetVelocity({0, 0, c.speed});
+    engine.RunGameSeconds(0.2);
+    EXPECT_LT(ball.transform().position().z, prop.transform().position().z) << "the ball passed the prop";
+    EXPECT_GT(prop.GetComponent<Rigidbody>()->velocity().z, 0.5f) << "the prop was not hit";
+  } else {
+    ball.transform().SetPosition({0, 1, 0});
+    auto& rb = ball.AddComponent<Rigidbody>();
+    rb.SetMass(0.1f);
+    rb.SetVelocity({0, -c.speed, 0});
+    float lowest = 1;
+    for (int frame = 0; frame < 60; ++frame) {
+      engine.Step();
+      lowest = std::min(lowest, ball.transform().position().y);
+    }
+    EXPECT_GT(lowest, kBeltTop) << "the ball went into the belt";
+    EXPECT_GT(ball.transform().position().y, kBeltTop) << "the ball fell through the belt";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, FastBall,
+                         ::testing::Values(ThrowCase{"AtBelt10", 10, false}, ThrowCase{"AtBelt20", 20, false},
+                                           ThrowCase{"AtProp10", 10, true}, ThrowCase{"AtProp20", 20, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace engine
