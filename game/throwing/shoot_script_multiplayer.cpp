@@ -1,5 +1,7 @@
 #include "game/throwing/shoot_script_multiplayer.h"
 
+#include "engine/ui/ui_module.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -8,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/ui_module.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
@@ -57,6 +60,8 @@ void ShootScriptMultiplayer::OnDestroy() {
 void ShootScriptMultiplayer::Update() {
   if (isPaused) return;
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  // A press that lands on a button, slider or field is the player using the HUD, not a throw.
+  if (engine::UIModule* ui = engine::UIModule::Get(); ui && ui->pressed()) return;
   if (CanShoot) {
     Shoot();
   } else if (UIManager::Instance) {

@@ -5,7 +5,10 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/ui_builder.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/ui_hud.h"
@@ -56,6 +59,25 @@ TEST(TapThrowing, APausedShooterIgnoresPresses) {
   w.TapOn(prop);
   EXPECT_EQ(w.BallsInFlight(), 0);
   EXPECT_FALSE(log.ContainsSubstring("Reloading"));
+}
+
+TEST(TapThrowing, APressOnAButtonOverTheBeltPressesTheButtonAndThrowsNothing) {
+  ThrowingWorld w;
+  engine::GameObject& prop = w.AddProp({"SodaCan", "soda_can (1)"});
+  engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("Overlay", 10);
+  const engine::Vector2 at = w.ScreenPointOf(prop);
+  const engine::Vector2 screen = w.e.screenSize();
+  // A button drawn right where the prop is on screen, as the pause button may be.
+  engine::Button& button = engine::UIBuilder::CreateButton(
+      canvas.transform(), "Pause", "II",
+      {{at.x / screen.x, at.y / screen.y}, {at.x / screen.x, at.y / screen.y}, {0.5f, 0.5f}, {0, 0}, {80, 80}});
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  w.TapOn(prop);
+  w.e.RunFrames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(w.BallsInFlight(), 0);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
 }
 
 TEST(TapThrowing, ATapOnNothingOrTheBackgroundThrowsFarAlongTheRayWithTheShortCooldown) {
