@@ -16,10 +16,13 @@
 #include "engine/physics/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_module.h"
 
 namespace app {
 
@@ -70,6 +73,22 @@ class DemoBurst : public engine::Component {
     auto* ps = GetComponent<engine::ParticleSystem>();
     if (ps && !ps->isPlaying()) ps->Play();
   }
+};
+
+// Opens the dropdown and focuses the first field once the UI runs, to show those looks.
+class DemoWidgets : public engine::Component {
+ public:
+  engine::Handle<engine::InputField> field;
+  engine::Handle<engine::Dropdown> dropdown;
+  void Update() override {
+    if (done_) return;
+    done_ = true;
+    if (field) engine::UIModule::Get()->Select(&field->gameObject());
+    if (dropdown) dropdown->Show();
+  }
+
+ private:
+  bool done_ = false;
 };
 
 void BuildDemo(engine::Scene& scene) {
@@ -150,6 +169,33 @@ void BuildDemo(engine::Scene& scene) {
   engine::Slider& cooldown =
       UIBuilder::CreateSlider(canvas.transform(), "Cooldown", at({0.5f, 0}, {0, 60}, {600, 36}), 0.6f);
   cooldown.interactable = false;
+  // A panel of the other widgets, so that their looks can be checked in one picture.
+  engine::Image& panel = UIBuilder::CreatePanel(
+      canvas.transform(), "Widgets", at({0, 0.5f}, {30, -40}, {520, 600}), {0.1f, 0.12f, 0.16f, 0.9f});
+  engine::Text& title = UIBuilder::CreateText(panel.transform(), "Title", "Create a room",
+                                              UILayout::Centered({0, 240}, {480, 70}), 44);
+  title.color = engine::Color::White();
+  title.bold = true;
+  engine::InputField& name = UIBuilder::CreateInputField(panel.transform(), "Name", "Room name",
+                                                         UILayout::Centered({0, 150}, {460, 80}));
+  name.SetText("Recycling Rebels");
+  engine::InputField& password = UIBuilder::CreateInputField(panel.transform(), "Password", "Password",
+                                                             UILayout::Centered({0, 50}, {460, 80}));
+  password.contentType = engine::InputContentType::Password;
+  password.SetText("secret");
+  UIBuilder::CreateInputField(panel.transform(), "Empty", "Optional note",
+                              UILayout::Centered({0, -50}, {460, 80}));
+  engine::Dropdown& region = UIBuilder::CreateDropdown(
+      panel.transform(), "Region", {"Europe", "Asia", "America"}, UILayout::Centered({0, -150}, {460, 80}));
+  region.SetValueWithoutNotify(1);
+  engine::Button& join =
+      UIBuilder::CreateButton(panel.transform(), "Join", "Join", UILayout::Centered({-120, -250}, {200, 80}));
+  join.interactable = false;
+  UIBuilder::CreateButton(panel.transform(), "Create", "Create", UILayout::Centered({120, -250}, {200, 80}));
+  auto& opener = panel.gameObject().AddComponent<DemoWidgets>();
+  opener.field = &name;
+  opener.dropdown = &region;
+
   engine::Text& cue = UIBuilder::CreateText(canvas.transform(), "Cue", "Smashing!",
                                             UILayout::Centered({0, 200}, {900, 110}), 72);
   cue.color = {0.4f, 1, 0.45f, 1};
