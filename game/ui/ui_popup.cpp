@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/multiplayer/room_name_generator.h"
 #include "game/session/sound_manager.h"
@@ -93,6 +94,7 @@ UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
   OnSecondary = std::move(onClick);
   SetCaption(ButtonSecondary, text);
   SetOn(ButtonSecondary, true);
+  LayOutButtons();
   PlayClick();
   return *this;
 }
@@ -101,6 +103,7 @@ UIPopup& UIPopup::SetSingleOption(bool singleOption) {
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, !singleOption);
   SetOn(WaitingSpinner, false);
+  LayOutButtons();
   return *this;
 }
 
@@ -108,6 +111,7 @@ UIPopup& UIPopup::SetWaitingSingleOption() {
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, false);
   SetOn(WaitingSpinner, true);
+  LayOutButtons();
   return *this;
 }
 
@@ -173,6 +177,19 @@ UIPopup& UIPopup::DisableAllElements() {
   SetOn(TimeBonusValueText, false);
   SetOn(WrongItemsCollectedValueText, false);
   return *this;
+}
+
+void UIPopup::LayOutButtons() {
+  engine::Button* primary = ButtonPrimary.get();
+  auto* rect = primary ? primary->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return;
+  if (!primaryPlaceKnown_) {
+    primaryPairedX_ = rect->anchoredPosition.x;
+    primaryPlaceKnown_ = true;
+  }
+  engine::Button* secondary = ButtonSecondary.get();
+  const bool paired = secondary && secondary->gameObject().activeSelf();
+  rect->anchoredPosition.x = paired ? primaryPairedX_ : 0;
 }
 
 std::string UIPopup::GetInputText() const {

@@ -60,6 +60,12 @@ class UIPopup : public UIBaseScreen {
 
   // The general decimal form of a float: shortest, up to seven significant digits.
   static std::string FormatGeneral(float value);
+
+ private:
+  // A lone primary button sits in the middle; beside the secondary it keeps its own place.
+  void LayOutButtons();
+  float primaryPairedX_ = 0;
+  bool primaryPlaceKnown_ = false;
 };
 
 }  // namespace game

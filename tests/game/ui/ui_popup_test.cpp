@@ -122,6 +122,22 @@ TEST_F(PopupTest, EveryLayoutShowsItsElements) {
   }
 }
 
+TEST_F(PopupTest, ALoneButtonSitsInTheMiddleAndAPairSideBySide) {
+  auto x = [](const engine::Handle<engine::Button>& b) {
+    return b->GetComponent<engine::RectTransform>()->anchoredPosition.x;
+  };
+  p->SetSingleOption(false);
+  const float paired = x(p->ButtonPrimary);
+  EXPECT_LT(paired, 0);
+  EXPECT_GT(x(p->ButtonSecondary), 0);
+  p->SetSingleOption(true);
+  EXPECT_EQ(x(p->ButtonPrimary), 0);
+  p->SetWaitingSingleOption();
+  EXPECT_EQ(x(p->ButtonPrimary), 0);
+  p->SetSecondary("Cancel", [] {});
+  EXPECT_EQ(x(p->ButtonPrimary), paired);
+}
+
 TEST_F(PopupTest, SettersChainAndSetTexts) {
   EXPECT_EQ(&p->SetMessage("Title", "Body").SetTitle("New title").SetNoContentPopup(), p);
   EXPECT_EQ(p->TitleLabel->text, "New title");
