@@ -99,7 +99,13 @@ Status HttpServer::Start() {
   }
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  listenEnded_ = false;
+  thread_ = std::thread([this] {
+    http_->listen_after_bind();
+    listenEnded_ = true;
+  });
+  // A stop() that came before the loop began would be lost, so Start returns once it runs.
+  while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
   LogInfo("HTTP service listening on " + options_.host + ":" + std::to_string(port_) + ", database " +
           options_.dbPath);
   return Status::Ok();

@@ -71,6 +71,7 @@ class HttpServer {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> listenEnded_{false};
   int port_ = 0;
   std::chrono::steady_clock::time_point startedAt_;
 };
