@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/sortsmash/app_options.h"
+#include "apps/sortsmash/app_setup.h"
 #include "apps/sortsmash/headless_runner.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   if (parsed.options.help) {
     std::fputs(app::AppHelpText().c_str(), stdout);
     return 0;
+  }
+  if (std::string error = app::SetUpPlayerData(parsed.options); !error.empty()) {
+    std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
+    return 2;
   }
   return app::RunHeadless(parsed.options);
 }

@@ -63,8 +63,9 @@ void Engine::Step() {
   time_.deltaTime = std::min(unscaled, time_.maximumDeltaTime) * time_.timeScale;
   time_.time += time_.deltaTime;
 
-  // 2. input
-  for (auto& m : modules_) m->SampleInput();
+  // 2. input. Modules are walked by index: one made during the walk (by a UI listener, say)
+  // is appended and joins this walk.
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SampleInput();
 
   // 3. fixed steps
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
@@ -73,7 +74,7 @@ void Engine::Step() {
     ForEachComponent([](Component& c) {
       if (c.started_) c.FixedUpdate();
     });
-    for (auto& m : modules_) m->StepPhysics(time_.fixedDeltaTime);
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->StepPhysics(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 
@@ -111,7 +112,7 @@ void Engine::Step() {
   });
 
   // 8. render and GUI
-  for (auto& m : modules_) m->Render();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
   if (guiEnabled) ForEachComponent([](Component& c) { c.OnGUI(); });
 
   // 9. end of frame
@@ -121,7 +122,7 @@ void Engine::Step() {
   ProcessDestroys();
   scenes_.ProcessPending();
   ProcessDestroys();
-  for (auto& m : modules_) m->EndFrame();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->EndFrame();
   CompactComponents();
 }
 

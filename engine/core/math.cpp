@@ -47,10 +47,12 @@ Vector3 Quaternion::EulerAngles() const {
   float r11 = 1 - 2 * (q.x * q.x + q.z * q.z);
   float r00 = 1 - 2 * (q.y * q.y + q.z * q.z);
   float r20 = 2 * (q.x * q.z - q.w * q.y);
-  float sx = std::clamp(-r12, -1.0f, 1.0f);
-  float ex = std::asin(sx);
+  // atan2 over the cosine keeps x accurate near +-90 degrees, where asin loses half its digits;
+  // only a true gimbal lock folds z into y.
+  float cx = std::sqrt(r02 * r02 + r22 * r22);
+  float ex = std::atan2(-r12, cx);
   float ey, ez;
-  if (std::fabs(sx) < 0.99999f) {
+  if (cx > 1e-6f) {
     ey = std::atan2(r02, r22);
     ez = std::atan2(r10, r11);
   } else {

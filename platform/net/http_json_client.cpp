@@ -67,6 +67,7 @@ HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
   client.set_connection_timeout(timeout);
   client.set_read_timeout(timeout);
   client.set_write_timeout(timeout);
+  client.set_tcp_nodelay(true);
   httplib::Headers headers;
   if (!job.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + job.bearerToken);
   httplib::Result result = job.method == "GET"

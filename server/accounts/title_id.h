@@ -3,6 +3,6 @@
 
 namespace server {
 
-inline constexpr const char* kDefaultTitleId = "sortsmash";
+inline constexpr const char* kDefaultTitleId = "SORTSMASH";
 
 }  // namespace server

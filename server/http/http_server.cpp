@@ -1,6 +1,7 @@
 #include "server/http/http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +89,16 @@ Status HttpServer::Start() {
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
   http_->set_error_handler(FillTransportError);
+  // httplib's default also sets SO_REUSEPORT, which lets a second server bind a busy port and
+  // silently take half of its connections; a busy port must be an error instead.
+  auto listenSocket = std::make_shared<int>(-1);
+  http_->set_socket_options([listenSocket](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *listenSocket = sock;
+  });
+  // Small answers go out at once instead of waiting on the peer's delayed acknowledgement.
+  http_->set_tcp_nodelay(true);
   AddServiceRoutes();
 
   port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
@@ -97,6 +108,9 @@ Status HttpServer::Start() {
     return Status::Error(StatusCode::Unavailable, "PortUnavailable",
                          "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".");
   }
+  // httplib listens with a backlog of 5, so a burst of logins would see connections dropped and
+  // retried for seconds; listening again on the bound socket raises it.
+  if (*listenSocket >= 0) ::listen(*listenSocket, SOMAXCONN);
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
   listenEnded_ = false;

@@ -31,7 +31,7 @@ class AccountsClientTest : public ::testing::Test {
   void SetUp() override {
     server.Start();
     client = std::make_unique<HttpAccountService>(server.server().baseUrl());
-    client->SetTitleId("sortsmash");
+    client->SetTitleId("SORTSMASH");
   }
   void Login(const std::string& user, const std::string& password, Outcome& out) {
     client->LoginWithUsername(
@@ -103,7 +103,7 @@ TEST(AccountsClientTransportTest, RefusedAndSilentServersAreFailuresWithAMessage
   for (const Case& c : {Case{"http://127.0.0.1:" + std::to_string(closedPort), "connection was refused"},
                         Case{"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "no answer within 300 ms"}}) {
     HttpAccountService client(c.url, /*timeoutMs=*/300);
-    client.SetTitleId("sortsmash");
+    client.SetTitleId("SORTSMASH");
     Outcome out;
     client.LoginWithUsername(
         {"Alice", "secret-1"}, [&](const LoginResult&) { out = {true, true, "", "", "", {}}; },
@@ -122,14 +122,14 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
   auto dir = std::filesystem::temp_directory_path() / ("sortsmash-embedded-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
-    AccountServerEndpoint endpoint = ResolveAccountServer("", dir / "profile", "sortsmash");
+    AccountServerEndpoint endpoint = ResolveAccountServer("", dir / "profile", "SORTSMASH");
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     ASSERT_TRUE(endpoint.embedded);
     EXPECT_EQ(endpoint.baseUrl.rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir / "profile" / kEmbeddedDatabaseName));
 
     HttpAccountService client(endpoint.baseUrl);
-    client.SetTitleId("sortsmash");
+    client.SetTitleId("SORTSMASH");
     bool registered = false, done = false;
     client.RegisterUser({"Local", "secret-1", "local@example.com"},
                         [&](const RegisterUserResult&) { registered = done = true; },
@@ -137,7 +137,7 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
     ASSERT_TRUE(platform::testing::PumpUntil(e, [&] { return done; }));
     EXPECT_TRUE(registered);
   }
-  AccountServerEndpoint configured = ResolveAccountServer("http://example.invalid:1", dir, "sortsmash");
+  AccountServerEndpoint configured = ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH");
   EXPECT_EQ(configured.baseUrl, "http://example.invalid:1");
   EXPECT_FALSE(configured.embedded);
   std::filesystem::remove_all(dir);

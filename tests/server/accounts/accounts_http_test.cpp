@@ -73,7 +73,7 @@ struct BadRequest {
 };
 
 json Reg(json overrides) {
-  json body = {{"titleId", "sortsmash"}, {"username", "Carol"}, {"password", "secret-1"}, {"email", "c@example.com"}};
+  json body = {{"titleId", "SORTSMASH"}, {"username", "Carol"}, {"password", "secret-1"}, {"email", "c@example.com"}};
   for (auto& [k, v] : overrides.items()) {
     if (v.is_null() && k.front() == '-')
       body.erase(k.substr(1));
@@ -87,14 +87,14 @@ TEST_F(AccountsHttpTest, EveryValidationCodeFromOneTable) {
   const std::string reg = "/v1/accounts/register";
   const std::string login = "/v1/accounts/login";
   const std::vector<BadRequest> rows = {
-      {"malformed JSON", "/v1/accounts/register", R"({"titleId": "sortsmash", )", 400, "InvalidParams"},
+      {"malformed JSON", "/v1/accounts/register", R"({"titleId": "SORTSMASH", )", 400, "InvalidParams"},
       {"not an object", "/v1/accounts/register", R"(["Carol"])", 400, "InvalidParams"},
       {"empty body", "/v1/accounts/login", "", 400, "InvalidParams"},
       {"missing username", "/v1/accounts/register", Reg({{"-username", nullptr}}).dump(), 400, "InvalidParams"},
       {"missing email", "/v1/accounts/register", Reg({{"-email", nullptr}}).dump(), 400, "InvalidParams"},
       {"number as username", "/v1/accounts/register", Reg({{"username", 12345}}).dump(), 400, "InvalidParams"},
       {"null password", "/v1/accounts/register", Reg({{"password", nullptr}}).dump(), 400, "InvalidParams"},
-      {"array as title", "/v1/accounts/login", R"({"titleId":["sortsmash"],"username":"Carol","password":"secret-1"})",
+      {"array as title", "/v1/accounts/login", R"({"titleId":["SORTSMASH"],"username":"Carol","password":"secret-1"})",
        400, "InvalidParams"},
       {"body over 16 KiB", "/v1/accounts/register", Reg({{"email", std::string(17000, 'a') + "@x.com"}}).dump(),
        413, "InvalidParams"},
@@ -109,7 +109,7 @@ TEST_F(AccountsHttpTest, EveryValidationCodeFromOneTable) {
       {"SQL in name", "/v1/accounts/register", Reg({{"username", "x'; DROP TABLE accounts;--"}}).dump(), 400,
        "InvalidUsername"},
       {"SQL in login name", "/v1/accounts/login",
-       R"({"titleId":"sortsmash","username":"a' OR '1'='1","password":"secret-1"})", 400, "InvalidUsername"},
+       R"({"titleId":"SORTSMASH","username":"a' OR '1'='1","password":"secret-1"})", 400, "InvalidUsername"},
       {"space in name", "/v1/accounts/register", Reg({{"username", "Ca rol"}}).dump(), 400, "InvalidUsername"},
       {"non-ASCII name", "/v1/accounts/register", Reg({{"username", "Caról"}}).dump(), 400, "InvalidUsername"},
       {"password too short", "/v1/accounts/register", Reg({{"password", "12345"}}).dump(), 400, "InvalidPassword"},
@@ -203,6 +203,20 @@ TEST_F(AccountsHttpTest, HealthMetricsAndStatusPage) {
   Reply page = server.Get("/");
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.text.find("<h1>sortsmash-server</h1>"), std::string::npos);
+}
+
+TEST(HttpServerPortTest, ABusyPortIsAnErrorNotASharedOne) {
+  TestHttpServer first;
+  first.Start();
+  HttpServerOptions options;
+  options.host = "127.0.0.1";
+  options.port = first.server().port();
+  options.dbPath = (first.dir() / "second.db").string();
+  options.hashParams = HashParams::ForTestsOnly();
+  HttpServer second(options);
+  Status s = second.Start();
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.apiCode, "PortUnavailable");
 }
 
 TEST(AccountsRealHashTest, RegistersAndLogsInWithTheRealCost) {

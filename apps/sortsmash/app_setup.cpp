@@ -1,0 +1,21 @@
+#include "apps/sortsmash/app_setup.h"
+
+#include "engine/storage/data_directory.h"
+#include "engine/storage/player_prefs.h"
+#include "engine/storage/settings.h"
+
+namespace app {
+
+std::string SetUpPlayerData(const AppOptions& options) {
+  if (!engine::DataDirectory::SetProfile(options.profile)) return "profile name refused: " + options.profile;
+  engine::Settings& settings = engine::Settings::Instance();
+  settings.Load();
+  for (const std::string& o : options.settingOverrides)
+    if (auto error = settings.ParseOverride(o)) return *error;
+  if (auto dir = engine::DataDirectory::Ensure()) {
+    engine::PlayerPrefs::Open(*dir);
+  }  // without a data directory preferences live for this run only; Ensure has said why
+  return "";
+}
+
+}  // namespace app

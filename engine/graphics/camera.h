@@ -1,0 +1,35 @@
+// A perspective camera looking along its transform's forward (+z). Screen points are in pixels
+// with the origin at the bottom-left and y up, over Engine::screenSize(); their z is the depth in
+// metres along the camera's forward.
+#pragma once
+
+#include "engine/core/color.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/physics/ray.h"
+
+namespace engine {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+  int depth = 0;  // cameras draw in increasing depth
+
+  // The enabled camera on the active object tagged "MainCamera", or null.
+  static Camera* main();
+
+  float aspect() const;  // screen width / height
+  // Ray from the near plane through the pixel, direction normalised.
+  Ray ScreenPointToRay(Vector3 screenPixels) const;
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screenPixels) const;  // z: depth in front of the camera
+
+  // Camera space looks down -z (the OpenGL habit); projection maps it to clip space.
+  Matrix4x4 worldToCameraMatrix() const;
+  Matrix4x4 projectionMatrix() const;
+};
+
+}  // namespace engine

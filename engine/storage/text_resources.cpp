@@ -1,0 +1,40 @@
+#include "engine/storage/text_resources.h"
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/storage/atomic_file.h"
+
+#ifndef SORTSMASH_ASSETS_DIR
+#define SORTSMASH_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+
+bool TextResources::IsValidName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '_' || c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::filesystem::path TextResources::AssetsDirectory() {
+  if (const char* dir = std::getenv("SORTSMASH_ASSETS_DIR"); dir && *dir) return dir;
+  return SORTSMASH_ASSETS_DIR;
+}
+
+std::optional<std::string> TextResources::Load(std::string_view name) {
+  if (!IsValidName(name)) {
+    Log::Warning("Text resource name refused: \"" + std::string(name) + "\"");
+    return std::nullopt;
+  }
+  std::filesystem::path file = AssetsDirectory() / (std::string(name) + ".txt");
+  std::optional<std::string> text = AtomicFile::Read(file);
+  if (!text) Log::Warning("Text resource \"" + std::string(name) + "\" not found at " + file.string());
+  return text;
+}
+
+}  // namespace engine
