@@ -41,6 +41,12 @@ const std::vector<Flag>& Flags() {
          double s;
          if (!ParseDouble(v, s) || !(s > 0) || s > 86400) return std::string("--seconds needs a number of seconds between 0 and 86400");
          o.seconds = s;
+         o.secondsGiven = true;
+         return std::string();
+       }},
+      {"--session-only", nullptr, "with --headless: one single-player session, then a JSON line of its tallies",
+       [](AppOptions& o, const std::string&) {
+         o.sessionOnly = true;
          return std::string();
        }},
       {"--seed", "N", "seed of the game's random numbers (default 1); same seed, same game",

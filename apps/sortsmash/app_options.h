@@ -11,6 +11,8 @@ namespace app {
 struct AppOptions {
   bool headless = false;
   double seconds = 60.0;  // game seconds the headless runner runs
+  bool secondsGiven = false;
+  bool sessionOnly = false;  // a single-player session in "Level" without menus
   uint64_t seed = 1;
   std::string profile = "default";
   std::vector<std::string> settingOverrides;  // "key=value"

@@ -6,6 +6,7 @@
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
 #include "apps/sortsmash/headless_runner.h"
+#include "apps/sortsmash/session_only_mode.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   if (std::string error = app::SetUpPlayerData(parsed.options); !error.empty()) {
     std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
     return 2;
+  }
+  if (parsed.options.sessionOnly) {
+    const app::AppOptions& o = parsed.options;
+    return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
   }
   return app::RunHeadless(parsed.options);
 }

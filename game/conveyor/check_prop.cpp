@@ -1,0 +1,88 @@
+#include "game/conveyor/check_prop.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/physics/collider.h"
+#include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/prop_body.h"
+#include "game/conveyor/scene_prop_manager.h"
+#include "game/session/missing_reference.h"
+#include "game/session/smash_session_controller.h"
+#include "game/session/sound_manager.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+void CheckProp::OnTriggerEnter(engine::Collider& other) {
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!session) return LogMissing("SmashSessionController.Instance");
+  if (!IsSmashStageType(static_cast<int>(session->CurrentSmashStageType))) return;
+  engine::GameObject& prop = other.gameObject();
+  CheckCollectedItem(session->CurrentSmashStageType, prop.tag, prop);
+}
+
+void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedItemTag,
+                                   engine::GameObject& prop) {
+  if (Lower(collectedItemTag) == "notag") return;
+  SmashSessionController& session = *SmashSessionController::Instance;
+  const SmashStageType current = session.CurrentSmashStageType;
+  const std::string currentText = ToText(current);
+
+  if (collectedItemTag == currentText) {
+    for (auto& stage : session.SmashStages) {
+      if (!stage || stage->Type != current) continue;
+      ++stage->GoodPropsCollected;
+      if (UIManager::Instance) {
+        UIManager::Instance->UpdateLeaveText(
+            SmashStage::GoodPropsNeededToClearStage - stage->GoodPropsCollected, currentText);
+      } else {
+        LogMissing("UIManager.Instance");
+      }
+      if (SoundManager::Instance) {
+        SoundManager::Instance->PlayCorrectItemCollectedSound();
+      } else {
+        LogMissing("SoundManager.Instance");
+      }
+    }
+  } else {
+    ++session.BadPropsCollected;
+  }
+  StartRoutine(ReturnToPool(engine::Handle<engine::GameObject>(prop)));
+}
+
+engine::Routine CheckProp::ReturnToPool(engine::Handle<engine::GameObject> prop) {
+  co_await engine::WaitForEndOfFrame();
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!prop || !session) co_return;  // the prop or the game is gone
+
+  const SmashStageType current = session->CurrentSmashStageType;
+  const bool isGood = prop->tag == ToString(current);
+  for (auto& stage : session->SmashStages) {
+    if (!stage || stage->Type != current) continue;
+    if (auto* parent = stage->GetComponent<ScenePropManager>()) {
+      parent->Adopt(*prop);
+    } else {
+      LogMissing("ScenePropManager of the " + ToText(current) + " stage");
+    }
+  }
+  FreezeProp(*prop);
+  prop->SetActive(false);
+  if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance) {
+    (isGood ? spawner->NonTargets : spawner->Targets)->push_back(prop);
+  } else {
+    LogMissing("PlaceTrashOnBelt.Instance");
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+// The trigger volume at the belt's far end: judges every prop that rides off unsmashed, good or
+// wrong, and puts it back into the current stage's pool at the end of the frame. Also holds the
+// game's score and the belt's target speed.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "game/session/smash_stage_type.h"
+
+namespace game {
+
+class CheckProp : public engine::Component {
+ public:
+  static inline int myScore = 0;
+  static inline float NewConveyerSpeed = 1.0f;  // the belt's target speed, units per second
+
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void CheckCollectedItem(SmashStageType stageType, const std::string& collectedItemTag,
+                          engine::GameObject& prop);
+  engine::Routine ReturnToPool(engine::Handle<engine::GameObject> prop);
+};
+
+}  // namespace game

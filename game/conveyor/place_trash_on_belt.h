@@ -1,0 +1,34 @@
+// The spawner: takes a waiting prop from the current stage's pool and puts it on the belt at a
+// random spawn point.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "game/conveyor/prop_list.h"
+#include "game/session/variable_assets.h"
+
+namespace game {
+
+class PlaceTrashOnBelt : public engine::Component {
+ public:
+  static inline PlaceTrashOnBelt* Instance = nullptr;
+
+  PropListRef Targets = MakePropList();     // waiting props to be smashed
+  PropListRef NonTargets = MakePropList();  // waiting good props
+
+  void SetIsSinglePlayer(std::shared_ptr<BoolSO> flag) { IsSinglePlayer = std::move(flag); }
+
+  void GeneratePropTarget() { PutOnBelt(*Targets, true); }
+  void GeneratePropNonTarget() { PutOnBelt(*NonTargets, false); }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void PutOnBelt(PropList& list, bool isTarget);
+
+  std::shared_ptr<BoolSO> IsSinglePlayer;
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#include "game/scenes/build_list.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/scenes/ar_scene.h"
+#include "game/scenes/belt_template.h"
+#include "game/scenes/level_scene.h"
+#include "game/scenes/persistent_scene.h"
+#include "game/scenes/prop_templates.h"
+
+namespace game::scenes {
+
+std::vector<engine::SceneEntry> BuildList() {
+  return {
+      {std::string(kARSceneName), BuildARScene},
+      {std::string(kPersistentSceneName), BuildPersistentScene},
+      {std::string(kLevelSceneName), BuildLevelScene},
+  };
+}
+
+void RegisterTemplates(engine::Templates& templates) {
+  RegisterBeltTemplate(templates);
+  RegisterPropTemplates(templates);
+}
+
+void InstallGameScenes(engine::Engine& engine) {
+  RegisterTemplates(engine.templates());
+  engine.scenes().SetBuildList(BuildList());
+}
+
+}  // namespace game::scenes

@@ -1,0 +1,30 @@
+// The game's scenes in build order (0 the AR scene, 1 the persistent services, 2 "Level") and the
+// templates they instantiate.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/scene_manager.h"
+
+namespace engine {
+class Engine;
+class Templates;
+}  // namespace engine
+
+namespace game::scenes {
+
+inline constexpr std::string_view kARSceneName = "AR";
+inline constexpr std::string_view kPersistentSceneName = "Persistent";
+inline constexpr std::string_view kLevelSceneName = "Level";
+inline constexpr int kARSceneIndex = 0;
+inline constexpr int kPersistentSceneIndex = 1;
+inline constexpr int kLevelSceneIndex = 2;
+
+std::vector<engine::SceneEntry> BuildList();
+void RegisterTemplates(engine::Templates& templates);
+
+// Both of the above on the engine: what a run needs before it loads scene 0.
+void InstallGameScenes(engine::Engine& engine);
+
+}  // namespace game::scenes

@@ -1,0 +1,13 @@
+// Scene 1, loaded beside the AR scene at start-up: the services that outlive every game, the sound
+// manager and the network session component.
+#pragma once
+
+namespace engine {
+class Scene;
+}
+
+namespace game::scenes {
+
+void BuildPersistentScene(engine::Scene& scene);
+
+}  // namespace game::scenes

@@ -1,0 +1,48 @@
+// One stage of a game: its material, its pool of props (the children of its object) and the spawn
+// routine that feeds props onto the belt until enough good props reached the end.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "game/conveyor/prop_list.h"
+#include "game/session/game_event_so.h"
+#include "game/session/smash_stage_type.h"
+
+namespace game {
+
+class SmashStage : public engine::Component {
+ public:
+  static constexpr int GoodPropSpawnProbability = 35;
+  static constexpr int SkipSpawnProbability = 15;
+  static constexpr float SpawningStepMod = 1.5f;
+
+  // Good props a stage needs; grows by one with every cleared stage and is never reset.
+  static inline int GoodPropsNeededToClearStage = 5;
+
+  SmashStageType Type = SmashStageType::Glass;
+  PropListRef StageTargetProps = MakePropList();
+  PropListRef StageNonTargetProps = MakePropList();
+  int GoodPropsCollected = 0;
+
+  void SetStageEndedEvent(std::shared_ptr<GameEventSO> event) { OnStageEnded = std::move(event); }
+
+  void StartSmashStage();
+  void StopSmashStage();
+
+  enum class SpawnChoice { Nothing, GoodProp, Target };
+  // What a spawn step puts on the belt for a draw r in [0, 100].
+  static SpawnChoice ChooseSpawn(float r);
+
+  // Seconds between spawn steps at the belt's current target speed.
+  static float Step();
+  bool isSpawning() const;
+
+ private:
+  engine::Routine UpdateSmashStage();
+
+  std::shared_ptr<GameEventSO> OnStageEnded;
+  engine::RoutineHandle updateSmashStage;
+};
+
+}  // namespace game

@@ -1,0 +1,211 @@
+// Props on the real belt: they ride at the belt's speed, which follows the target speed, the
+// surface scrolls, and the far end judges each prop and puts it back into its pool.
+#include <gtest/gtest.h>
+
+#include "engine/graphics/mesh_renderer.h"
+#include "game/conveyor/conveyor_script.h"
+#include "game/level_fixture.h"
+
+namespace game::testing {
+namespace {
+
+class Belt : public LevelFixture {
+ protected:
+  ConveyorScript& Conveyor() {
+    return *ConveyorBeltManager::Instance->GetComponentInChildren<ConveyorScript>();
+  }
+  float Offset() {
+    return Conveyor().GetComponent<engine::MeshRenderer>()->material().GetTextureOffset("_MainTex").y;
+  }
+  // Puts one prop of the given pool of `type`'s stage on the belt.
+  engine::GameObject& SpawnOne(SmashStageType type, bool target) {
+    if (session->CurrentSmashStageType != type ||
+        PlaceTrashOnBelt::Instance->Targets != Stage(type).StageTargetProps)
+      PrepareStage(type);
+    auto& spawner = *PlaceTrashOnBelt::Instance;
+    PropList before = target ? *spawner.Targets : *spawner.NonTargets;
+    target ? spawner.GeneratePropTarget() : spawner.GeneratePropNonTarget();
+    const PropList& after = target ? *spawner.Targets : *spawner.NonTargets;
+    for (auto& p : before)
+      if (std::find(after.begin(), after.end(), p) == after.end()) return *p;
+    throw std::runtime_error("nothing spawned");
+  }
+};
+
+TEST_F(Belt, SpeedFollowsTheTargetAndTheSurfaceScrolls) {
+  ConveyorScript& belt = Conveyor();
+  e.RunFrames(5);
+  EXPECT_FLOAT_EQ(belt.conveyorSpeed, 1.0f);
+  CheckProp::NewConveyerSpeed = 1.05f;
+  const float offset0 = Offset();
+  e.Step();
+  const float dt = 1.0f / 60.0f;
+  const float s1 = 1.0f + (1.05f - 1.0f) * dt;
+  EXPECT_FLOAT_EQ(belt.conveyorSpeed, s1);
+  EXPECT_NEAR(Offset() - offset0, s1 * belt.conveyorBeltMaterialOffsetConstant * dt, 1e-6);
+  e.RunGameSeconds(10);
+  EXPECT_NEAR(belt.conveyorSpeed, 1.05f, 1e-4);
+  EXPECT_GT(Offset(), offset0 + 10 * 1.0f * belt.conveyorBeltMaterialOffsetConstant * 0.99f);
+
+  // A target of 0 holds the speed; switching the belt off stops it and on resumes from the held speed.
+  CheckProp::NewConveyerSpeed = 0.0f;
+  const float held = belt.conveyorSpeed;
+  e.RunFrames(3);
+  EXPECT_FLOAT_EQ(belt.conveyorSpeed, held);
+  belt.conveyorOn = false;
+  e.Step();
+  EXPECT_EQ(belt.conveyorSpeed, 0.0f);
+  EXPECT_FLOAT_EQ(belt.conveyorDriveSpeed, held);
+  belt.conveyorOn = true;
+  e.Step();
+  EXPECT_FLOAT_EQ(belt.conveyorSpeed, held);
+}
+
+TEST(BeltSpeedStep, LongFramesReachTheTargetAtOnce) {
+  // A frame of 0.02 s moves 1.0 towards 1.05 by a fiftieth; a frame of a second or more lands on it.
+  auto step = [](float s, float target, float dt) { return s + (target - s) * std::min(1.0f, dt); };
+  EXPECT_FLOAT_EQ(step(1.0f, 1.05f, 0.02f), 1.001f);
+  EXPECT_FLOAT_EQ(step(1.0f, 1.05f, 1.0f), 1.05f);
+  EXPECT_FLOAT_EQ(step(1.0f, 1.05f, 3.0f), 1.05f);
+}
+
+TEST_F(Belt, PropsRideAlongTheBeltAtItsSpeed) {
+  engine::GameObject& prop = SpawnOne(SmashStageType::Glass, false);
+  ASSERT_TRUE(
+      e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));  // it has dropped onto the surface
+  e.Step();
+  CheckProp::NewConveyerSpeed = 1.0f;
+  const engine::Vector3 a = prop.transform().position();
+  e.RunGameSeconds(0.5);
+  const engine::Vector3 b = prop.transform().position();
+  EXPECT_NEAR((b.z - a.z) / 0.5f, Conveyor().conveyorSpeed, 0.05);
+  EXPECT_NEAR(b.x, a.x, 1e-3);
+  EXPECT_NEAR(ConveyorScript::conveyorDirectionVector.z, 1.0f, 1e-5);
+
+  // Turning the belt redirects what it carries at once.
+  ConveyorBeltManager::Instance->transform().SetRotation(engine::Quaternion::Euler(0, 90, 0));
+  e.Step();
+  const engine::Vector3 c = prop.transform().position();
+  e.RunGameSeconds(0.3);
+  const engine::Vector3 d = prop.transform().position();
+  EXPECT_NEAR(ConveyorScript::conveyorDirectionVector.x, 1.0f, 1e-5);
+  EXPECT_GT(d.x - c.x, 0.2f);
+}
+
+TEST_F(Belt, GoodPropAtTheEndCountsAndGoesBackToItsPool) {
+  engine::GameObject& prop = SpawnOne(SmashStageType::Glass, false);
+  SmashStage& stage = Stage(SmashStageType::Glass);
+  const size_t waiting = PlaceTrashOnBelt::Instance->NonTargets->size();
+  // Judged in the frame it reaches the end, and back in the pool when that frame ends.
+  ASSERT_TRUE(e.RunUntil([&] { return stage.GoodPropsCollected == 1; }, 60 * 5));
+  ASSERT_EQ(ui->updateLeaveTexts.size(), 1u);
+  EXPECT_EQ(ui->updateLeaveTexts[0], std::make_pair(4, std::string("Glass")));
+  EXPECT_EQ(sound->Count("CorrectItemCollected"), 1);
+  EXPECT_EQ(session->BadPropsCollected, 0);
+  EXPECT_FALSE(prop.activeSelf());
+  EXPECT_TRUE(FullyFrozen(prop));
+  EXPECT_EQ(prop.transform().parent(), &stage.transform());
+  EXPECT_EQ(PlaceTrashOnBelt::Instance->NonTargets->size(), waiting + 1);
+  EXPECT_EQ(PlaceTrashOnBelt::Instance->NonTargets->back().get(), &prop);
+
+  // It stays waiting once its contact with the belt has ended, so it can be drawn again.
+  e.RunFrames(10);
+  EXPECT_TRUE(FullyFrozen(prop));
+  EXPECT_EQ(Conveyor().bodiesOnConveyor(), 0);
+}
+
+TEST_F(Belt, WrongPropsAtTheEndCountAgainstTheBonus) {
+  engine::GameObject& prop = SpawnOne(SmashStageType::Glass, true);
+  ASSERT_TRUE(e.RunUntil([&] { return session->BadPropsCollected == 1; }, 60 * 5));
+  EXPECT_TRUE(ui->updateLeaveTexts.empty());
+  EXPECT_EQ(sound->Count("CorrectItemCollected"), 0);
+  EXPECT_FALSE(prop.activeSelf());
+  EXPECT_TRUE(FullyFrozen(prop));
+  EXPECT_EQ(PlaceTrashOnBelt::Instance->Targets->back().get(), &prop);
+}
+
+TEST_F(Belt, TagsAreJudgedByTheExactStageName) {
+  struct Case {
+    std::string tag;
+    bool good;
+    bool ignored;
+  };
+  const std::vector<Case> cases = {
+      {"Glass", true, false},   {"glass", false, false}, {"Metal", false, false},
+      {"Fruits", false, false}, {"Rat", false, false},   {"Untagged", false, false},
+      {"notag", false, true},   {"NoTag", false, true},  {"NOTAG", false, true}};
+  for (const Case& c : cases) {
+    engine::GameObject& prop = SpawnOne(SmashStageType::Glass, !c.good);
+    prop.tag = c.tag;
+    SmashStage& stage = Stage(SmashStageType::Glass);
+    stage.GoodPropsCollected = 0;
+    session->BadPropsCollected = 0;
+    e.RunGameSeconds(3.0);
+    EXPECT_EQ(stage.GoodPropsCollected, c.good ? 1 : 0) << c.tag;
+    EXPECT_EQ(session->BadPropsCollected, (c.good || c.ignored) ? 0 : 1) << c.tag;
+    EXPECT_EQ(prop.activeSelf(), c.ignored) << c.tag << ": an ignored object is not taken back";
+    if (c.ignored) {
+      engine::Destroy(&prop);  // it has ridden off the end; no pool holds it
+      e.Step();
+    }
+  }
+}
+
+TEST_F(Belt, GoodPropsBeyondTheNeedStillCountDown) {
+  SmashStage& stage = Stage(SmashStageType::Glass);
+  stage.GoodPropsCollected = 5;
+  SpawnOne(SmashStageType::Glass, false);
+  stage.GoodPropsCollected = 5;
+  ASSERT_TRUE(e.RunUntil([&] { return stage.GoodPropsCollected == 6; }, 60 * 5));
+  EXPECT_EQ(ui->updateLeaveTexts.back(), std::make_pair(-1, std::string("Glass")));
+}
+
+TEST_F(Belt, AWholeStageOnTheBeltClearsIt) {
+  StartGame();
+  const SmashStageType first = session->CurrentSmashStageType;
+  ASSERT_TRUE(e.RunUntil([&] { return !ui->summaries.empty(); }, 60 * 60));
+  EXPECT_GE(ui->updateLeaveTexts.size(), 5u);
+  for (auto& [left, name] : ui->updateLeaveTexts) EXPECT_EQ(name, ToText(first));
+  EXPECT_EQ(ui->summaries[0].second, session->BadPropsCollected);
+  EXPECT_EQ(PropsOnBelt().childCount(), 0) << "the ending stage took the riding props";
+  EXPECT_EQ(analytics->events, (std::vector<platform::RecordingAnalytics::Event>{
+                                   {platform::ProgressionStatus::Complete, "OnGameplayStarted"}}));
+}
+
+TEST_F(Belt, GlidingPropsGoUprightWithoutGravityAndGetBothBackWhenTheyLeave) {
+  ASSERT_TRUE(Conveyor().lockOrientationOfCollidingObjects);
+  engine::GameObject& prop = SpawnOne(SmashStageType::Metal, false);
+  auto& body = *prop.GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
+  EXPECT_FALSE(body.useGravity());
+  EXPECT_TRUE(engine::HasConstraints(body.constraints(), engine::RigidbodyConstraints::FreezeRotation));
+  EXPECT_NEAR(body.velocity().z, Conveyor().conveyorSpeed, 1e-3);
+
+  // Lifted off the belt, it falls and tumbles freely again.
+  prop.transform().SetPosition(prop.transform().position() + engine::Vector3{0, 1, 0});
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 0; }, 10));
+  EXPECT_TRUE(body.useGravity());
+  EXPECT_EQ(body.constraints(), engine::RigidbodyConstraints::None);
+}
+
+TEST_F(Belt, WithoutTheLockEveryRiderMovesAtExactlyTheBeltVelocity) {
+  Conveyor().lockOrientationOfCollidingObjects = false;
+  engine::GameObject& prop = SpawnOne(SmashStageType::Metal, false);
+  auto& body = *prop.GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
+  e.Step();
+  EXPECT_TRUE(body.useGravity());
+  EXPECT_EQ(body.velocity(), ConveyorScript::conveyorDirectionVector * Conveyor().conveyorSpeed);
+}
+
+TEST_F(Belt, DestroyedRidersAreSkipped) {
+  engine::GameObject& prop = SpawnOne(SmashStageType::Metal, true);
+  ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
+  engine::Destroy(&prop);
+  CheckProp::NewConveyerSpeed = 1.5f;  // the speed change walks the list too
+  e.RunFrames(30);
+  for (auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+}  // namespace
+}  // namespace game::testing
