@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The title the game and a default server agree on; the "titleId" setting has the same default.
+inline constexpr const char* kDefaultTitleId = "SORTSMASH";
+
 struct LoginWithUsernameRequest {
   std::string username;
   std::string password;

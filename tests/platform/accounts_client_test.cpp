@@ -9,7 +9,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "platform/accounts/account_service_http.h"
+#include "platform/accounts/account_services_setup.h"
 #include "platform/accounts/embedded_server.h"
+#include "platform/gameservices/game_services.h"
+#include "platform/securestore/secure_store_memory.h"
 #include "platform/pump.h"
 #include "server/http/http_server.h"
 #include "server/test_http_server.h"
@@ -140,6 +143,36 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
   AccountServerEndpoint configured = ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH");
   EXPECT_EQ(configured.baseUrl, "http://example.invalid:1");
   EXPECT_FALSE(configured.embedded);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccounts) {
+  engine::LogCapture log;
+  engine::Engine e;
+  auto dir = std::filesystem::temp_directory_path() / ("sortsmash-setup-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  SetSecureStore(std::make_shared<MemorySecureStore>());
+  {
+    AccountServerEndpoint endpoint = SetUpAccountServices({"", dir, kDefaultTitleId, "default", 5000});
+    ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
+    auto gs = GetGameServices();
+    ASSERT_TRUE(gs && GetAccountService());
+    bool signedIn = false, done = false;
+    gs->SignIn([&](bool ok) { signedIn = ok, done = true; });
+    ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
+    ASSERT_TRUE(signedIn);
+    GamePlayer player = gs->CurrentPlayer().player;
+    bool registered = false;
+    done = false;
+    GetAccountService()->RegisterUser({player.displayName, player.id, player.displayName + "@" + player.id + ".com"},
+                                      [&](const RegisterUserResult&) { registered = done = true; },
+                                      [&](const AccountError&) { done = true; });
+    ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
+    EXPECT_TRUE(registered);
+    SetGameServices(nullptr);
+    SetAccountService(nullptr);
+  }
+  SetSecureStore(nullptr);
   std::filesystem::remove_all(dir);
 }
 
