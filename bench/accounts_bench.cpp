@@ -185,20 +185,25 @@ int main(int argc, char** argv) {
   while (!health.Get("/healthz")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::printf("server pid %d, %d accounts, resident %ld KiB at rest\n", child, kAccounts, StatusKb(child, "VmRSS:"));
 
+  double saturated = 0;
   {
     Latencies lat;
     long done = 0;
     RunLogins(port, static_cast<int>(2 * cores), seconds, 0, lat, done);
-    double rate = done / seconds;
+    saturated = done / seconds;
     std::printf("saturation (%u clients, %.0f s): %.0f logins/s = %.2f of the limit; p50 %.1f ms, p99 %.1f ms, %ld failed\n",
-                2 * cores, seconds, rate, rate / limit, lat.Percentile(0.5), lat.Percentile(0.99), lat.failures.load());
+                2 * cores, seconds, saturated, saturated / limit, lat.Percentile(0.5), lat.Percentile(0.99),
+                lat.failures.load());
   }
-  {
+  // Half the limit, and half of what saturation reached when the machine gives less than the limit.
+  for (double offered : {limit / 2, saturated / 2}) {
+    if (offered == saturated / 2 && saturated >= limit) break;
     Latencies lat;
     long done = 0;
-    RunLogins(port, static_cast<int>(2 * cores), seconds, limit / 2, lat, done);
-    std::printf("half the limit (%.0f/s offered): %.0f logins/s; p50 %.1f ms, p99 %.1f ms, %ld failed\n", limit / 2,
-                done / seconds, lat.Percentile(0.5), lat.Percentile(0.99), lat.failures.load());
+    RunLogins(port, static_cast<int>(2 * cores), seconds, offered, lat, done);
+    std::printf("paced at %.0f/s (%s): %.0f logins/s; p50 %.1f ms, p99 %.1f ms, %ld failed\n", offered,
+                offered == limit / 2 ? "half the limit" : "half of saturation", done / seconds, lat.Percentile(0.5),
+                lat.Percentile(0.99), lat.failures.load());
   }
   {
     // 100 players on a board, then readers of its top 10.
