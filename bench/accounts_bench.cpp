@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,9 +34,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAccounts = 10000;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
-std::string Name(int i) { return "bench" + std::to_string(i); }
+std::string Name(int i) {
+  return "bench" + std::to_string(i);
+}
 
 long StatusKb(pid_t pid, const char* field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -53,7 +57,9 @@ std::string LoadAverage() {
   return one;
 }
 
-void ResetPeak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
+void ResetPeak(pid_t pid) {
+  std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
 
 struct Latencies {
   std::mutex mutex;
@@ -71,7 +77,8 @@ struct Latencies {
 };
 
 bool Login(httplib::Client& client, int i) {
-  nlohmann::json body = {{"titleId", server::kDefaultTitleId}, {"username", Name(i)}, {"password", "bench-password"}};
+  nlohmann::json body = {
+      {"titleId", server::kDefaultTitleId}, {"username", Name(i)}, {"password", "bench-password"}};
   auto r = client.Post("/v1/accounts/login", body.dump(), "application/json");
   return r && r->status == 200;
 }
@@ -89,7 +96,8 @@ void RunLogins(int port, int clients, double seconds, double ratePerSecond, Late
       client.set_tcp_nodelay(true);
       client.set_read_timeout(30, 0);
       double interval = ratePerSecond > 0 ? clients / ratePerSecond : 0;
-      auto next = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval * c / clients));
+      auto next = start + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(interval * c / clients));
       for (int n = c; Clock::now() < end; n += clients) {
         if (interval > 0) {
           std::this_thread::sleep_until(next);
@@ -143,7 +151,8 @@ int main(int argc, char** argv) {
   double verifyMs = Seconds(Clock::now() - t0) * 1000 / hashes;
   double limit = cores * 1000.0 / verifyMs;
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::printf("cores %u; one argon2id hash (19 MiB, 2 passes): %.1f ms, one verify %.1f ms\n", cores, hashMs, verifyMs);
+  std::printf("cores %u; one argon2id hash (19 MiB, 2 passes): %.1f ms, one verify %.1f ms\n", cores, hashMs,
+              verifyMs);
   std::printf("login limit = cores / verify time = %.0f logins/s\n", limit);
   for (unsigned threadCount : {1u, 4u, 8u, cores}) {
     // The same verifies on many threads at once, with no HTTP: what the machine gives right now.
@@ -158,8 +167,8 @@ int main(int argc, char** argv) {
         }
       });
     for (auto& t : threads) t.join();
-    std::printf("verifies on %u threads at once, no HTTP: %.0f/s = %.2f of the limit (load average now %s)\n", threadCount,
-                verifies / 3.0, verifies / 3.0 / limit, LoadAverage().c_str());
+    std::printf("verifies on %u threads at once, no HTTP: %.0f/s = %.2f of the limit (load average now %s)\n",
+                threadCount, verifies / 3.0, verifies / 3.0 / limit, LoadAverage().c_str());
   }
 
   // 10,000 accounts, written straight to the store (one hash, reused: only logins are measured).
@@ -170,7 +179,8 @@ int main(int argc, char** argv) {
     auto store = server::SqliteStore::Open(dbPath);
     if (!store.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i)
-      store.value()->CreateAccount({server::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
+      store.value()->CreateAccount(
+          {server::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
   }
   int portPipe[2];
   if (pipe(portPipe) != 0) return 1;
@@ -183,7 +193,8 @@ int main(int argc, char** argv) {
   }
   httplib::Client health("127.0.0.1", port);
   while (!health.Get("/healthz")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::printf("server pid %d, %d accounts, resident %ld KiB at rest\n", child, kAccounts, StatusKb(child, "VmRSS:"));
+  std::printf("server pid %d, %d accounts, resident %ld KiB at rest\n", child, kAccounts,
+              StatusKb(child, "VmRSS:"));
 
   double saturated = 0;
   {
@@ -191,9 +202,11 @@ int main(int argc, char** argv) {
     long done = 0;
     RunLogins(port, static_cast<int>(2 * cores), seconds, 0, lat, done);
     saturated = done / seconds;
-    std::printf("saturation (%u clients, %.0f s): %.0f logins/s = %.2f of the limit; p50 %.1f ms, p99 %.1f ms, %ld failed\n",
-                2 * cores, seconds, saturated, saturated / limit, lat.Percentile(0.5), lat.Percentile(0.99),
-                lat.failures.load());
+    std::printf(
+        "saturation (%u clients, %.0f s): %.0f logins/s = %.2f of the limit; p50 %.1f ms, p99 %.1f ms, %ld "
+        "failed\n",
+        2 * cores, seconds, saturated, saturated / limit, lat.Percentile(0.5), lat.Percentile(0.99),
+        lat.failures.load());
   }
   // Half the limit, and half of what saturation reached when the machine gives less than the limit.
   for (double offered : {limit / 2, saturated / 2}) {
@@ -202,21 +215,25 @@ int main(int argc, char** argv) {
     long done = 0;
     RunLogins(port, static_cast<int>(2 * cores), seconds, offered, lat, done);
     std::printf("paced at %.0f/s (%s): %.0f logins/s; p50 %.1f ms, p99 %.1f ms, %ld failed\n", offered,
-                offered == limit / 2 ? "half the limit" : "half of saturation", done / seconds, lat.Percentile(0.5),
-                lat.Percentile(0.99), lat.failures.load());
+                offered == limit / 2 ? "half the limit" : "half of saturation", done / seconds,
+                lat.Percentile(0.5), lat.Percentile(0.99), lat.failures.load());
   }
   {
     // 100 players on a board, then readers of its top 10.
     for (int i = 0; i < 100; ++i) {
-      auto r = health.Post("/v1/gameservices/signin",
-                           nlohmann::json{{"deviceKey", "bench-device-key-" + std::to_string(i)}, {"displayName", Name(i)}}.dump(),
-                           "application/json");
+      auto r = health.Post(
+          "/v1/gameservices/signin",
+          nlohmann::json{{"deviceKey", "bench-device-key-" + std::to_string(i)}, {"displayName", Name(i)}}
+              .dump(),
+          "application/json");
       std::string token = nlohmann::json::parse(r->body)["token"];
       httplib::Headers auth{{"Authorization", "Bearer " + token}};
-      health.Post("/v1/leaderboards/bench/scores", auth, nlohmann::json{{"score", i * 7 % 50}}.dump(), "application/json");
+      health.Post("/v1/leaderboards/bench/scores", auth, nlohmann::json{{"score", i * 7 % 50}}.dump(),
+                  "application/json");
     }
     std::atomic<long> reads{0}, failed{0};
-    auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
     for (unsigned c = 0; c < cores; ++c)
       threads.emplace_back([&] {
@@ -229,7 +246,8 @@ int main(int argc, char** argv) {
         }
       });
     for (auto& t : threads) t.join();
-    std::printf("leaderboard top-10 reads (%u clients): %.0f reads/s, %ld failed\n", cores, reads / seconds, failed.load());
+    std::printf("leaderboard top-10 reads (%u clients): %.0f reads/s, %ld failed\n", cores, reads / seconds,
+                failed.load());
   }
   {
     ResetPeak(child);
@@ -245,7 +263,8 @@ int main(int argc, char** argv) {
         client.set_read_timeout(120, 0);
         client.set_connection_timeout(120, 0);
         client.set_tcp_nodelay(true);
-        nlohmann::json body = {{"titleId", server::kDefaultTitleId}, {"username", Name(i)}, {"password", "bench-password"}};
+        nlohmann::json body = {
+            {"titleId", server::kDefaultTitleId}, {"username", Name(i)}, {"password", "bench-password"}};
         auto r = client.Post("/v1/accounts/login", body.dump(), "application/json");
         if (r && r->status == 200) {
           ++ok;
@@ -256,9 +275,10 @@ int main(int argc, char** argv) {
         }
       });
     for (auto& t : threads) t.join();
-    std::printf("flood of 1000 concurrent logins: %ld ok, %ld failed in %.1f s; server resident %ld KiB before, "
-                "peak %ld KiB during (bound: %u hash workers x 19 MiB)\n",
-                ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"), cores);
+    std::printf(
+        "flood of 1000 concurrent logins: %ld ok, %ld failed in %.1f s; server resident %ld KiB before, "
+        "peak %ld KiB during (bound: %u hash workers x 19 MiB)\n",
+        ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"), cores);
     for (const auto& [why, n] : reasons) std::printf("  failed: %s x %d\n", why.c_str(), n);
   }
   kill(child, SIGTERM);

@@ -41,18 +41,19 @@ void LeaderboardHandler::PostScoreToLeaderboard(int score) {
   if (!isConnectedToGameServices) return;
   auto services = platform::GetGameServices();
   if (!services) return;
-  services->SubmitScore(GetLeaderboardID(), static_cast<int64_t>(score), 0,
-                        [weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
-                          if (!ok) {
-                            engine::Log::Error("Failed to submit score: " + error);
-                            return;
-                          }
-                          auto services = weak.lock();
-                          if (!services) return;
-                          services->ShowLeaderboardsUI([](bool shown, const std::string& showError) {
-                            if (!shown) engine::Log::Error("Failed to show leaderboard: " + showError);
-                          });
-                        });
+  services->SubmitScore(
+      GetLeaderboardID(), static_cast<int64_t>(score), 0,
+      [weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
+        if (!ok) {
+          engine::Log::Error("Failed to submit score: " + error);
+          return;
+        }
+        auto services = weak.lock();
+        if (!services) return;
+        services->ShowLeaderboardsUI([](bool shown, const std::string& showError) {
+          if (!shown) engine::Log::Error("Failed to show leaderboard: " + showError);
+        });
+      });
 }
 
 void LeaderboardHandler::ResetForTests() {

@@ -33,8 +33,8 @@ void LeaderboardView::Show() {
   int fetch = ++fetch_;
   services->LoadTopScores(
       LeaderboardHandler::GetLeaderboardID(), kTopCount,
-      [this, fetch, alive = std::weak_ptr<bool>(alive_)](bool ok, const std::vector<platform::LeaderboardScore>& list,
-                                                         const std::string& error) {
+      [this, fetch, alive = std::weak_ptr<bool>(alive_)](
+          bool ok, const std::vector<platform::LeaderboardScore>& list, const std::string& error) {
         if (alive.expired() || fetch != fetch_) return;  // gone, or a newer fetch is under way
         if (ok) {
           entries = list;

@@ -6,7 +6,8 @@ namespace game {
 
 void Logout::LogoutAccount() {
   if (Username) Username->Value = "";
-  if (auto* engine = engine::Engine::Current()) engine->scenes().LoadScene("Login", engine::LoadSceneMode::Single);
+  if (auto* engine = engine::Engine::Current())
+    engine->scenes().LoadScene("Login", engine::LoadSceneMode::Single);
 }
 
 }  // namespace game

@@ -5,10 +5,12 @@
 
 namespace game {
 
-void Register::RegisterAccount(std::function<void()> onSuccess, std::function<void(const std::string&)> onFailure) {
+void Register::RegisterAccount(std::function<void()> onSuccess,
+                               std::function<void(const std::string&)> onFailure) {
   registerUserRequest.username = LeaderboardHandler::PlayGamesUsername;
   registerUserRequest.password = LeaderboardHandler::PlayGamesId;
-  registerUserRequest.email = LeaderboardHandler::PlayGamesUsername + "@" + LeaderboardHandler::PlayGamesId + ".com";
+  registerUserRequest.email =
+      LeaderboardHandler::PlayGamesUsername + "@" + LeaderboardHandler::PlayGamesId + ".com";
   auto service = platform::GetAccountService();
   if (!service) return FailLater(std::move(onFailure));
   service->RegisterUser(

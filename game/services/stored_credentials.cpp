@@ -39,9 +39,13 @@ void StoredCredentials::InitializeAtFirstStart() {
   Store()->Set(kSecurePasswordKey, "");
 }
 
-std::string StoredCredentials::Username() { return engine::PlayerPrefs::GetString(kUsernameKey); }
+std::string StoredCredentials::Username() {
+  return engine::PlayerPrefs::GetString(kUsernameKey);
+}
 
-std::string StoredCredentials::Password() { return SecurePassword().value_or(""); }
+std::string StoredCredentials::Password() {
+  return SecurePassword().value_or("");
+}
 
 void StoredCredentials::Save(const std::string& username, const std::string& password) {
   engine::PlayerPrefs::SetString(kUsernameKey, username);
@@ -49,6 +53,8 @@ void StoredCredentials::Save(const std::string& username, const std::string& pas
   if (engine::PlayerPrefs::HasKey(kLegacyPasswordKey)) engine::PlayerPrefs::DeleteKey(kLegacyPasswordKey);
 }
 
-void StoredCredentials::Clear() { Save("", ""); }
+void StoredCredentials::Clear() {
+  Save("", "");
+}
 
 }  // namespace game

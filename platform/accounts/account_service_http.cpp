@@ -8,7 +8,9 @@ namespace {
 std::mutex serviceMutex;
 std::shared_ptr<AccountService> current;
 
-AccountError ToError(const HttpJsonResponse& r) { return AccountError{r.errorCode, r.errorMessage}; }
+AccountError ToError(const HttpJsonResponse& r) {
+  return AccountError{r.errorCode, r.errorMessage};
+}
 
 // A 200 whose fields are missing is as unusable as an error, and is reported as one.
 bool ReadField(const nlohmann::json& body, const char* name, std::string& out) {
@@ -36,7 +38,8 @@ HttpAccountService::HttpAccountService(std::string baseUrl, int timeoutMs)
 void HttpAccountService::LoginWithUsername(const LoginWithUsernameRequest& request,
                                            std::function<void(const LoginResult&)> onSuccess,
                                            std::function<void(const AccountError&)> onError) {
-  nlohmann::json body = {{"titleId", titleId_}, {"username", request.username}, {"password", request.password}};
+  nlohmann::json body = {
+      {"titleId", titleId_}, {"username", request.username}, {"password", request.password}};
   client_->Send("POST", "/v1/accounts/login", std::move(body), "",
                 [onSuccess = std::move(onSuccess), onError = std::move(onError)](const HttpJsonResponse& r) {
                   LoginResult result;

@@ -14,9 +14,11 @@ class HttpAccountService final : public AccountService {
 
   void SetTitleId(std::string titleId) override { titleId_ = std::move(titleId); }
   const std::string& titleId() const override { return titleId_; }
-  void LoginWithUsername(const LoginWithUsernameRequest& request, std::function<void(const LoginResult&)> onSuccess,
+  void LoginWithUsername(const LoginWithUsernameRequest& request,
+                         std::function<void(const LoginResult&)> onSuccess,
                          std::function<void(const AccountError&)> onError) override;
-  void RegisterUser(const RegisterUserRequest& request, std::function<void(const RegisterUserResult&)> onSuccess,
+  void RegisterUser(const RegisterUserRequest& request,
+                    std::function<void(const RegisterUserResult&)> onSuccess,
                     std::function<void(const AccountError&)> onError) override;
 
  private:

@@ -7,7 +7,8 @@
 namespace platform {
 
 AccountServerEndpoint SetUpAccountServices(const AccountServicesOptions& options) {
-  AccountServerEndpoint endpoint = ResolveAccountServer(options.serverUrl, options.dataDirectory, options.titleId);
+  AccountServerEndpoint endpoint =
+      ResolveAccountServer(options.serverUrl, options.dataDirectory, options.titleId);
   std::shared_ptr<SecureStore> store = GetSecureStore();
   if (!store) {
     store = MakeSecureStore(options.profile);

@@ -8,7 +8,8 @@
 namespace platform {
 
 AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
-                                           const std::filesystem::path& dataDirectory, const std::string& titleId) {
+                                           const std::filesystem::path& dataDirectory,
+                                           const std::string& titleId) {
   AccountServerEndpoint out;
   if (!configuredUrl.empty()) {
     out.baseUrl = configuredUrl;

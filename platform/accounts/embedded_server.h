@@ -13,9 +13,9 @@ class HttpServer;
 namespace platform {
 
 struct AccountServerEndpoint {
-  std::string baseUrl;                         // where the clients connect
+  std::string baseUrl;                           // where the clients connect
   std::shared_ptr<server::HttpServer> embedded;  // set when the game serves itself; keep it alive
-  std::string error;                           // empty on success
+  std::string error;                             // empty on success
 };
 
 inline constexpr const char* kEmbeddedDatabaseName = "accounts.db";
@@ -23,6 +23,7 @@ inline constexpr const char* kEmbeddedDatabaseName = "accounts.db";
 // `configuredUrl` empty: start the embedded server on 127.0.0.1 on a free port, database
 // `dataDirectory`/accounts.db. Otherwise use the configured server as it is.
 AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
-                                           const std::filesystem::path& dataDirectory, const std::string& titleId);
+                                           const std::filesystem::path& dataDirectory,
+                                           const std::string& titleId);
 
 }  // namespace platform

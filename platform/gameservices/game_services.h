@@ -37,10 +37,10 @@ class GameServices {
   virtual CurrentPlayerInfo CurrentPlayer() const = 0;
   virtual void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) = 0;
   virtual void ShowLeaderboardsUI(Done onDone) = 0;
-  virtual void LoadTopScores(const std::string& leaderboardId, int limit,
-                             std::function<void(bool ok, const std::vector<LeaderboardScore>& entries,
-                                                const std::string& errorText)>
-                                 onDone) = 0;
+  virtual void LoadTopScores(
+      const std::string& leaderboardId, int limit,
+      std::function<void(bool ok, const std::vector<LeaderboardScore>& entries, const std::string& errorText)>
+          onDone) = 0;
   // The in-game leaderboard screen that ShowLeaderboardsUI opens; it returns whether it opened.
   virtual void SetLeaderboardPresenter(std::function<bool()> presenter) = 0;
 };

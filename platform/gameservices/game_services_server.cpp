@@ -41,29 +41,31 @@ std::string ServerGameServices::DeviceKey() {
   if (auto key = secureStore_->Get(kDeviceKeyName); key && !key->empty()) return *key;
   std::string key = server::RandomHex(32);
   if (!secureStore_->Set(kDeviceKeyName, key))
-    engine::Log::Warning("The game-services device key could not be saved; this profile signs in anew next run");
+    engine::Log::Warning(
+        "The game-services device key could not be saved; this profile signs in anew next run");
   return key;
 }
 
 void ServerGameServices::SignIn(std::function<void(bool success)> onDone) {
   std::string key = DeviceKey();
   std::string name = displayName_.empty() ? DefaultDisplayName(key) : displayName_;
-  client_->Send("POST", "/v1/gameservices/signin", {{"deviceKey", key}, {"displayName", name}}, "",
-                [this, alive = std::weak_ptr<bool>(alive_), onDone = std::move(onDone)](const HttpJsonResponse& r) {
-                  if (alive.expired()) return;
-                  bool ok = r.ok && r.body.value("playerId", nlohmann::json()).is_string() &&
-                            r.body.value("displayName", nlohmann::json()).is_string() &&
-                            r.body.value("token", nlohmann::json()).is_string();
-                  if (ok) {
-                    player_.state = SignInState::SignedIn;
-                    player_.player = {r.body["displayName"], r.body["playerId"]};
-                    token_ = r.body["token"];
-                  } else {
-                    engine::Log::Warning("Game-services sign-in failed: " +
-                                         (r.ok ? std::string("the answer could not be read") : r.errorMessage));
-                  }
-                  if (onDone) onDone(ok);
-                });
+  client_->Send(
+      "POST", "/v1/gameservices/signin", {{"deviceKey", key}, {"displayName", name}}, "",
+      [this, alive = std::weak_ptr<bool>(alive_), onDone = std::move(onDone)](const HttpJsonResponse& r) {
+        if (alive.expired()) return;
+        bool ok = r.ok && r.body.value("playerId", nlohmann::json()).is_string() &&
+                  r.body.value("displayName", nlohmann::json()).is_string() &&
+                  r.body.value("token", nlohmann::json()).is_string();
+        if (ok) {
+          player_.state = SignInState::SignedIn;
+          player_.player = {r.body["displayName"], r.body["playerId"]};
+          token_ = r.body["token"];
+        } else {
+          engine::Log::Warning("Game-services sign-in failed: " +
+                               (r.ok ? std::string("the answer could not be read") : r.errorMessage));
+        }
+        if (onDone) onDone(ok);
+      });
 }
 
 void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t score, int64_t /*context*/,
@@ -80,8 +82,8 @@ void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t s
                   if (r.ok && r.body.value("best", nlohmann::json()).is_number_integer())
                     onDone(true, "");
                   else
-                    onDone(false, r.ok ? "The leaderboard's answer could not be read." : r.errorCode + ": " +
-                                                                                             r.errorMessage);
+                    onDone(false, r.ok ? "The leaderboard's answer could not be read."
+                                       : r.errorCode + ": " + r.errorMessage);
                 });
 }
 

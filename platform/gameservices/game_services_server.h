@@ -16,17 +16,19 @@ class ServerGameServices final : public GameServices {
   static constexpr const char* kDeviceKeyName = "gameservices-device-key";
 
   // An empty displayName uses the profile's default name, made from its device key.
-  ServerGameServices(std::string baseUrl, std::shared_ptr<SecureStore> secureStore, std::string displayName = {},
-                     int timeoutMs = 5000);
+  ServerGameServices(std::string baseUrl, std::shared_ptr<SecureStore> secureStore,
+                     std::string displayName = {}, int timeoutMs = 5000);
 
   void SignIn(std::function<void(bool success)> onDone) override;
   CurrentPlayerInfo CurrentPlayer() const override { return player_; }
   void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) override;
   void ShowLeaderboardsUI(Done onDone) override;
-  void LoadTopScores(const std::string& leaderboardId, int limit,
-                     std::function<void(bool, const std::vector<LeaderboardScore>&, const std::string&)> onDone)
-      override;
-  void SetLeaderboardPresenter(std::function<bool()> presenter) override { presenter_ = std::move(presenter); }
+  void LoadTopScores(
+      const std::string& leaderboardId, int limit,
+      std::function<void(bool, const std::vector<LeaderboardScore>&, const std::string&)> onDone) override;
+  void SetLeaderboardPresenter(std::function<bool()> presenter) override {
+    presenter_ = std::move(presenter);
+  }
 
   // "Player" and six hex digits from the key's digest: stable for a profile, different across profiles.
   static std::string DefaultDisplayName(const std::string& deviceKey);

@@ -76,7 +76,8 @@ HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
   if (!result) {
     out.errorCode = "ConnectionFailed";
     httplib::Error error = result.error();
-    std::string why = error == httplib::Error::Connection ? "the connection was refused or the host is unreachable"
+    std::string why = error == httplib::Error::Connection
+                          ? "the connection was refused or the host is unreachable"
                       : error == httplib::Error::Read || error == httplib::Error::ConnectionTimeout
                           ? "no answer within " + std::to_string(timeoutMs_) + " ms"
                           : httplib::to_string(error);

@@ -15,9 +15,9 @@
 namespace platform {
 
 struct HttpJsonResponse {
-  bool ok = false;       // a 2xx answer with a JSON object body
-  int status = 0;        // 0 when no answer came
-  nlohmann::json body;   // the answer's object when ok
+  bool ok = false;           // a 2xx answer with a JSON object body
+  int status = 0;            // 0 when no answer came
+  nlohmann::json body;       // the answer's object when ok
   std::string errorCode;     // the server's "error", or "ConnectionFailed", "MalformedResponse"
   std::string errorMessage;  // readable text for every failure
 };
@@ -32,7 +32,8 @@ class HttpJsonClient {
   HttpJsonClient& operator=(const HttpJsonClient&) = delete;
 
   // Call on the main thread. `body` is null for a GET. The answer runs `onDone` on the main thread.
-  void Send(std::string method, std::string path, nlohmann::json body, std::string bearerToken, Callback onDone);
+  void Send(std::string method, std::string path, nlohmann::json body, std::string bearerToken,
+            Callback onDone);
 
   const std::string& baseUrl() const { return baseUrl_; }
 

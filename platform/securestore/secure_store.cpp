@@ -15,8 +15,9 @@ std::shared_ptr<SecureStore> current;
 std::unique_ptr<SecureStore> MakeSecureStore(const std::string& profile) {
   std::string why;
   if (auto keyring = OpenLibsecretStore(profile, why)) return keyring;
-  engine::Log::Warning("No keyring answers (" + why +
-                       "); saved credentials are kept in memory for this run only and are not written to disk");
+  engine::Log::Warning(
+      "No keyring answers (" + why +
+      "); saved credentials are kept in memory for this run only and are not written to disk");
   return std::make_unique<MemorySecureStore>();
 }
 

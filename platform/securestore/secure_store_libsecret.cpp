@@ -15,7 +15,14 @@ const SecretSchema* Schema() {
                                       {{"profile", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -36,15 +43,16 @@ class LibsecretStore final : public SecureStore {
   bool Set(const std::string& key, const std::string& value) override {
     GError* error = nullptr;
     std::string label = "SortSmash " + key + " (" + profile_ + ")";
-    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
-                                             nullptr, &error, "profile", profile_.c_str(), "key", key.c_str(),
-                                             nullptr);
+    gboolean ok =
+        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
+                                   &error, "profile", profile_.c_str(), "key", key.c_str(), nullptr);
     if (error) g_error_free(error);
     return ok;
   }
   bool Remove(const std::string& key) override {
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "profile", profile_.c_str(), "key", key.c_str(), nullptr);
+    secret_password_clear_sync(Schema(), nullptr, &error, "profile", profile_.c_str(), "key", key.c_str(),
+                               nullptr);
     bool ok = error == nullptr;
     if (error) g_error_free(error);
     return ok;

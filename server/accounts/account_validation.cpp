@@ -4,8 +4,12 @@
 
 namespace server {
 namespace {
-bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == '_' || c == '-' || c == '.'; }
+bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool IsNameChar(char c) {
+  return IsAsciiAlnum(c) || c == '_' || c == '-' || c == '.';
+}
 
 Status Invalid(const char* code, std::string message) {
   return Status::Error(StatusCode::InvalidArgument, code, std::move(message));
@@ -59,9 +63,11 @@ Status ValidateEmail(const std::string& email) {
             email.find('@', at + 1) == std::string::npos && at >= 1 && at <= 64;
   if (ok) {
     std::string local = email.substr(0, at);
-    ok = std::all_of(local.begin(), local.end(), [](char c) {
-           return IsAsciiAlnum(c) || std::string_view("!#$%&'*+/=?^_`{|}~.-").find(c) != std::string_view::npos;
-         }) &&
+    ok = std::all_of(local.begin(), local.end(),
+                     [](char c) {
+                       return IsAsciiAlnum(c) ||
+                              std::string_view("!#$%&'*+/=?^_`{|}~.-").find(c) != std::string_view::npos;
+                     }) &&
          local.front() != '.' && local.back() != '.' && IsDomain(email.substr(at + 1));
   }
   if (!ok) return Invalid("InvalidEmailAddress", "That is not an e-mail address, such as name@example.com.");

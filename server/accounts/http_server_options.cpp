@@ -64,9 +64,14 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
 std::string HttpServerFlagsHelp() {
   HttpServerOptions defaults;
   return "  --http-port Q     HTTP port of the account service and leaderboards (default " +
-         std::to_string(defaults.port) + "; 0 picks a free port)\n"
-         "  --http-host H     address the HTTP service listens on (default " + defaults.host + ")\n"
-         "  --db PATH         SQLite database file (default " + defaults.dbPath + ")\n"
+         std::to_string(defaults.port) +
+         "; 0 picks a free port)\n"
+         "  --http-host H     address the HTTP service listens on (default " +
+         defaults.host +
+         ")\n"
+         "  --db PATH         SQLite database file (default " +
+         defaults.dbPath +
+         ")\n"
          "  --title-id ID     the game's title identifier on the account service (default " +
          defaults.titleId + ", the game's default)\n";
 }

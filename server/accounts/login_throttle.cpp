@@ -26,8 +26,8 @@ void LoginThrottle::Sweep(std::unordered_map<std::string, Failures>& map, int64_
   if (map.size() >= limits_.maxTrackedKeys) map.clear();  // a flood of distinct keys: start over
 }
 
-int64_t LoginThrottle::Check(std::unordered_map<std::string, Failures>& map, const std::string& key, int limit,
-                             int64_t now) {
+int64_t LoginThrottle::Check(std::unordered_map<std::string, Failures>& map, const std::string& key,
+                             int limit, int64_t now) {
   auto it = map.find(key);
   if (it == map.end()) return 0;
   Prune(it->second, now);

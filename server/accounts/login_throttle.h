@@ -28,7 +28,8 @@ class LoginThrottle {
 
  private:
   using Failures = std::deque<int64_t>;
-  int64_t Check(std::unordered_map<std::string, Failures>& map, const std::string& key, int limit, int64_t now);
+  int64_t Check(std::unordered_map<std::string, Failures>& map, const std::string& key, int limit,
+                int64_t now);
   void Prune(Failures& failures, int64_t now) const;
   void Sweep(std::unordered_map<std::string, Failures>& map, int64_t now);
 

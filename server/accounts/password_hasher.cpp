@@ -39,7 +39,9 @@ bool PasswordHasher::Verify(const std::string& encodedHash, const std::string& p
   return crypto_pwhash_str_verify(encodedHash.c_str(), password.data(), password.size()) == 0;
 }
 
-void PasswordHasher::VerifyDummy(const std::string& password) const { Verify(dummyHash_, password); }
+void PasswordHasher::VerifyDummy(const std::string& password) const {
+  Verify(dummyHash_, password);
+}
 
 std::string RandomHex(size_t bytes) {
   EnsureSodium();
@@ -50,8 +52,8 @@ std::string RandomHex(size_t bytes) {
 
 std::string SecretDigest(const std::string& secret) {
   unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
-                     nullptr, 0);
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(secret.data()),
+                     secret.size(), nullptr, 0);
   return ToHex(digest, sizeof digest);
 }
 

@@ -10,14 +10,22 @@ namespace server {
 
 int HttpStatusFor(StatusCode code) {
   switch (code) {
-    case StatusCode::Ok: return 200;
-    case StatusCode::InvalidArgument: return 400;
-    case StatusCode::Unauthenticated: return 401;
-    case StatusCode::NotFound: return 404;
-    case StatusCode::AlreadyExists: return 409;
-    case StatusCode::ResourceExhausted: return 429;
-    case StatusCode::Unavailable: return 503;
-    case StatusCode::Internal: return 500;
+    case StatusCode::Ok:
+      return 200;
+    case StatusCode::InvalidArgument:
+      return 400;
+    case StatusCode::Unauthenticated:
+      return 401;
+    case StatusCode::NotFound:
+      return 404;
+    case StatusCode::AlreadyExists:
+      return 409;
+    case StatusCode::ResourceExhausted:
+      return 429;
+    case StatusCode::Unavailable:
+      return 503;
+    case StatusCode::Internal:
+      return 500;
   }
   return 500;
 }
@@ -54,7 +62,7 @@ Status ReadString(const nlohmann::json& body, const char* field, std::string& ou
 
 HttpHandler Timed(HttpMetrics& metrics, std::string route, HttpHandler handler) {
   return [&metrics, route = std::move(route), handler = std::move(handler)](const httplib::Request& req,
-                                                                             httplib::Response& res) {
+                                                                            httplib::Response& res) {
     auto start = std::chrono::steady_clock::now();
     handler(req, res);
     metrics.Record(route, res.status,

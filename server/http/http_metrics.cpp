@@ -22,7 +22,8 @@ std::string HttpMetrics::Render() const {
          "# TYPE sortsmash_http_requests_total counter\n";
   for (const auto& [route, r] : routes_)
     for (const auto& [status, n] : r.byStatus)
-      out << "sortsmash_http_requests_total{route=\"" << route << "\",status=\"" << status << "\"} " << n << "\n";
+      out << "sortsmash_http_requests_total{route=\"" << route << "\",status=\"" << status << "\"} " << n
+          << "\n";
   out << "# HELP sortsmash_http_errors_total HTTP answers with a 4xx or 5xx status, by route.\n"
          "# TYPE sortsmash_http_errors_total counter\n";
   for (const auto& [route, r] : routes_)

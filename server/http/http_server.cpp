@@ -29,11 +29,20 @@ std::string HtmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -62,7 +71,9 @@ HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options))
   if (options_.httpThreads == 0) options_.httpThreads = std::max<size_t>(16, 2 * cores);
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+  Stop();
+}
 
 std::string HttpServer::baseUrl() const {
   std::string host = options_.host == "0.0.0.0" || options_.host.empty() ? "127.0.0.1" : options_.host;
@@ -167,7 +178,8 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_active_sessions Unexpired login and sign-in sessions.\n"
          "# TYPE sortsmash_active_sessions gauge\n"
       << "sortsmash_active_sessions " << (sessions.ok() ? sessions.value() : -1) << "\n";
-  out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue gauge\n"
+  out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
+         "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
   return out.str();
 }

@@ -33,10 +33,10 @@ struct HttpServerOptions {
   int port = 8080;  // 0: any free port
   std::string dbPath = "sortsmash.db";
   std::string titleId = kDefaultTitleId;
-  HashParams hashParams;   // the real cost unless a test asks for less
-  size_t hashThreads = 0;  // 0: one per core
-  size_t hashQueue = 4096; // logins waiting for a hash thread beyond this are told to retry
-  size_t httpThreads = 0;  // 0: two per core, at least 16
+  HashParams hashParams;    // the real cost unless a test asks for less
+  size_t hashThreads = 0;   // 0: one per core
+  size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
+  size_t httpThreads = 0;   // 0: two per core, at least 16
   ThrottleLimits throttle;
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
 };

@@ -26,7 +26,8 @@ Status ReadScore(const nlohmann::json& body, int64_t& score) {
     score = it->get<int64_t>();
     return Status::Ok();
   }
-  if (it->is_number_unsigned() && it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+  if (it->is_number_unsigned() &&
+      it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
     score = static_cast<int64_t>(it->get<uint64_t>());
     return Status::Ok();
   }
@@ -52,8 +53,9 @@ void AddLeaderboardRoutes(httplib::Server& http, LeaderboardService& service, Ht
                     std::string boardId = req.matches[1];
                     std::string token = BearerToken(req);
                     if (token.empty())
-                      return SendError(res, Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                                                          "Sign in to the game services before posting a score."));
+                      return SendError(res,
+                                       Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                                                     "Sign in to the game services before posting a score."));
                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                     auto body = ParseJsonObject(req);
                     if (!body.ok()) return SendError(res, body.status());

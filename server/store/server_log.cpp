@@ -18,7 +18,11 @@ void Write(const char* level, std::string_view text) {
 void LogInfo(std::string_view text) {
   if (!quietInfo) Write("info", text);
 }
-void LogError(std::string_view text) { Write("error", text); }
-void SetLogQuiet(bool quiet) { quietInfo = quiet; }
+void LogError(std::string_view text) {
+  Write("error", text);
+}
+void SetLogQuiet(bool quiet) {
+  quietInfo = quiet;
+}
 
 }  // namespace server

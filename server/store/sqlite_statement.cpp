@@ -37,9 +37,13 @@ int SqliteStatement::Step() {
   return rc;
 }
 
-void SqliteStatement::Reset() { sqlite3_reset(stmt_); }
+void SqliteStatement::Reset() {
+  sqlite3_reset(stmt_);
+}
 
-int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+int64_t SqliteStatement::Int(int column) const {
+  return sqlite3_column_int64(stmt_, column);
+}
 
 std::string SqliteStatement::Text(int column) const {
   const unsigned char* text = sqlite3_column_text(stmt_, column);

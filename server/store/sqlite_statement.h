@@ -24,7 +24,7 @@ class SqliteStatement {
   SqliteStatement& Use();  // reset and clear the bindings
   SqliteStatement& Bind(int index, std::string_view text);
   SqliteStatement& Bind(int index, int64_t value);
-  int Step();  // SQLITE_ROW, SQLITE_DONE or an error code (extended)
+  int Step();    // SQLITE_ROW, SQLITE_DONE or an error code (extended)
   void Reset();  // done reading rows: let go of the read lock
 
   int64_t Int(int column) const;

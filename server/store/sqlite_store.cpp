@@ -89,7 +89,8 @@ StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path
   }
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, 5000);  // another process on the same file: wait, do not fail
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+  for (const char* pragma :
+       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
     if (Status s = store->Exec(pragma); !s.ok()) return s;
   }
   if (Status s = store->Migrate(); !s.ok()) return s;
@@ -109,7 +110,8 @@ Status SqliteStore::Exec(const char* sql) {
     std::string detail = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
     LogError("database: " + detail);
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable", "The database cannot be used: " + detail);
+    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
+                         "The database cannot be used: " + detail);
   }
   return Status::Ok();
 }
@@ -132,7 +134,8 @@ Status SqliteStore::Migrate() {
                              ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
   for (int next = version + 1; next <= kSchemaVersion; ++next) {
     if (Status s = Exec("BEGIN IMMEDIATE"); !s.ok()) return s;
-    std::string step = std::string(kMigrations[next - 1]) + "PRAGMA user_version=" + std::to_string(next) + ";";
+    std::string step =
+        std::string(kMigrations[next - 1]) + "PRAGMA user_version=" + std::to_string(next) + ";";
     if (Status s = Exec(step.c_str()); !s.ok()) {
       Exec("ROLLBACK");
       return s;
@@ -156,16 +159,19 @@ Status SqliteStore::PrepareAll() {
       {&insertAccount_,
        "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at) "
        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
-      {&findAccount_, "SELECT player_id, username, password_hash FROM accounts WHERE title_id = ?1 AND username = ?2"},
+      {&findAccount_,
+       "SELECT player_id, username, password_hash FROM accounts WHERE title_id = ?1 AND username = ?2"},
       {&upsertPlayer_,
        "INSERT INTO players (player_id, device_key_hash, display_name, created_at) VALUES (?1, ?2, ?3, ?4) "
        "ON CONFLICT (device_key_hash) DO UPDATE SET display_name = excluded.display_name"},
       {&findPlayer_, "SELECT player_id, display_name FROM players WHERE device_key_hash = ?1"},
-      {&insertSession_, "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
+      {&insertSession_,
+       "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
       {&findSession_, "SELECT player_id, kind FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
       {&purgeSessions_, "DELETE FROM sessions WHERE expires_at <= ?1"},
       {&findScore_, "SELECT score FROM scores WHERE board_id = ?1 AND player_id = ?2"},
-      {&insertScoreEvent_, "INSERT INTO score_events (board_id, player_id, score, at) VALUES (?1, ?2, ?3, ?4)"},
+      {&insertScoreEvent_,
+       "INSERT INTO score_events (board_id, player_id, score, at) VALUES (?1, ?2, ?3, ?4)"},
       {&upsertScore_,
        "INSERT INTO scores (board_id, player_id, score, seq) VALUES (?1, ?2, ?3, ?4) "
        "ON CONFLICT (board_id, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq"},
@@ -200,7 +206,7 @@ Status SqliteStore::CreateAccount(const NewAccount& a) {
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
     // The message names the constraint's columns; that tells a taken name from a taken e-mail.
     std::string detail = sqlite3_errmsg(db_);
-    const char* field = detail.find("accounts.email") != std::string::npos ? kConflictEmail
+    const char* field = detail.find("accounts.email") != std::string::npos      ? kConflictEmail
                         : detail.find("accounts.username") != std::string::npos ? kConflictUsername
                                                                                 : "player_id";
     return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
@@ -221,12 +227,18 @@ StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::strin
   return std::optional<AccountRecord>(std::move(record));
 }
 
-StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
+StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash,
+                                                 const std::string& newPlayerId,
                                                  const std::string& displayName, int64_t now) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
-  int rc = upsertPlayer_.Use().Bind(1, newPlayerId).Bind(2, deviceKeyHash).Bind(3, displayName).Bind(4, now).Step();
+  int rc = upsertPlayer_.Use()
+               .Bind(1, newPlayerId)
+               .Bind(2, deviceKeyHash)
+               .Bind(3, displayName)
+               .Bind(4, now)
+               .Step();
   if (rc != SQLITE_DONE) return Fail("upsert player", rc);
   rc = findPlayer_.Use().Bind(1, deviceKeyHash).Step();
   if (rc != SQLITE_ROW) return Fail("find player", rc);
@@ -291,7 +303,8 @@ StatusOr<std::vector<BoardEntry>> SqliteStore::TopScores(const std::string& boar
   topScores_.Use().Bind(1, boardId).Bind(2, static_cast<int64_t>(limit));
   int rc;
   while ((rc = topScores_.Step()) == SQLITE_ROW)
-    entries.push_back(BoardEntry{static_cast<int>(entries.size()) + 1, topScores_.Text(0), topScores_.Int(1)});
+    entries.push_back(
+        BoardEntry{static_cast<int>(entries.size()) + 1, topScores_.Text(0), topScores_.Int(1)});
   if (rc != SQLITE_DONE) return Fail("top scores", rc);
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
   return entries;

@@ -10,19 +10,19 @@ namespace server {
 
 enum class StatusCode {
   Ok,
-  InvalidArgument,   // 400
-  Unauthenticated,   // 401
-  NotFound,          // 404
-  AlreadyExists,     // 409
-  ResourceExhausted, // 429
-  Unavailable,       // 503
-  Internal,          // 500
+  InvalidArgument,    // 400
+  Unauthenticated,    // 401
+  NotFound,           // 404
+  AlreadyExists,      // 409
+  ResourceExhausted,  // 429
+  Unavailable,        // 503
+  Internal,           // 500
 };
 
 struct Status {
   StatusCode code = StatusCode::Ok;
-  std::string apiCode;  // the "error" field of the HTTP answer, such as "UsernameNotAvailable"
-  std::string message;  // the "errorMessage" field
+  std::string apiCode;        // the "error" field of the HTTP answer, such as "UsernameNotAvailable"
+  std::string message;        // the "errorMessage" field
   int retryAfterSeconds = 0;  // for ResourceExhausted
 
   bool ok() const { return code == StatusCode::Ok; }

@@ -66,8 +66,9 @@ class Store {
 
   // The player of this device key: created with `newPlayerId` on first sight, the same player
   // afterwards (its display name updated).
-  virtual StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
-                                              const std::string& displayName, int64_t now) = 0;
+  virtual StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash,
+                                              const std::string& newPlayerId, const std::string& displayName,
+                                              int64_t now) = 0;
 
   virtual Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
                                int64_t expiresAt) = 0;

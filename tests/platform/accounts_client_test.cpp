@@ -1,5 +1,5 @@
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -12,8 +12,8 @@
 #include "platform/accounts/account_services_setup.h"
 #include "platform/accounts/embedded_server.h"
 #include "platform/gameservices/game_services.h"
-#include "platform/securestore/secure_store_memory.h"
 #include "platform/pump.h"
+#include "platform/securestore/secure_store_memory.h"
 #include "server/http/http_server.h"
 #include "server/test_http_server.h"
 
@@ -39,7 +39,9 @@ class AccountsClientTest : public ::testing::Test {
   void Login(const std::string& user, const std::string& password, Outcome& out) {
     client->LoginWithUsername(
         {user, password},
-        [&out](const LoginResult& r) { out = {true, true, "", "", r.sessionTicket, std::this_thread::get_id()}; },
+        [&out](const LoginResult& r) {
+          out = {true, true, "", "", r.sessionTicket, std::this_thread::get_id()};
+        },
         [&out](const AccountError& e) {
           out = {true, false, e.error, e.errorMessage, "", std::this_thread::get_id()};
         });
@@ -51,9 +53,12 @@ class AccountsClientTest : public ::testing::Test {
 
 TEST_F(AccountsClientTest, AnswersArriveOnTheMainThreadDuringAFrame) {
   Outcome reg;
-  client->RegisterUser({"Alice", "secret-1", "alice@example.com"},
-                       [&](const RegisterUserResult& r) { reg = {true, true, "", "", r.username, std::this_thread::get_id()}; },
-                       [&](const AccountError& err) { reg = {true, false, err.error, err.errorMessage, "", {}}; });
+  client->RegisterUser(
+      {"Alice", "secret-1", "alice@example.com"},
+      [&](const RegisterUserResult& r) {
+        reg = {true, true, "", "", r.username, std::this_thread::get_id()};
+      },
+      [&](const AccountError& err) { reg = {true, false, err.error, err.errorMessage, "", {}}; });
   EXPECT_FALSE(reg.done) << "a request returns at once";
   ASSERT_TRUE(PumpUntil(e, [&] { return reg.done; }));
   EXPECT_TRUE(reg.success) << reg.message;
@@ -103,8 +108,9 @@ TEST(AccountsClientTransportTest, RefusedAndSilentServersAreFailuresWithAMessage
     std::string url;
     std::string expected;
   };
-  for (const Case& c : {Case{"http://127.0.0.1:" + std::to_string(closedPort), "connection was refused"},
-                        Case{"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "no answer within 300 ms"}}) {
+  for (const Case& c :
+       {Case{"http://127.0.0.1:" + std::to_string(closedPort), "connection was refused"},
+        Case{"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "no answer within 300 ms"}}) {
     HttpAccountService client(c.url, /*timeoutMs=*/300);
     client.SetTitleId("SORTSMASH");
     Outcome out;
@@ -134,9 +140,10 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
     HttpAccountService client(endpoint.baseUrl);
     client.SetTitleId("SORTSMASH");
     bool registered = false, done = false;
-    client.RegisterUser({"Local", "secret-1", "local@example.com"},
-                        [&](const RegisterUserResult&) { registered = done = true; },
-                        [&](const AccountError&) { done = true; });
+    client.RegisterUser(
+        {"Local", "secret-1", "local@example.com"},
+        [&](const RegisterUserResult&) { registered = done = true; },
+        [&](const AccountError&) { done = true; });
     ASSERT_TRUE(platform::testing::PumpUntil(e, [&] { return done; }));
     EXPECT_TRUE(registered);
   }
@@ -164,9 +171,10 @@ TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccount
     GamePlayer player = gs->CurrentPlayer().player;
     bool registered = false;
     done = false;
-    GetAccountService()->RegisterUser({player.displayName, player.id, player.displayName + "@" + player.id + ".com"},
-                                      [&](const RegisterUserResult&) { registered = done = true; },
-                                      [&](const AccountError&) { done = true; });
+    GetAccountService()->RegisterUser(
+        {player.displayName, player.id, player.displayName + "@" + player.id + ".com"},
+        [&](const RegisterUserResult&) { registered = done = true; },
+        [&](const AccountError&) { done = true; });
     ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
     EXPECT_TRUE(registered);
     SetGameServices(nullptr);

@@ -27,7 +27,8 @@ class GameServicesClientTest : public ::testing::Test {
   std::pair<bool, std::string> Submit(GameServices& gs, int64_t score) {
     bool done = false, ok = false;
     std::string error;
-    gs.SubmitScore("board", score, 0, [&](bool success, const std::string& text) { done = true, ok = success, error = text; });
+    gs.SubmitScore("board", score, 0,
+                   [&](bool success, const std::string& text) { done = true, ok = success, error = text; });
     EXPECT_TRUE(PumpUntil(e, [&] { return done; }));
     return {ok, error};
   }
@@ -67,9 +68,10 @@ TEST_F(GameServicesClientTest, ScoresNeedASignInAndReachTheBoard) {
 
   bool done = false, ok = false;
   std::vector<LeaderboardScore> entries;
-  gs->LoadTopScores("board", 10, [&](bool success, const std::vector<LeaderboardScore>& list, const std::string&) {
-    done = true, ok = success, entries = list;
-  });
+  gs->LoadTopScores("board", 10,
+                    [&](bool success, const std::vector<LeaderboardScore>& list, const std::string&) {
+                      done = true, ok = success, entries = list;
+                    });
   ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
   ASSERT_TRUE(ok);
   ASSERT_EQ(entries.size(), 1u);
@@ -84,7 +86,8 @@ TEST_F(GameServicesClientTest, TheLeaderboardScreenOpensOnlyWithAPresenter) {
     if (withPresenter) gs->SetLeaderboardPresenter([&] { return ++shown > 0; });
     bool done = false, ok = false;
     std::string error;
-    gs->ShowLeaderboardsUI([&](bool success, const std::string& text) { done = true, ok = success, error = text; });
+    gs->ShowLeaderboardsUI(
+        [&](bool success, const std::string& text) { done = true, ok = success, error = text; });
     EXPECT_FALSE(done) << "answers come in a frame";
     e.Step();
     ASSERT_TRUE(done);
@@ -96,8 +99,8 @@ TEST_F(GameServicesClientTest, TheLeaderboardScreenOpensOnlyWithAPresenter) {
 
 TEST_F(GameServicesClientTest, AFailedSignInLeavesThePlayerSignedOut) {
   server.Stop();
-  auto gs = std::make_unique<ServerGameServices>("http://127.0.0.1:1", std::make_shared<MemorySecureStore>(), "",
-                                                 300);
+  auto gs = std::make_unique<ServerGameServices>("http://127.0.0.1:1", std::make_shared<MemorySecureStore>(),
+                                                 "", 300);
   engine::LogCapture log;
   EXPECT_FALSE(SignIn(*gs));
   EXPECT_EQ(gs->CurrentPlayer().state, SignInState::SignedOut);

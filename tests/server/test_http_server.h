@@ -75,16 +75,18 @@ class TestHttpServer {
   }
 
   Reply Register(const std::string& user, const std::string& password, const std::string& email) {
-    return PostJson("/v1/accounts/register",
-                nlohmann::json{{"titleId", kDefaultTitleId}, {"username", user}, {"password", password},
-                               {"email", email}});
+    return PostJson(
+        "/v1/accounts/register",
+        nlohmann::json{
+            {"titleId", kDefaultTitleId}, {"username", user}, {"password", password}, {"email", email}});
   }
   Reply Login(const std::string& user, const std::string& password) {
     return PostJson("/v1/accounts/login",
-                nlohmann::json{{"titleId", kDefaultTitleId}, {"username", user}, {"password", password}});
+                    nlohmann::json{{"titleId", kDefaultTitleId}, {"username", user}, {"password", password}});
   }
   Reply SignIn(const std::string& deviceKey, const std::string& displayName) {
-    return PostJson("/v1/gameservices/signin", nlohmann::json{{"deviceKey", deviceKey}, {"displayName", displayName}});
+    return PostJson("/v1/gameservices/signin",
+                    nlohmann::json{{"deviceKey", deviceKey}, {"displayName", displayName}});
   }
 
   HttpServer& server() { return *server_; }

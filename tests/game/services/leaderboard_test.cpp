@@ -12,7 +12,10 @@ using testing::ServicesTest;
 
 class LeaderboardTest : public ServicesTest {
  protected:
-  int BoardSize() { return static_cast<int>(server.Get("/v1/leaderboards/" + LeaderboardHandler::GetLeaderboardID()).body["entries"].size()); }
+  int BoardSize() {
+    return static_cast<int>(
+        server.Get("/v1/leaderboards/" + LeaderboardHandler::GetLeaderboardID()).body["entries"].size());
+  }
 };
 
 TEST_F(LeaderboardTest, PostingBeforeSignInDoesNothing) {
@@ -58,7 +61,8 @@ TEST_F(LeaderboardTest, AFailedPostOpensNoLeaderboard) {
   EXPECT_FALSE(view.visible);
   bool errorLevel = false;
   for (const auto& line : log.Lines())
-    if (line.text.rfind("Failed to submit score: ", 0) == 0) errorLevel = line.level == engine::LogLevel::Error;
+    if (line.text.rfind("Failed to submit score: ", 0) == 0)
+      errorLevel = line.level == engine::LogLevel::Error;
   EXPECT_TRUE(errorLevel);
 }
 
@@ -75,7 +79,8 @@ TEST_F(LeaderboardTest, AFailedSignInLogsAndDisconnectsButKeepsTheIdentity) {
   std::string id = LeaderboardHandler::PlayGamesId;
   engine::LogCapture log;
   server.Stop();
-  platform::SetGameServices(std::make_shared<platform::ServerGameServices>("http://127.0.0.1:1", secureStore, "", 300));
+  platform::SetGameServices(
+      std::make_shared<platform::ServerGameServices>("http://127.0.0.1:1", secureStore, "", 300));
   engine::Start(LeaderboardHandler::Authenticate());
   ASSERT_TRUE(RunUntil([&] { return log.ContainsSubstring("Sign in failed!"); }));
   EXPECT_TRUE(log.Contains("Sign in failed!", engine::LogLevel::Info));
@@ -95,8 +100,8 @@ class SignedOutServices : public platform::GameServices {
   void SubmitScore(const std::string&, int64_t, int64_t, Done) override {}
   void ShowLeaderboardsUI(Done) override {}
   void LoadTopScores(const std::string&, int,
-                     std::function<void(bool, const std::vector<platform::LeaderboardScore>&, const std::string&)>)
-      override {}
+                     std::function<void(bool, const std::vector<platform::LeaderboardScore>&,
+                                        const std::string&)>) override {}
   void SetLeaderboardPresenter(std::function<bool()>) override {}
 };
 

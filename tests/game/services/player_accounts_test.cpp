@@ -6,8 +6,8 @@
 #include "game/services/login.h"
 #include "game/services/logout.h"
 #include "game/services/register.h"
-#include "game/services/stored_credentials.h"
 #include "game/services/services_fixture.h"
+#include "game/services/stored_credentials.h"
 
 namespace game {
 namespace {
@@ -24,16 +24,18 @@ TEST_F(PlayerAccountsTest, LoginWakesWithItsTitleAndLogsInOrFailsWithTheServices
   EXPECT_EQ(accounts->titleId(), "SORTSMASH");
 
   std::string succeeded, failed;
-  login.LoginAccount("Alice", "secret-1", [&](const std::string& name) { succeeded = name; },
-                     [&](const std::string& message) { failed = message; });
+  login.LoginAccount(
+      "Alice", "secret-1", [&](const std::string& name) { succeeded = name; },
+      [&](const std::string& message) { failed = message; });
   EXPECT_TRUE(succeeded.empty()) << "returns at once";
   ASSERT_TRUE(RunUntil([&] { return !succeeded.empty() || !failed.empty(); }));
   EXPECT_EQ(succeeded, "Alice");
   EXPECT_TRUE(failed.empty());
 
   succeeded.clear();
-  login.LoginAccount("Alice", "wrong-pass", [&](const std::string& name) { succeeded = name; },
-                     [&](const std::string& message) { failed = message; });
+  login.LoginAccount(
+      "Alice", "wrong-pass", [&](const std::string& name) { succeeded = name; },
+      [&](const std::string& message) { failed = message; });
   ASSERT_TRUE(RunUntil([&] { return !failed.empty(); }));
   EXPECT_EQ(failed, "The user name or the password is wrong.");
   EXPECT_TRUE(succeeded.empty());
@@ -42,7 +44,8 @@ TEST_F(PlayerAccountsTest, LoginWakesWithItsTitleAndLogsInOrFailsWithTheServices
 TEST_F(PlayerAccountsTest, AFailedLoginWithNoFailureCallbackIsDropped) {
   Login& login = Make<Login>("Login");
   bool succeeded = false;
-  login.LoginAccount("Nobody", "secret-1", [&](const std::string&) { succeeded = true; }, nullptr);
+  login.LoginAccount(
+      "Nobody", "secret-1", [&](const std::string&) { succeeded = true; }, nullptr);
   // A second request on the same client is answered after the first, so its answer shows the
   // first one has come back and been dropped.
   std::string second;
@@ -56,8 +59,10 @@ TEST_F(PlayerAccountsTest, ASecondLoginBeforeTheFirstAnswerOverwritesTheSharedRe
   ASSERT_EQ(server.Register("Second", "secret-2", "second@example.com").status, 200);
   Login& login = Make<Login>("Login");
   std::vector<std::string> names;
-  login.LoginAccount("First", "secret-1", [&](const std::string& n) { names.push_back(n); }, nullptr);
-  login.LoginAccount("Second", "secret-2", [&](const std::string& n) { names.push_back(n); }, nullptr);
+  login.LoginAccount(
+      "First", "secret-1", [&](const std::string& n) { names.push_back(n); }, nullptr);
+  login.LoginAccount(
+      "Second", "secret-2", [&](const std::string& n) { names.push_back(n); }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return names.size() == 2; }));
   EXPECT_EQ(names, (std::vector<std::string>{"Second", "Second"}));
 }
@@ -81,7 +86,8 @@ TEST_F(PlayerAccountsTest, RegistrationSendsTheGameServicesIdentityUnchanged) {
   // The account is exactly that pair: logging in with it works, and the e-mail is taken.
   Login& login = Make<Login>("Login");
   std::string loggedIn;
-  login.LoginAccount(name, id, [&](const std::string& n) { loggedIn = n; }, nullptr);
+  login.LoginAccount(
+      name, id, [&](const std::string& n) { loggedIn = n; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !loggedIn.empty(); }));
   EXPECT_EQ(server.Register("Someone", "secret-1", name + "@" + id + ".com").body["error"],
             "EmailAddressNotAvailable");

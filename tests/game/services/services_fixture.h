@@ -32,7 +32,8 @@ class ServicesTest : public ::testing::Test {
     accounts = std::make_shared<platform::HttpAccountService>(server.server().baseUrl());
     accounts->SetTitleId(platform::kDefaultTitleId);  // as SetUpAccountServices does
     platform::SetAccountService(accounts);
-    gameServices = std::make_shared<platform::ServerGameServices>(server.server().baseUrl(), secureStore, "Gamer_1");
+    gameServices =
+        std::make_shared<platform::ServerGameServices>(server.server().baseUrl(), secureStore, "Gamer_1");
     platform::SetGameServices(gameServices);
     LeaderboardHandler::ResetForTests();
   }

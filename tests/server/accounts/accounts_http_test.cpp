@@ -1,5 +1,6 @@
 #include <httplib.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -73,7 +74,8 @@ struct BadRequest {
 };
 
 json Reg(json overrides) {
-  json body = {{"titleId", "SORTSMASH"}, {"username", "Carol"}, {"password", "secret-1"}, {"email", "c@example.com"}};
+  json body = {
+      {"titleId", "SORTSMASH"}, {"username", "Carol"}, {"password", "secret-1"}, {"email", "c@example.com"}};
   for (auto& [k, v] : overrides.items()) {
     if (v.is_null() && k.front() == '-')
       body.erase(k.substr(1));
@@ -84,23 +86,24 @@ json Reg(json overrides) {
 }
 
 TEST_F(AccountsHttpTest, EveryValidationCodeFromOneTable) {
-  const std::string reg = "/v1/accounts/register";
-  const std::string login = "/v1/accounts/login";
   const std::vector<BadRequest> rows = {
       {"malformed JSON", "/v1/accounts/register", R"({"titleId": "SORTSMASH", )", 400, "InvalidParams"},
       {"not an object", "/v1/accounts/register", R"(["Carol"])", 400, "InvalidParams"},
       {"empty body", "/v1/accounts/login", "", 400, "InvalidParams"},
-      {"missing username", "/v1/accounts/register", Reg({{"-username", nullptr}}).dump(), 400, "InvalidParams"},
+      {"missing username", "/v1/accounts/register", Reg({{"-username", nullptr}}).dump(), 400,
+       "InvalidParams"},
       {"missing email", "/v1/accounts/register", Reg({{"-email", nullptr}}).dump(), 400, "InvalidParams"},
-      {"number as username", "/v1/accounts/register", Reg({{"username", 12345}}).dump(), 400, "InvalidParams"},
+      {"number as username", "/v1/accounts/register", Reg({{"username", 12345}}).dump(), 400,
+       "InvalidParams"},
       {"null password", "/v1/accounts/register", Reg({{"password", nullptr}}).dump(), 400, "InvalidParams"},
-      {"array as title", "/v1/accounts/login", R"({"titleId":["SORTSMASH"],"username":"Carol","password":"secret-1"})",
-       400, "InvalidParams"},
-      {"body over 16 KiB", "/v1/accounts/register", Reg({{"email", std::string(17000, 'a') + "@x.com"}}).dump(),
-       413, "InvalidParams"},
+      {"array as title", "/v1/accounts/login",
+       R"({"titleId":["SORTSMASH"],"username":"Carol","password":"secret-1"})", 400, "InvalidParams"},
+      {"body over 16 KiB", "/v1/accounts/register",
+       Reg({{"email", std::string(17000, 'a') + "@x.com"}}).dump(), 413, "InvalidParams"},
       {"deep nesting", "/v1/accounts/login", std::string(8000, '[') + std::string(8000, ']'), 400,
        "InvalidParams"},
-      {"wrong title", "/v1/accounts/register", Reg({{"titleId", "other-game"}}).dump(), 400, "InvalidTitleId"},
+      {"wrong title", "/v1/accounts/register", Reg({{"titleId", "other-game"}}).dump(), 400,
+       "InvalidTitleId"},
       {"wrong title at login", "/v1/accounts/login",
        R"({"titleId":"","username":"Carol","password":"secret-1"})", 400, "InvalidTitleId"},
       {"name too short", "/v1/accounts/register", Reg({{"username", "ab"}}).dump(), 400, "InvalidUsername"},
@@ -110,9 +113,12 @@ TEST_F(AccountsHttpTest, EveryValidationCodeFromOneTable) {
        "InvalidUsername"},
       {"SQL in login name", "/v1/accounts/login",
        R"({"titleId":"SORTSMASH","username":"a' OR '1'='1","password":"secret-1"})", 400, "InvalidUsername"},
-      {"space in name", "/v1/accounts/register", Reg({{"username", "Ca rol"}}).dump(), 400, "InvalidUsername"},
-      {"non-ASCII name", "/v1/accounts/register", Reg({{"username", "Caról"}}).dump(), 400, "InvalidUsername"},
-      {"password too short", "/v1/accounts/register", Reg({{"password", "12345"}}).dump(), 400, "InvalidPassword"},
+      {"space in name", "/v1/accounts/register", Reg({{"username", "Ca rol"}}).dump(), 400,
+       "InvalidUsername"},
+      {"non-ASCII name", "/v1/accounts/register", Reg({{"username", "Caról"}}).dump(), 400,
+       "InvalidUsername"},
+      {"password too short", "/v1/accounts/register", Reg({{"password", "12345"}}).dump(), 400,
+       "InvalidPassword"},
       {"password too long", "/v1/accounts/register", Reg({{"password", std::string(101, 'p')}}).dump(), 400,
        "InvalidPassword"},
       {"empty email", "/v1/accounts/register", Reg({{"email", ""}}).dump(), 400, "InvalidEmailAddress"},
@@ -135,8 +141,6 @@ TEST_F(AccountsHttpTest, EveryValidationCodeFromOneTable) {
     EXPECT_EQ(reply.body["error"], row.code) << row.name;
     EXPECT_TRUE(reply.body["errorMessage"].is_string() && !reply.body["errorMessage"].empty()) << row.name;
   }
-  (void)reg;
-  (void)login;
   // None of it changed anything: the name is still free, and the server still answers.
   EXPECT_EQ(server.Register("Carol", "secret-1", "c@example.com").status, 200);
 }
@@ -194,11 +198,12 @@ TEST_F(AccountsHttpTest, HealthMetricsAndStatusPage) {
   EXPECT_EQ(server.Get("/healthz").status, 200);
   Reply metrics = server.Get("/metrics");
   ASSERT_EQ(metrics.status, 200);
-  for (const char* line : {"sortsmash_accounts 1", "sortsmash_logins_total{result=\"success\"} 1",
-                           "sortsmash_logins_total{result=\"failure\"} 1", "sortsmash_active_sessions 1",
-                           "sortsmash_http_requests_total{route=\"/v1/accounts/login\",status=\"401\"} 1",
-                           "sortsmash_http_errors_total{route=\"/v1/accounts/login\"} 1",
-                           "sortsmash_http_request_duration_seconds_count{route=\"/v1/accounts/register\"} 1"})
+  for (const char* line :
+       {"sortsmash_accounts 1", "sortsmash_logins_total{result=\"success\"} 1",
+        "sortsmash_logins_total{result=\"failure\"} 1", "sortsmash_active_sessions 1",
+        "sortsmash_http_requests_total{route=\"/v1/accounts/login\",status=\"401\"} 1",
+        "sortsmash_http_errors_total{route=\"/v1/accounts/login\"} 1",
+        "sortsmash_http_request_duration_seconds_count{route=\"/v1/accounts/register\"} 1"})
     EXPECT_NE(metrics.text.find(line), std::string::npos) << line << "\n" << metrics.text;
   Reply page = server.Get("/");
   EXPECT_EQ(page.status, 200);

@@ -6,7 +6,8 @@ namespace server {
 namespace {
 
 TEST(HttpServerOptionsTest, ReadsItsFlagsAndLeavesTheRest) {
-  auto r = ParseHttpServerFlags({"--http-port", "9000", "--rooms-port", "7000", "--db=/tmp/x.db", "--title-id", "t1"});
+  auto r = ParseHttpServerFlags(
+      {"--http-port", "9000", "--rooms-port", "7000", "--db=/tmp/x.db", "--title-id", "t1"});
   EXPECT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.options.port, 9000);
   EXPECT_EQ(r.options.dbPath, "/tmp/x.db");

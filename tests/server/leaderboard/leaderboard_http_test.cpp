@@ -85,7 +85,8 @@ TEST_F(LeaderboardHttpTest, BadScoresBoardsAndLimitsAreInvalidParams) {
       {"score as text", [&] { return PostScore(token, "100"); }},
       {"score as fraction", [&] { return PostScore(token, 1.5); }},
       {"score too big", [&] { return PostScore(token, json(18446744073709551615ull)); }},
-      {"missing score", [&] { return server.PostJson("/v1/leaderboards/weekly/scores", json::object(), token); }},
+      {"missing score",
+       [&] { return server.PostJson("/v1/leaderboards/weekly/scores", json::object(), token); }},
       {"malformed body", [&] { return server.Post("/v1/leaderboards/weekly/scores", "{score:", token); }},
       {"SQL in board name", [&] { return PostScore(token, 1, "x';DROP%20TABLE%20scores;--"); }},
       {"limit zero", [&] { return server.Get("/v1/leaderboards/weekly?limit=0"); }},
@@ -108,7 +109,11 @@ TEST(ServerRestartTest, KeepsEveryAccountAndScore) {
     std::string name = "Keeper" + std::to_string(i);
     ASSERT_EQ(server.Register(name, "secret-" + std::to_string(i), name + "@example.com").status, 200);
     Reply signin = server.SignIn("device-key-keeper-" + std::to_string(i) + "-0123456789", name);
-    ASSERT_EQ(server.PostJson("/v1/leaderboards/all/scores", json{{"score", 10 * i}}, signin.body["token"].get<std::string>()).status, 200);
+    ASSERT_EQ(server
+                  .PostJson("/v1/leaderboards/all/scores", json{{"score", 10 * i}},
+                            signin.body["token"].get<std::string>())
+                  .status,
+              200);
   }
   std::string before = server.Get("/v1/leaderboards/all").text;
   std::string playerId = server.SignIn("device-key-keeper-3-0123456789", "Keeper3").body["playerId"];

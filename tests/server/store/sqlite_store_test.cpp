@@ -11,7 +11,8 @@ namespace server {
 namespace {
 
 std::filesystem::path TempDb(const char* name) {
-  auto path = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".db");
+  auto path =
+      std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".db");
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
   return path;
 }
