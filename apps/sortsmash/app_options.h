@@ -17,6 +17,8 @@ struct AppOptions {
   std::string profile = "default";
   std::vector<std::string> settingOverrides;  // "key=value"
   bool help = false;
+  bool autoplay = false;        // a bot plays one single-player game
+  bool autoplayRandom = false;  // the bot taps at random instead
 };
 
 struct ParseResult {

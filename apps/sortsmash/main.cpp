@@ -5,6 +5,7 @@
 
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
+#include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/headless_runner.h"
 #include "apps/sortsmash/session_only_mode.h"
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     const app::AppOptions& o = parsed.options;
     return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
   }
+  if (parsed.options.autoplay) return app::RunAutoplay(parsed.options);
   return app::RunHeadless(parsed.options);
 }

@@ -26,6 +26,8 @@ class SessionOnlyUI : public game::UIManager {
   int badCollected = 0;
 
   void UpdateLeaveText(int, const std::string&) override { ++goodCollected; }
+  // No end-of-game screens here: the game scene stays, so its tallies can be read at the end.
+  void ShowAdAtEndOfGame(bool) override {}
   void ShowSummaryScreen(float, int badPropsCollected) override {
     badCollected += badPropsCollected;
     StartRoutine(NextStage());

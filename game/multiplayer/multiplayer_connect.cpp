@@ -1,5 +1,10 @@
 #include "game/multiplayer/multiplayer_connect.h"
 
+#include "game/conveyor/check_prop.h"
+#include "game/session/smash_session_controller.h"
+#include "game/session/ui_hud.h"
+#include "game/ui/ui_manager.h"
+
 namespace game {
 
 // Outside a room the call has no one to reach and is dropped.
@@ -11,5 +16,29 @@ void MultiplayerConnect::ShowSummaryScreen(float, int) {}
 void MultiplayerConnect::ChangePropParentAndEnable(int, const std::string&) {}
 void MultiplayerConnect::UnfreezeConstraints(int) {}
 void MultiplayerConnect::RemoveObjectFromList(bool, int) {}
+void MultiplayerConnect::SendBallDirection(float, float, float, float, float, float) {}
+void MultiplayerConnect::SmashGlass(int) {}
+void MultiplayerConnect::SmashSodaCan(int) {}
+void MultiplayerConnect::SmashOilCan(int) {}
+void MultiplayerConnect::SmashAllergy(int) {}
+void MultiplayerConnect::SmashGlassful(int) {}
+void MultiplayerConnect::SmashPET(int) {}
+void MultiplayerConnect::StartMoveObjectAwayWithDelay(int, bool) {}
+void MultiplayerConnect::MoveObjectAway(int, bool) {}
+void MultiplayerConnect::IncrementScore(int) {}
+void MultiplayerConnect::IncreaseConveyorSpeed() {}
+void MultiplayerConnect::DoGameOver() {}
+
+// Objects get their network IDs from the room client's network views, which this client does
+// not have yet.
+int NetworkIdOf(const engine::GameObject&) { return 0; }
+
+void MultiplayerConnect::IncrementScoreRPC(int value) {
+  CheckProp::myScore += value;
+  CheckProp::NewConveyerSpeed += SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
+                                                                  : SmashSessionController::InitialConveyorSpeedStep;
+  if (UIManager::Instance)
+    if (UIHUD* hud = UIManager::Instance->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
+}
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/belt_template.h"
+#include "game/scenes/game_screens_builder.h"
+#include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/persistent_scene.h"
 #include "game/scenes/prop_templates.h"
@@ -16,12 +18,14 @@ std::vector<engine::SceneEntry> BuildList() {
       {std::string(kARSceneName), BuildARScene},
       {std::string(kPersistentSceneName), BuildPersistentScene},
       {std::string(kLevelSceneName), BuildLevelScene},
+      {std::string(kUISceneName), BuildGameUIScene},
   };
 }
 
 void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
+  RegisterBallTemplates(templates);
 }
 
 void InstallGameScenes(engine::Engine& engine) {

@@ -13,6 +13,7 @@
 #include "game/conveyor/configure_props.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
+#include "game/scenes/game_ui_scene.h"
 #include "game/scenes/prop_templates.h"
 #include "game/session/game_assets.h"
 #include "game/session/game_event_listener.h"
@@ -119,8 +120,9 @@ void BuildLevelScene(engine::Scene& scene) {
   spawnerObject.AddComponent<PlaceTrashOnBelt>().SetIsSinglePlayer(GameAssets::Current().IsSinglePlayer);
   spawnerObject.AddComponent<ConfigureProps>().SetProps(allProps);
 
-  scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
-  scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
+  auto& gameController = scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
+  auto& shooter = scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
+  AddThrowingToLevel(scene, shooter, gameController, allProps);
 }
 
 }  // namespace game::scenes

@@ -8,7 +8,7 @@
 namespace game::scenes {
 
 void BuildPersistentScene(engine::Scene& scene) {
-  scene.CreateGameObject("SoundManager").AddComponent<SoundManager>();
+  SoundManager::AddTo(scene.CreateGameObject("SoundManager"));
   scene.CreateGameObject("MultiplayerConnect").AddComponent<MultiplayerConnect>();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/conveyor/prop_body.h"
+#include "game/conveyor/prop_rest_layout.h"
 
 namespace game::scenes {
 
@@ -42,10 +43,11 @@ void Box(GameObject& prop, Vector3 size) {
   prop.AddComponent<engine::BoxCollider>().SetSize(size);
 }
 
-// The last two children of every prop.
+// The last two children of every prop, and the record of its whole layout.
 void SmashAndHitMarker(GameObject& prop) {
   Child(prop, "SmashEffect", false, "SmashBurst");
   Child(prop, "HitMarker", false, "HitMarker");
+  prop.AddComponent<PropRestLayout>();
 }
 
 // A shard lies still inside the bottle until the shatter drops it: kinematic, its collider off.

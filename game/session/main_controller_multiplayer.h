@@ -1,8 +1,14 @@
-// The game-wide switches of one game: game over, the player's input pause and the rat drag bonus.
-// So far it only holds the shot-denial routine that a cleared stage stops.
+// The game-wide switches of one game: ends the game when the time is up, pauses and resumes the
+// player's throws, and handles the rat, which is dragged off the belt for a bonus rather than
+// shot. One per game scene.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "game/session/variable_assets.h"
 
 namespace game {
 
@@ -10,17 +16,38 @@ class MainControllerMultiplayer : public engine::Component {
  public:
   static inline MainControllerMultiplayer* Instance = nullptr;
 
-  // Called by the session when its time is up; the end-of-game screens are not part of the game yet.
-  virtual void GameOver() {}
-  void StopSwipeCooldown() { StopRoutine(SwipeCooldown); }
+  // True from the start of a rat drag until its bonus is granted; a tap on the rat then shows no
+  // swipe prompt.
+  static inline bool DonotHitRat = false;
 
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  // Rat drag bonuses granted since the process started (for the bot's report).
+  static inline int ratBonusesGranted = 0;
 
- protected:
+  static constexpr float kShotDenialSeconds = 0.5f;
+
+  std::shared_ptr<BoolSO> IsSingleplayer;  // configured
+  bool IsSp = false;
+  engine::Handle<engine::GameObject> Sounds;
+  engine::Handle<engine::GameObject> inputImage;
+  engine::Handle<engine::GameObject> BonusTextCue;
   engine::RoutineHandle SwipeCooldown;
+  // Opens the platform leaderboard; wired by the scene to the game services.
+  std::function<void()> OpenLeaderboard;
+
+  virtual void GameOver();
+  void Pause();
+  void Unpause();
+  void RatDragStarted();
+  void RatDragBonus();
+  void StopSwipeCooldown();
+  void LeaderBoard();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine DenyShooting();
 };
 
 }  // namespace game

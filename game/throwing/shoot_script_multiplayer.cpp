@@ -1,20 +1,190 @@
 #include "game/throwing/shoot_script_multiplayer.h"
 
+#include "engine/ui/ui_module.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/templates.h"
+#include "engine/graphics/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/ui_module.h"
+#include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/scene_prop_manager.h"
+#include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
-#include "game/session/missing_reference.h"
+#include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
+#include "game/session/sound_manager.h"
+#include "game/session/ui_hud.h"
+#include "game/throwing/fake_ball.h"
+#include "game/throwing/homing_ball.h"
+#include "game/throwing/smash_effects.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
-void ShootScriptMultiplayer::StopProjectile() {
-  CanShoot = false;
-  SmashSessionController* session = SmashSessionController::Instance;
-  if (!session || !session->BallThrowButton) {
-    LogMissing("SmashSessionController.BallThrowButton");
+namespace {
+
+UIHUD* Hud() {
+  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+}
+
+// The prop parent of the current stage, whose pool the prop goes back to. The last manager to
+// wake is only the fallback: it belongs to whichever stage was built last, and adopting there
+// would move props into another stage's pool for good.
+ScenePropManager* CurrentStagePropManager() {
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    for (const auto& stage : session->SmashStages)
+      if (stage && stage->Type == session->CurrentSmashStageType)
+        if (auto* manager = stage->GetComponent<ScenePropManager>()) return manager;
+  return ScenePropManager::Instance;
+}
+
+void SetActive(const engine::Handle<engine::GameObject>& object, bool on) {
+  if (auto* o = object.get()) o->SetActive(on);
+}
+
+}  // namespace
+
+void ShootScriptMultiplayer::Awake() {
+  Instance = this;
+}
+
+void ShootScriptMultiplayer::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void ShootScriptMultiplayer::Update() {
+  if (isPaused) return;
+  if (!engine::Input::GetMouseButtonDown(0)) return;
+  // A press that lands on a button, slider or field is the player using the HUD, not a throw.
+  if (engine::UIModule* ui = engine::UIModule::Get(); ui && ui->pressed()) return;
+  if (CanShoot) {
+    Shoot();
+  } else if (UIManager::Instance) {
+    UIManager::Instance->PlayReloading();
+  }
+}
+
+void ShootScriptMultiplayer::Shoot() {
+  engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
+  engine::Camera* camera = engine::Camera::main();
+  if (!cameraObject || !camera) {
+    engine::Log::Error("No main camera to throw from");
     return;
   }
-  session->BallThrowButton->SetActive(false);
-  SetTouchable(*session->BallThrowButton, false);
+  const engine::Vector3 origin = cameraObject->transform().position();
+  engine::GameObject* ball = engine::Instantiate(HomingProjectile, origin, engine::Quaternion::Identity());
+  const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
+  engine::RaycastHit hit;
+  // Trigger volumes (the end-of-belt check, balls in flight) are never what the player aims at.
+  const bool hasHit = engine::Physics::Raycast(ray, kRayLength, hit, /*hitTriggers=*/false);
+  if (MultiplayerConnect::Instance)
+    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z,
+                                                    origin.x, origin.y, origin.z);
+
+  HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
+  if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
+      hit.gameObject->CompareTag("BeltColliders")) {
+    if (homing) homing->TargetPosition = ray.GetPoint(kRayLength);
+    ++throwsMade;
+    return;
+  }
+  if (hit.gameObject->CompareTag("Rat")) {
+    if (ball) engine::Destroy(ball);
+    Target = engine::Handle<engine::GameObject>(hit.gameObject);
+    if (!MainControllerMultiplayer::DonotHitRat) StartRoutine(WaitSwipeCue(0.1f));
+    return;
+  }
+  if (CanShoot && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
+  ++throwsMade;
+}
+
+engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
+  co_await engine::WaitForSeconds(sec);
+  // Off and on again, so that its animation starts from the beginning.
+  SetActive(SwipeRatCue, false);
+  SetActive(SwipeRatCue, true);
+}
+
+void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
+  engine::Start(Cooldown(isGoodItem), "StartCooldown");
+}
+
+engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
+  CanShoot = false;
+  UIHUD* hud = Hud();
+  if (!hud) {
+    // Nothing to show the cooldown on; throws stay blocked until a stage start allows them.
+    engine::Log::Error("StartCooldown: no HUD");
+    co_return;
+  }
+  hud->ChangeSliderFillCollor(isGoodItem);
+  hud->PlayCooldownSliderAnimation(isGoodItem ? delayForGoodItem : DelayForBadItem);
+  co_await engine::Delay(isGoodItem ? 2000 : 500);
+  if (isGoodItem)
+    if (UIHUD* again = Hud()) again->ChangeSliderFillCollor(true);
+  CanShoot = true;
+}
+
+void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoodItem) {
+  if (!target || target->transform().childCount() == 0) return;
+  engine::GameObject& marker =
+      target->transform().GetChild(target->transform().childCount() - 1).gameObject();
+  const int cueCount = static_cast<int>(TextCues.size());
+  if (isGoodItem) {
+    if (cueCount < 2) return;
+    SetActive(TextCues[engine::Random::Range(0, 2)], true);
+    if (SoundManager::Instance) SoundManager::Instance->PlayWrongItemHitSound();
+  } else if (ShowCorrectCue) {
+    if (cueCount < 4) return;
+    SetActive(TextCues[engine::Random::Range(3, cueCount)], true);
+    ShowCorrectCue = false;
+    if (SoundManager::Instance) SoundManager::Instance->PlayCorrectItemHitSound();
+  }
+  marker.SetActive(true);
+}
+
+void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop, bool isTarget) {
+  if (!prop) return;
+  StartRoutine(MoveObjectAway(engine::Handle<engine::GameObject>(prop), isTarget));
+}
+
+engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
+                                                       bool isTarget) {
+  co_await engine::WaitForSeconds(0.8);
+  engine::GameObject* prop = propHandle.get();
+  if (!prop) co_return;
+  if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
+  engine::Transform& t = prop->transform();
+  for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
+  RestoreSmashedProp(*prop);
+  if (auto* rb = prop->GetComponent<engine::Rigidbody>())
+    rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  prop->SetActive(false);
+  if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance)
+    (isTarget ? spawner->Targets : spawner->NonTargets)->push_back(propHandle);
+}
+
+void ShootScriptMultiplayer::StopProjectile() {
+  CanShoot = false;
+  if (!SmashSessionController::Instance) return;
+  if (engine::GameObject* button = SmashSessionController::Instance->BallThrowButton.get()) {
+    button->SetActive(false);
+    SetTouchable(*button, false);
+  }
+}
+
+void ShootScriptMultiplayer::SendBallFromPlayer(float ballX, float ballY, float ballZ, float playerX,
+                                                float playerY, float playerZ) {
+  engine::Log::Error("Sending ball");
+  engine::GameObject* ball = engine::Instantiate(Fakeball, engine::Vector3{playerX, playerY, playerZ},
+                                                 engine::Quaternion::Identity());
+  if (!ball) return;
+  if (auto* fake = ball->GetComponent<FakeBall>()) fake->direction = engine::Vector3{ballX, ballY, ballZ};
 }
 
 }  // namespace game

@@ -1,25 +1,58 @@
-// The shooter: turns taps into throws. So far it holds the throw gate (paused, allowed to shoot)
-// that the session opens and closes, and stops throwing when a stage ends.
+// Turns the player's taps into throws: a ray from the camera through the tap picks the prop, a
+// homing ball is thrown at it, and the throw goes to the room. Also owns the throw cooldown, the
+// hit cues, the delayed return of smashed props to their pool and the display of others' throws.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/task.h"
 
 namespace game {
 
 class ShootScriptMultiplayer : public engine::Component {
  public:
   static inline ShootScriptMultiplayer* Instance = nullptr;
-  static inline bool CanShoot = true;  // process-wide, kept across games
+
+  // Process-wide throw flags; they keep their values across games.
+  static inline bool CanShoot = true;
+  static inline bool ShowCorrectCue = false;
+  static inline engine::Handle<engine::GameObject> Target;  // the rat last tapped
+
+  static constexpr float DelayForBadItem = 0.5f;   // seconds
+  static constexpr float delayForGoodItem = 2.0f;  // seconds
+  static constexpr float kRayLength = 100.0f;      // metres
+
+  // Configured.
+  std::vector<engine::Handle<engine::GameObject>> TextCues;  // 0, 1: good-item hit; 3..: rewarded hit
+  engine::Handle<engine::GameObject> SwipeRatCue;
+  std::string HomingProjectile = "HomingProjectile";  // template names
+  std::string Fakeball = "Fakeball";
 
   bool isPaused = true;
 
-  // Ends throwing for the stage: no shots, and the throw button hidden and deaf to touches.
-  void StopProjectile();
+  // Throws made by this shooter's player since the process started (for the bot's report).
+  static inline int throwsMade = 0;
 
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  void Shoot();
+  // Blocks throws for 2 s after a throw at a good item, 0.5 s otherwise; returns at once.
+  void StartCooldown(bool isGoodItem);
+  void DisplayOnHit(engine::GameObject* target, bool isGoodItem);
+  // Puts a smashed prop back into the spawner's pool 0.8 s from now.
+  void MoveObjectAwaySingleplayer(engine::GameObject* prop, bool isTarget);
+  void StopProjectile();
+  void SendBallFromPlayer(float ballX, float ballY, float ballZ, float playerX, float playerY, float playerZ);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Routine WaitSwipeCue(float sec);
+  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
+  static engine::Task<> Cooldown(bool isGoodItem);
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/ui/ui_manager.h"
 
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/ui_hud.h"
 
 namespace game {
 
@@ -9,11 +10,31 @@ bool UIManager::IsSessionController() const {
   return MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient();
 }
 
-// The HUD screen that shows these is not part of the game yet; until it is, they change nothing.
-void UIManager::UpdateTimeOnHUD(float) {}
-void UIManager::SetLeaveText(int, const std::string&) {}
-void UIManager::UpdateLeaveText(int, const std::string&) {}
-void UIManager::UpdateThumbnails(int) {}
-void UIManager::ShowSummaryScreen(float, int) {}
+void UIManager::UpdateTimeOnHUD(float time) {
+  if (UIHUD* hud = HUDScreen.get()) hud->SetTimeText(time);
+}
+
+void UIManager::SetLeaveText(int goodPropsLeft, const std::string& objective) {
+  if (UIHUD* hud = HUDScreen.get()) hud->SetLeaveText(goodPropsLeft, objective);
+}
+
+void UIManager::UpdateLeaveText(int goodPropsLeft, const std::string& goodProp) {
+  if (UIHUD* hud = HUDScreen.get()) hud->SetLeaveText(goodPropsLeft, goodProp);
+}
+
+void UIManager::UpdateThumbnails(int stageIndex) {
+  UIHUD* hud = HUDScreen.get();
+  if (!hud) return;
+  switch (stageIndex) {
+    case 1: hud->SetThumbnails("Glass", "Metal"); break;
+    case 2: hud->SetThumbnails("Metal", "Glass"); break;
+    case 3: hud->SetThumbnails("Plastic", "Metal"); break;
+    default: break;  // no thumbnails for other codes
+  }
+}
+
+void UIManager::PlayReloading() {
+  if (UIHUD* hud = HUDScreen.get()) hud->PlayReloading();
+}
 
 }  // namespace game

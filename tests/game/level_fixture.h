@@ -97,7 +97,10 @@ class LevelFixture : public ::testing::Test {
     scenes::InstallGameScenes(e);
     e.scenes().LoadSceneNow(scenes::kARSceneIndex);
     e.Step();  // the belt's start-up loads the persistent scene
-    sound = &Replace<RecordingSoundManager>(*SoundManager::Instance);
+    // A second manager removes itself while one is Instance, so the spy takes the place first.
+    SoundManager& original = *SoundManager::Instance;
+    SoundManager::Instance = nullptr;
+    sound = &Replace<RecordingSoundManager>(original);
 
     GameAssets::Current().IsSinglePlayer->Value = true;
     ui = &engine::GameObject::Create("UIManager").AddComponent<RecordingUIManager>();

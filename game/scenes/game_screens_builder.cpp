@@ -1,0 +1,204 @@
+#include "game/scenes/game_screens_builder.h"
+
+#include "engine/core/templates.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/trail_renderer.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
+#include "game/session/ui_hud.h"
+#include "game/throwing/cue_animation.h"
+#include "game/throwing/fake_ball.h"
+#include "game/throwing/homing_ball.h"
+#include "game/throwing/visual_cue_anim_ended.h"
+#include "game/ui/spinner.h"
+#include "game/ui/ui_popup.h"
+
+namespace game::scenes {
+
+namespace {
+
+using engine::UIBuilder;
+using engine::UILayout;
+using engine::Vector2;
+
+// Anchored to one corner or edge point of the parent, with the pivot at the same point.
+UILayout At(Vector2 anchor, Vector2 position, Vector2 size) {
+  return {anchor, anchor, anchor, position, size};
+}
+
+// Labels and pictures only show things; they must not swallow the taps meant for the props.
+engine::Text& Label(engine::Transform& parent, const char* name, const char* text, const UILayout& layout,
+                    int size) {
+  engine::Text& t = UIBuilder::CreateText(parent, name, text, layout, size);
+  t.raycastTarget = false;
+  t.color = engine::Color::White();
+  return t;
+}
+
+engine::GameObject& Cue(engine::Transform& parent, const char* name, const char* text, Vector2 position,
+                        engine::Color color) {
+  engine::Text& t = Label(parent, name, text, UILayout::Centered(position, {900, 110}), 72);
+  t.bold = true;
+  t.color = color;
+  engine::GameObject& cue = t.gameObject();
+  cue.AddComponent<VisualCueAnimEnded>();
+  cue.AddComponent<CueAnimation>();
+  cue.SetActive(false);
+  return cue;
+}
+
+}  // namespace
+
+UIHUD& BuildHudScreen(engine::Transform& canvas) {
+  engine::RectTransform& root = UIBuilder::CreateRect(canvas, "HUD", UILayout::Fill());
+  engine::Transform& t = root.transform();
+  UIHUD& hud = root.gameObject().AddComponent<UIHUD>();
+  hud.Score = Label(t, "Score", "Score 0", At({0, 1}, {40, -30}, {500, 80}), 54);
+  hud.Score->alignment = engine::TextAnchor::MiddleLeft;
+  hud.Time = Label(t, "Time", "40.00s", At({1, 1}, {-200, -30}, {400, 80}), 54);
+  hud.Time->alignment = engine::TextAnchor::MiddleRight;
+  hud.LeaveText = Label(t, "LeaveText", "", At({0.5f, 1}, {0, -30}, {800, 80}), 54);
+
+  engine::Image& good =
+      UIBuilder::CreateImage(t, "GoodPropsThumbnail", "", At({0.5f, 1}, {-90, -130}, {120, 120}));
+  engine::Image& bad =
+      UIBuilder::CreateImage(t, "BadPropsThumbnail", "", At({0.5f, 1}, {90, -130}, {120, 120}));
+  good.raycastTarget = bad.raycastTarget = false;
+  good.gameObject().SetActive(false);
+  bad.gameObject().SetActive(false);
+  hud.GoodPropsThumbnail = good;
+  hud.BadPropsThumbnail = bad;
+  for (const char* type : {"Glass", "Metal", "Plastic"}) {
+    hud.GoodPropsThumbnails.push_back({type, std::string("thumb_good_") + type});
+    hud.BadPropsThumbnails.push_back({type, std::string("thumb_bad_") + type});
+  }
+
+  engine::Slider& slider = UIBuilder::CreateSlider(t, "BallThrowCooldown", At({0.5f, 0}, {0, 60}, {600, 36}));
+  slider.interactable = false;
+  if (auto* background = slider.GetComponent<engine::Image>()) background->raycastTarget = false;
+  engine::Image& fill =
+      UIBuilder::CreatePanel(slider.transform(), "Fill", UILayout::Fill(), {1, 1, 1, 95.0f / 255});
+  fill.raycastTarget = false;
+  fill.type = engine::ImageType::Filled;
+  fill.fillMethod = engine::FillMethod::Horizontal;
+  slider.gameObject().SetActive(false);
+  hud.BallThrowCooldown = slider;
+  hud.BallThrowCooldownFill = fill;
+
+  engine::Button& pause = UIBuilder::CreateButton(t, "Pause", "II", At({1, 1}, {-40, -30}, {110, 110}));
+  hud.Pause = pause;
+
+  engine::Image& reloading =
+      UIBuilder::CreatePanel(t, "ReloadingPanel", UILayout::Centered({0, -300}, {420, 90}), {0, 0, 0, 0.5f});
+  reloading.raycastTarget = false;
+  Label(reloading.transform(), "Text", "Reloading...", UILayout::Fill(), 44);
+  reloading.gameObject().SetActive(false);
+  hud.ReloadingPanel = engine::Handle<engine::GameObject>(&reloading.gameObject());
+  return hud;
+}
+
+UIPopup& BuildPopup(engine::Transform& canvas) {
+  engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", UILayout::Centered({0, 0}, {1100, 640}),
+                                               {0.1f, 0.12f, 0.16f, 0.92f});
+  engine::Transform& t = root.transform();
+  UIPopup& popup = root.gameObject().AddComponent<UIPopup>();
+
+  engine::Image& back =
+      UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}), {0, 0, 0, 0.6f});
+  back.transform().SetAsFirstSibling();
+  back.gameObject().SetActive(false);
+  popup.BackPanel = engine::Handle<engine::GameObject>(&back.gameObject());
+
+  popup.TitleLabel = Label(t, "Title", "", UILayout::Centered({0, 240}, {1000, 90}), 60);
+  popup.TitleLabel->bold = true;
+  engine::RectTransform& contentPanel =
+      UIBuilder::CreateRect(t, "ContentPanel", UILayout::Centered({0, 40}, {1000, 280}));
+  popup.ContentPanel = engine::Handle<engine::GameObject>(&contentPanel.gameObject());
+  popup.ContentLabel = Label(contentPanel.transform(), "Content", "", UILayout::Fill(), 40);
+
+  // Outside the content panel: the password layout hides the panel and shows the field.
+  engine::InputField& field =
+      UIBuilder::CreateInputField(t, "InputField", "Password", UILayout::Centered({0, 40}, {700, 90}));
+  field.contentType = engine::InputContentType::Password;
+  field.gameObject().SetActive(false);
+  popup.InputField = field;
+
+  engine::RectTransform& captions =
+      UIBuilder::CreateRect(t, "StageSummaryTextPanel", UILayout::Centered({-200, 60}, {500, 260}));
+  Label(captions.transform(), "Title", "Stage cleared!", At({0.5f, 1}, {200, 0}, {900, 80}), 56);
+  Label(captions.transform(), "TimeBonusCaption", "Time bonus", At({1, 0.5f}, {0, 0}, {450, 70}), 44);
+  Label(captions.transform(), "WrongItemsCaption", "Wrong items", At({1, 0}, {0, 20}, {450, 70}), 44);
+  captions.gameObject().SetActive(false);
+  popup.StageSummaryTextPanel = engine::Handle<engine::GameObject>(&captions.gameObject());
+  engine::RectTransform& bonus =
+      UIBuilder::CreateRect(t, "BonusPanel", UILayout::Centered({250, 60}, {300, 260}));
+  popup.TimeBonusValueText =
+      Label(bonus.transform(), "TimeBonusValue", "0", At({0, 0.5f}, {0, 0}, {300, 70}), 44);
+  popup.WrongItemsCollectedValueText =
+      Label(bonus.transform(), "WrongItemsValue", "0", At({0, 0}, {0, 20}, {300, 70}), 44);
+  bonus.gameObject().SetActive(false);
+  popup.BonusPanel = engine::Handle<engine::GameObject>(&bonus.gameObject());
+
+  popup.ButtonPrimary =
+      UIBuilder::CreateButton(t, "ButtonPrimary", "", UILayout::Centered({-230, -230}, {400, 110}));
+  popup.ButtonSecondary =
+      UIBuilder::CreateButton(t, "ButtonSecondary", "", UILayout::Centered({230, -230}, {400, 110}));
+
+  engine::Image& spinner =
+      UIBuilder::CreateImage(t, "WaitingSpinner", "spinner", UILayout::Centered({0, -230}, {100, 100}));
+  spinner.raycastTarget = false;
+  spinner.gameObject().AddComponent<Spinner>();
+  popup.WaitingSpinner = spinner;
+  return popup;
+}
+
+ThrowCues BuildThrowCues(engine::Transform& canvas) {
+  engine::RectTransform& root = UIBuilder::CreateRect(canvas, "ThrowCues", UILayout::Fill());
+  engine::Transform& t = root.transform();
+  ThrowCues cues;
+  const engine::Color warn{1, 0.35f, 0.3f, 1}, good{0.4f, 1, 0.45f, 1};
+  cues.textCues.emplace_back(&Cue(t, "Cue0", "Oops! Let that one pass", {0, 200}, warn));
+  cues.textCues.emplace_back(&Cue(t, "Cue1", "Not that one!", {0, 200}, warn));
+  cues.textCues.emplace_back(&Cue(t, "Cue2", "Hit", {0, 200}, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue3", "Great!", {0, 200}, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue4", "Smashing!", {0, 200}, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue5", "Well sorted!", {0, 200}, good));
+  cues.swipeRatCue = engine::Handle<engine::GameObject>(
+      &Cue(t, "SwipeRatCue", "Swipe the rat away!", {0, 80}, {1, 0.9f, 0.3f, 1}));
+  cues.bonusTextCue = engine::Handle<engine::GameObject>(
+      &Cue(t, "BonusTextCue", "Rat bonus! Belt speeds up", {0, 320}, good));
+  return cues;
+}
+
+void RegisterBallTemplates(engine::Templates& templates) {
+  templates.Register({"HomingProjectile", [](engine::GameObject& root) {
+                        root.transform().SetLocalScale({0.06f, 0.06f, 0.06f});
+                        auto& renderer = root.AddComponent<engine::MeshRenderer>("Sphere");
+                        renderer.material().color = {1, 0.85f, 0.2f, 1};
+                        auto& rb = root.AddComponent<engine::Rigidbody>();
+                        rb.SetIsKinematic(true);
+                        rb.SetUseGravity(false);
+                        auto& trigger = root.AddComponent<engine::SphereCollider>();
+                        trigger.SetRadius(0.5f);
+                        trigger.SetIsTrigger(true);
+                        auto& trail = root.AddComponent<engine::TrailRenderer>();
+                        trail.time = 0.15f;
+                        trail.width = 0.03f;
+                        root.AddComponent<HomingBall>();
+                      }});
+  templates.Register({"Fakeball", [](engine::GameObject& root) {
+                        root.transform().SetLocalScale({0.06f, 0.06f, 0.06f});
+                        auto& renderer = root.AddComponent<engine::MeshRenderer>("Sphere");
+                        renderer.material().color = {0.5f, 0.8f, 1, 1};
+                        root.AddComponent<FakeBall>();
+                      }});
+}
+
+}  // namespace game::scenes

@@ -1,0 +1,103 @@
+#include "game/session/main_controller_multiplayer.h"
+
+#include "engine/core/time.h"
+#include "game/conveyor/check_prop.h"
+#include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/smash_session_controller.h"
+#include "game/session/sound_manager.h"
+#include "game/session/ui_hud.h"
+#include "game/throwing/move_player_object.h"
+#include "game/throwing/shoot_script_multiplayer.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+UIHUD* Hud() {
+  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+}
+
+float SpeedStep() {
+  return SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
+                                          : SmashSessionController::InitialConveyorSpeedStep;
+}
+
+}  // namespace
+
+void MainControllerMultiplayer::Awake() {
+  Instance = this;
+}
+
+void MainControllerMultiplayer::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MainControllerMultiplayer::Start() {
+  IsSp = IsSingleplayer && IsSingleplayer->Value;
+  engine::Time::SetTimeScale(1);
+}
+
+void MainControllerMultiplayer::GameOver() {
+  if (IsSp) {
+    if (UIManager::Instance) UIManager::Instance->ShowAdAtEndOfGame(false);
+  } else {
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoGameOver();
+    if (MovePlayerObject::Instance) MovePlayerObject::Instance->StopMoveObjectToCamera();
+  }
+  if (auto* sounds = Sounds.get()) sounds->SetActive(false);
+}
+
+void MainControllerMultiplayer::Pause() {
+  if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->isPaused = true;
+  if (auto* image = inputImage.get()) image->SetActive(false);
+}
+
+void MainControllerMultiplayer::Unpause() {
+  if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->isPaused = false;
+  if (auto* image = inputImage.get()) image->SetActive(true);
+}
+
+void MainControllerMultiplayer::RatDragStarted() {
+  DonotHitRat = true;
+  SwipeCooldown = StartRoutine(DenyShooting());
+}
+
+engine::Routine MainControllerMultiplayer::DenyShooting() {
+  ShootScriptMultiplayer::CanShoot = false;
+  if (UIHUD* hud = Hud()) hud->ChangeSliderFillCollor(true).PlayCooldownSliderAnimation(kShotDenialSeconds);
+  co_await engine::WaitForSeconds(kShotDenialSeconds);
+  ShootScriptMultiplayer::CanShoot = true;
+}
+
+void MainControllerMultiplayer::RatDragBonus() {
+  if (SoundManager::Instance) {
+    SoundManager::Instance->PlaySwipeSound();
+    SoundManager::Instance->PlayCorrectItemHitSound();
+  }
+  if (auto* cue = BonusTextCue.get()) cue->SetActive(true);
+  DonotHitRat = false;
+  ++ratBonusesGranted;
+  engine::GameObject* rat = ShootScriptMultiplayer::Target.get();
+  if (!IsSp) {
+    if (MultiplayerConnect* connect = MultiplayerConnect::Instance) {
+      connect->IncreaseConveyorSpeed();
+      if (rat) connect->MoveObjectAway(NetworkIdOf(*rat), true);
+    }
+    return;
+  }
+  // No rat selected: nothing goes back to the pool, and the belt still speeds up.
+  if (rat && ShootScriptMultiplayer::Instance)
+    ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
+  CheckProp::NewConveyerSpeed += SpeedStep();
+}
+
+void MainControllerMultiplayer::StopSwipeCooldown() {
+  if (SwipeCooldown) StopRoutine(SwipeCooldown);
+}
+
+void MainControllerMultiplayer::LeaderBoard() {
+  if (OpenLeaderboard) OpenLeaderboard();
+}
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#include "game/throwing/homing_ball.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/main_controller_multiplayer.h"
+#include "game/session/smash_session_controller.h"
+#include "game/throwing/hit_rules.h"
+#include "game/throwing/shoot_script_multiplayer.h"
+#include "game/throwing/smash_effects.h"
+
+namespace game {
+
+namespace {
+
+std::string CurrentStageText() {
+  return SmashSessionController::Instance ? ToText(SmashSessionController::Instance->CurrentSmashStageType)
+                                          : std::string();
+}
+
+SmashStageType CurrentStage() {
+  return SmashSessionController::Instance ? SmashSessionController::Instance->CurrentSmashStageType
+                                          : SmashStageType::Glass;
+}
+
+}  // namespace
+
+void HomingBall::Start() {
+  if (MainControllerMultiplayer::Instance) IsSingleplayer = MainControllerMultiplayer::Instance->IsSp;
+  rb = engine::Handle<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
+  ShootScriptMultiplayer* shooter = ShootScriptMultiplayer::Instance;
+  engine::GameObject* target = Target.get();
+  if (!target) {
+    if (shooter) shooter->StartCooldown(false);
+    engine::Log::Info("Target is null");
+    return;
+  }
+  if (target->CompareTag("BgCollider") || target->CompareTag("BeltColliders")) return;
+  isGoodItem = target->tag == CurrentStageText();
+  if (shooter) shooter->StartCooldown(isGoodItem);
+}
+
+void HomingBall::Update() {
+  if (engine::GameObject* target = Target.get()) TargetPosition = target->transform().position();
+  engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
+  const engine::Vector3 cameraPosition =
+      cameraObject ? cameraObject->transform().position() : engine::Vector3{};
+  engine::Transform& self = transform();
+  const engine::Vector3 position = self.position();
+  const float toTarget = engine::Vector3::Distance(position, TargetPosition);
+  if (toTarget < kArriveDistance) {
+    self.SetPosition(TargetPosition);
+    return;
+  }
+  const engine::Vector3 direction = (TargetPosition - position).Normalized();
+  const float speed = std::max(MinSpeed, SpeedModifier * engine::Vector3::Distance(position, cameraPosition));
+  self.SetPosition(position + direction * (engine::Time::deltaTime() * speed));
+  if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance)
+    engine::Destroy(&gameObject());
+}
+
+void HomingBall::OnTriggerEnter(engine::Collider& other) {
+  if (resolved_) return;
+  engine::GameObject& prop = other.gameObject();
+  ShootScriptMultiplayer* shooter = ShootScriptMultiplayer::Instance;
+  const SmashStageType stage = CurrentStage();
+  if (engine::GameObject* target = Target.get()) {
+    if (prop.CompareTag("Fruits")) {
+      if (shooter) shooter->DisplayOnHit(target, isGoodItem);
+      prop.SetActive(false);
+    }
+    if (prop.tag != target->tag) return;
+    resolved_ = true;
+    engine::Destroy(&gameObject());
+    if (shooter) shooter->DisplayOnHit(target, isGoodItem);
+  } else {
+    resolved_ = true;
+    engine::Destroy(&gameObject());
+    if (shooter) shooter->DisplayOnHit(&prop, prop.tag == ToText(stage));
+  }
+  ApplyOutcome(prop, DecideHit(stage, prop.tag, prop.name));
+}
+
+void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcome) {
+  if (outcome.effect == SmashEffect::None) return;
+  MultiplayerConnect* connect = MultiplayerConnect::Instance;
+  if (IsSingleplayer) {
+    PerformSmashEffect(prop, outcome.effect, outcome.boxColliderRule);
+    ++smashesMade;
+    if (ShootScriptMultiplayer::Instance)
+      ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
+    if (outcome.singleplayerScore != 0 && connect) connect->IncrementScoreRPC(outcome.singleplayerScore);
+  } else if (connect) {
+    const int networkID = NetworkIdOf(prop);
+    switch (outcome.effect) {
+      case SmashEffect::GlassShatter:
+        connect->SmashGlass(networkID);
+        break;
+      case SmashEffect::SodaCanCrush:
+        connect->SmashSodaCan(networkID);
+        break;
+      case SmashEffect::OilCanCrush:
+        connect->SmashOilCan(networkID);
+        break;
+      case SmashEffect::PlasticCrush:
+        if (outcome.roomCall == "SmashAllergyRPC")
+          connect->SmashAllergy(networkID);
+        else if (outcome.roomCall == "SmashGlassfulRPC")
+          connect->SmashGlassful(networkID);
+        else
+          connect->SmashPET(networkID);
+        break;
+      case SmashEffect::None:
+        break;
+    }
+    ++smashesMade;
+    connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);
+    const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
+                        (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());
+    if (scores) connect->IncrementScore(1);
+  }
+  if (outcome.reward) ShootScriptMultiplayer::ShowCorrectCue = *outcome.reward;
+}
+
+}  // namespace game

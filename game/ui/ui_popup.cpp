@@ -1,0 +1,192 @@
+#include "game/ui/ui_popup.h"
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "game/multiplayer/room_name_generator.h"
+#include "game/session/sound_manager.h"
+#include "game/ui/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+void SetOn(const engine::Handle<T>& element, bool on) {
+  if (auto* e = element.get()) e->gameObject().SetActive(on);
+}
+
+void SetOn(const engine::Handle<engine::GameObject>& element, bool on) {
+  if (auto* e = element.get()) e->SetActive(on);
+}
+
+void SetCaption(const engine::Handle<engine::Button>& button, const std::string& text) {
+  if (auto* b = button.get())
+    if (auto* caption = b->caption()) caption->text = text;
+}
+
+void PlayClick() {
+  if (SoundManager::Instance) SoundManager::Instance->PlayButtonClickSound();
+}
+
+}  // namespace
+
+std::string UIPopup::FormatGeneral(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
+  return buffer;
+}
+
+void UIPopup::Start() {
+  SetOn(WaitingSpinner, true);
+  SetOn(ButtonSecondary, false);
+  // The buttons may outlive the popup in a scene being torn down, so they hold a handle.
+  engine::Handle<UIPopup> self(this);
+  if (auto* b = ButtonPrimary.get())
+    b->onClick.AddListener([self] {
+      if (!self) return;
+      if (Action action = self->OnPrimary) action();  // a copy: the action may replace itself
+      PlayClick();
+    });
+  if (auto* b = ButtonSecondary.get())
+    b->onClick.AddListener([self] {
+      if (!self) return;
+      if (Action action = self->OnSecondary) action();
+      PlayClick();
+    });
+}
+
+UIPopup& UIPopup::SetNormalPopup() {
+  SetOn(TitleLabel, true);
+  SetOn(ContentLabel, true);
+  SetOn(ContentPanel, true);
+  SetOn(StageSummaryTextPanel, false);
+  SetOn(BonusPanel, false);
+  SetOn(InputField, false);
+  return *this;
+}
+
+UIPopup& UIPopup::SetMessage(const std::string& title, const std::string& text) {
+  if (auto* t = TitleLabel.get()) t->text = title;
+  if (auto* c = ContentLabel.get()) c->text = text;
+  return *this;
+}
+
+UIPopup& UIPopup::SetTitle(const std::string& titleText) {
+  if (auto* t = TitleLabel.get()) t->text = titleText;
+  SetOn(TitleLabel, true);
+  return *this;
+}
+
+UIPopup& UIPopup::SetPrimary(const std::string& text, Action onClick) {
+  OnPrimary = std::move(onClick);
+  SetCaption(ButtonPrimary, text);
+  PlayClick();
+  return *this;
+}
+
+UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
+  OnSecondary = std::move(onClick);
+  SetCaption(ButtonSecondary, text);
+  SetOn(ButtonSecondary, true);
+  PlayClick();
+  return *this;
+}
+
+UIPopup& UIPopup::SetSingleOption(bool singleOption) {
+  SetOn(ButtonPrimary, true);
+  SetOn(ButtonSecondary, !singleOption);
+  SetOn(WaitingSpinner, false);
+  return *this;
+}
+
+UIPopup& UIPopup::SetWaitingSingleOption() {
+  SetOn(ButtonPrimary, true);
+  SetOn(ButtonSecondary, false);
+  SetOn(WaitingSpinner, true);
+  return *this;
+}
+
+UIPopup& UIPopup::SetNoButton() {
+  SetOn(ButtonPrimary, false);
+  SetOn(ButtonSecondary, false);
+  SetOn(WaitingSpinner, false);
+  return *this;
+}
+
+UIPopup& UIPopup::SetWaitingMode() {
+  engine::Log::Warning("SetWaitingMode");
+  SetOn(WaitingSpinner, true);
+  SetOn(ButtonPrimary, false);
+  SetOn(ButtonSecondary, false);
+  return *this;
+}
+
+UIPopup& UIPopup::SetNoContentPopup() {
+  SetOn(ContentPanel, false);
+  return *this;
+}
+
+UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
+  SetOn(TitleLabel, false);
+  SetOn(ContentLabel, false);
+  SetOn(ContentPanel, false);
+  SetOn(StageSummaryTextPanel, true);
+  SetOn(BonusPanel, true);
+  if (auto* t = TimeBonusValueText.get()) t->text = FormatGeneral(timeBonus);
+  if (auto* t = WrongItemsCollectedValueText.get()) t->text = std::to_string(wrongProps);
+  return *this;
+}
+
+UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
+  SetOn(TitleLabel, true);
+  SetOn(InputField, true);
+  SetOn(ContentLabel, false);
+  SetOn(ContentPanel, false);
+  SetOn(StageSummaryTextPanel, false);
+  SetOn(BonusPanel, false);
+  SetSingleOption(true);
+  engine::Handle<UIPopup> self(this);
+  return SetPrimary("Confirm", [self, onComplete = std::move(onComplete)] {
+    if (!self) return;
+    if (UIManager::Instance)
+      UIManager::Instance->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), self->GetInputText());
+    if (auto* field = self->InputField.get()) field->SetText("");
+    if (onComplete) onComplete();
+    SetOn(self->InputField, false);
+  });
+}
+
+UIPopup& UIPopup::DisableAllElements() {
+  SetOn(ButtonPrimary, false);
+  SetOn(ButtonSecondary, false);
+  SetOn(ContentLabel, false);
+  SetOn(TitleLabel, false);
+  SetOn(WaitingSpinner, false);
+  SetOn(InputField, false);
+  SetOn(StageSummaryTextPanel, false);
+  SetOn(BonusPanel, false);
+  SetOn(TimeBonusValueText, false);
+  SetOn(WrongItemsCollectedValueText, false);
+  return *this;
+}
+
+std::string UIPopup::GetInputText() const {
+  auto* field = InputField.get();
+  return field ? field->text() : std::string();
+}
+
+void UIPopup::Show(Action onComplete) {
+  UIManager* manager = UIManager::Instance;
+  if (manager && manager->MainMenuScreen && manager->MainMenuScreen->IsVisible()) {
+    engine::Log::Info("Menu Is Visible");
+    return;
+  }
+  UIBaseScreen::Show(std::move(onComplete));
+}
+
+}  // namespace game

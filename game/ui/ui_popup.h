@@ -1,0 +1,65 @@
+// The game's one general-purpose dialog: title, content, two buttons, a waiting spinner, a
+// password input and the stage-summary layout. Callers pick a layout and set texts and actions
+// through chainable setters, then show it. Button actions are looked up at click time, so setting
+// a new one replaces the old.
+#pragma once
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "game/ui/ui_base_screen.h"
+
+namespace engine {
+class Button;
+class Image;
+class InputField;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class UIPopup : public UIBaseScreen {
+ public:
+  Action OnPrimary;
+  Action OnSecondary;
+
+  // Configured elements.
+  engine::Handle<engine::Button> ButtonPrimary;
+  engine::Handle<engine::Button> ButtonSecondary;
+  engine::Handle<engine::Text> ContentLabel;
+  engine::Handle<engine::Text> TitleLabel;
+  engine::Handle<engine::Image> WaitingSpinner;
+  engine::Handle<engine::GameObject> ContentPanel;
+  engine::Handle<engine::InputField> InputField;  // outside ContentPanel: the password layout hides the panel
+  engine::Handle<engine::GameObject> StageSummaryTextPanel;
+  engine::Handle<engine::GameObject> BonusPanel;
+  engine::Handle<engine::Text> TimeBonusValueText;
+  engine::Handle<engine::Text> WrongItemsCollectedValueText;
+  engine::Handle<engine::GameObject> BackPanel;
+
+  UIPopup& SetNormalPopup();
+  UIPopup& SetMessage(const std::string& title, const std::string& text);
+  UIPopup& SetTitle(const std::string& titleText);
+  UIPopup& SetPrimary(const std::string& text, Action onClick);
+  UIPopup& SetSecondary(const std::string& text, Action onClick);
+  UIPopup& SetSingleOption(bool singleOption);
+  UIPopup& SetWaitingSingleOption();
+  UIPopup& SetNoButton();
+  UIPopup& SetWaitingMode();
+  UIPopup& SetNoContentPopup();
+  UIPopup& SetStageSummary(float timeBonus, int wrongProps);
+  // Asks for a room password; "Confirm" creates a room with a generated name and that password.
+  UIPopup& SetGetPasswordPopup(Action onComplete);
+  UIPopup& DisableAllElements();
+  std::string GetInputText() const;
+
+  // Refused, with "Menu Is Visible", while the main menu is shown.
+  void Show(Action onComplete = nullptr) override;
+
+  void Start() override;
+
+  // The general decimal form of a float: shortest, up to seven significant digits.
+  static std::string FormatGeneral(float value);
+};
+
+}  // namespace game

@@ -1,0 +1,83 @@
+// The desktop's dialogs: a modal overlay drawn above the game's canvases.
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kOverlaySortingOrder = 10000;
+
+class OverlayDialog final : public NativeDialog, public std::enable_shared_from_this<OverlayDialog> {
+ public:
+  explicit OverlayDialog(DialogSpec spec) : spec_(std::move(spec)) {}
+
+  void Show() override {
+    if (root_) return;
+    if (!engine::Engine::Current()) {
+      engine::Log::Warning("No engine to show the dialog on");
+      return;
+    }
+    engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("NativeDialog", kOverlaySortingOrder);
+    engine::DontDestroyOnLoad(canvas.gameObject());
+    root_ = engine::Handle<engine::GameObject>(&canvas.gameObject());
+    engine::Transform& parent = canvas.transform();
+    // The blocker catches every press, so the game behind cannot be touched while it is up.
+    engine::UIBuilder::CreatePanel(parent, "Blocker", engine::UILayout::Fill(), {0, 0, 0, 0.5f});
+    engine::Image& box = engine::UIBuilder::CreatePanel(
+        parent, "Box", engine::UILayout::Centered({0, 0}, {900, 460}), {1, 1, 1, 1});
+    engine::Transform& b = box.transform();
+    engine::UIBuilder::CreateText(b, "Title", spec_.title, engine::UILayout::Centered({0, 170}, {840, 70}),
+                                  44)
+        .bold = true;
+    engine::UIBuilder::CreateText(b, "Message", spec_.message,
+                                  engine::UILayout::Centered({0, 30}, {840, 200}), 30);
+    const int count = static_cast<int>(spec_.buttons.size());
+    for (int i = 0; i < count; ++i) {
+      float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 300.0f;
+      engine::Button& button = engine::UIBuilder::CreateButton(
+          b, "Button", spec_.buttons[i].caption, engine::UILayout::Centered({x, -160}, {260, 80}));
+      std::weak_ptr<OverlayDialog> weak = weak_from_this();
+      button.onClick.AddListener([weak, i] {
+        if (auto self = weak.lock()) self->Press(i);
+      });
+    }
+    self_ = shared_from_this();  // kept alive while shown, like a platform window
+  }
+
+  bool isShowing() const override { return static_cast<bool>(root_); }
+
+ private:
+  void Press(int index) {
+    std::function<void()> callback = spec_.buttons[index].onPress;
+    if (engine::GameObject* root = root_.get()) engine::Destroy(root);
+    root_ = nullptr;
+    auto keep = std::move(self_);
+    if (callback) callback();
+  }
+
+  DialogSpec spec_;
+  engine::Handle<engine::GameObject> root_;
+  std::shared_ptr<OverlayDialog> self_;
+};
+
+class OverlayDialogService final : public DialogService {
+ public:
+  std::shared_ptr<NativeDialog> Build(DialogSpec spec) override {
+    return std::make_shared<OverlayDialog>(std::move(spec));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<DialogService> MakeOverlayDialogService() {
+  return std::make_shared<OverlayDialogService>();
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Whole single-player games played by the autoplay bot through the pointer, on the real scenes.
+#include "apps/sortsmash/autoplay_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+
+namespace app {
+namespace {
+
+TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
+  engine::LogCapture quiet;
+  AutoplayResult first = PlayAutoplayGame(1, false);
+  ASSERT_TRUE(first.finished);
+  EXPECT_GE(first.stages, 2);
+  EXPECT_GT(first.score, 0);
+  EXPECT_GT(first.hits, 0);
+  EXPECT_GT(first.ratBonus, 0);
+  EXPECT_LE(first.hits, first.throws);
+  EXPECT_GE(first.gameSeconds, 40.0);
+  EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), first.ToJson());
+}
+
+TEST(Autoplay, RandomTapsScoreLessThanAiming) {
+  engine::LogCapture quiet;
+  int bot = 0, random = 0;
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    AutoplayResult aimed = PlayAutoplayGame(seed, false);
+    AutoplayResult tapped = PlayAutoplayGame(seed, true);
+    ASSERT_TRUE(aimed.finished);
+    ASSERT_TRUE(tapped.finished);
+    bot += aimed.score;
+    random += tapped.score;
+  }
+  EXPECT_GT(bot, random);
+}
+
+TEST(Autoplay, TheFlagTakesNoValueOrRandom) {
+  EXPECT_TRUE(ParseAppOptions({"--headless", "--autoplay"}).options.autoplay);
+  ParseResult random = ParseAppOptions({"--autoplay=random", "--seed", "4"});
+  EXPECT_TRUE(random.options.autoplayRandom);
+  EXPECT_EQ(random.options.seed, 4u);
+  EXPECT_FALSE(ParseAppOptions({"--autoplay=fast"}).error.empty());
+  EXPECT_FALSE(ParseAppOptions({"--headless=yes"}).error.empty());
+}
+
+}  // namespace
+}  // namespace app
