@@ -1,4 +1,5 @@
-// sortsmash-server: the account service and leaderboards over HTTP, in one process.
+// sortsmash-server: the hosted services in one process: the room service, and the account service
+// and leaderboards over HTTP. Each service parses its own flags.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -6,33 +7,58 @@
 
 #include "server/accounts/http_server_options.h"
 #include "server/http/http_server.h"
-#include "server/http/termination_signal.h"
+#include "server/rooms/rooms_server_main.h"
+#include "server/rooms/rooms_server_options.h"
 
 int main(int argc, char** argv) {
-  // Block the stop signals before any service thread starts, so that only the wait below sees them.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-
   std::vector<std::string> args(argv + 1, argv + argc);
-  server::HttpFlagsResult http = server::ParseHttpServerFlags(args);
-  if (http.help) {
-    std::printf("usage: sortsmash-server [flags]\n%s", server::HttpServerFlagsHelp().c_str());
-    return 0;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::printf("Usage: sortsmash-server [flags]\n\n%s%s", rooms::RoomsServerFlagsHelp().c_str(),
+                  server::HttpServerFlagsHelp().c_str());
+      return 0;
+    }
   }
-  if (!http.error.empty() || !http.rest.empty()) {
-    std::fprintf(stderr, "sortsmash-server: %s\n",
-                 http.error.empty() ? ("unknown argument " + http.rest.front()).c_str() : http.error.c_str());
+
+  std::string error;
+  rooms::RoomServerOptions roomsOptions;
+  if (!rooms::ParseRoomsServerFlags(args, roomsOptions, error)) {
+    std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
     return 2;
+  }
+  server::HttpFlagsResult http = server::ParseHttpServerFlags(args);
+  if (!http.error.empty()) {
+    std::fprintf(stderr, "sortsmash-server: %s\n", http.error.c_str());
+    return 2;
+  }
+  if (!http.rest.empty()) {
+    std::fprintf(stderr, "sortsmash-server: unknown flag %s (see --help)\n", http.rest.front().c_str());
+    return 2;
+  }
+
+  // Signals are taken by sigwait below; blocked before any service thread starts so none gets them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  auto rooms = rooms::StartRooms(roomsOptions, error);
+  if (!rooms) {
+    std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
+    return 1;
   }
   server::HttpServer httpServer(http.options);
   if (server::Status s = httpServer.Start(); !s.ok()) {
     std::fprintf(stderr, "sortsmash-server: %s\n", s.message.c_str());
+    rooms->Stop();
     return 1;
   }
-  server::WaitForTerminationSignal();
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "sortsmash-server: stopping\n");
   httpServer.Stop();
+  rooms->Stop();
   return 0;
 }

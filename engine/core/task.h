@@ -41,89 +41,84 @@ struct TaskPromiseBase {
 };
 }  // namespace detail
 
-template <class T = void>
-class [[nodiscard]] Task {
+// Owns a task's coroutine frame and lets another task await it; Task<T> adds the result.
+template <class Promise>
+class TaskHandle {
  public:
-  struct promise_type : detail::TaskPromiseBase {
-    std::optional<T> value;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    template <class U>
-    void return_value(U&& v) {
-      value.emplace(std::forward<U>(v));
-    }
-  };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = std::coroutine_handle<Promise>;
 
-  Task() = default;
-  explicit Task(Handle h) : handle_(h) {}
-  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
-  Task& operator=(Task&& o) noexcept {
+  TaskHandle() = default;
+  explicit TaskHandle(Handle h) : handle_(h) {}
+  TaskHandle(TaskHandle&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  TaskHandle& operator=(TaskHandle&& o) noexcept {
     if (this != &o) {
       Reset();
       handle_ = std::exchange(o.handle_, {});
     }
     return *this;
   }
-  ~Task() { Reset(); }
+  ~TaskHandle() { Reset(); }
 
   bool await_ready() const noexcept { return !handle_; }
   std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) {
     handle_.promise().continuation = awaiting;
     return handle_;
   }
-  T await_resume() {
-    auto& p = handle_.promise();
-    if (p.error) std::rethrow_exception(p.error);
-    return std::move(*p.value);
-  }
   Handle Release() { return std::exchange(handle_, {}); }
+
+ protected:
+  void RethrowError() const {
+    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
+  }
+  Handle handle_;
 
  private:
   void Reset() {
     if (handle_) handle_.destroy();
     handle_ = {};
   }
-  Handle handle_;
+};
+
+namespace detail {
+template <class T>
+struct TaskValuePromise;
+struct TaskVoidPromise;
+}  // namespace detail
+
+template <class T = void>
+class [[nodiscard]] Task : public TaskHandle<detail::TaskValuePromise<T>> {
+ public:
+  using promise_type = detail::TaskValuePromise<T>;
+  using TaskHandle<promise_type>::TaskHandle;
+  T await_resume() {
+    this->RethrowError();
+    return std::move(*this->handle_.promise().value);
+  }
 };
 
 template <>
-class [[nodiscard]] Task<void> {
+class [[nodiscard]] Task<void> : public TaskHandle<detail::TaskVoidPromise> {
  public:
-  struct promise_type : detail::TaskPromiseBase {
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    void return_void() {}
-  };
-  using Handle = std::coroutine_handle<promise_type>;
-
-  Task() = default;
-  explicit Task(Handle h) : handle_(h) {}
-  Task(Task&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
-  Task& operator=(Task&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      handle_ = std::exchange(o.handle_, {});
-    }
-    return *this;
-  }
-  ~Task() { Reset(); }
-
-  bool await_ready() const noexcept { return !handle_; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) {
-    handle_.promise().continuation = awaiting;
-    return handle_;
-  }
-  void await_resume() {
-    if (handle_.promise().error) std::rethrow_exception(handle_.promise().error);
-  }
-  Handle Release() { return std::exchange(handle_, {}); }
-
- private:
-  void Reset() {
-    if (handle_) handle_.destroy();
-    handle_ = {};
-  }
-  Handle handle_;
+  using promise_type = detail::TaskVoidPromise;
+  using TaskHandle<promise_type>::TaskHandle;
+  void await_resume() { RethrowError(); }
 };
+
+namespace detail {
+template <class T>
+struct TaskValuePromise : TaskPromiseBase {
+  std::optional<T> value;
+  Task<T> get_return_object() { return Task<T>(std::coroutine_handle<TaskValuePromise>::from_promise(*this)); }
+  template <class U>
+  void return_value(U&& v) {
+    value.emplace(std::forward<U>(v));
+  }
+};
+struct TaskVoidPromise : TaskPromiseBase {
+  Task<> get_return_object() { return Task<>(std::coroutine_handle<TaskVoidPromise>::from_promise(*this)); }
+  void return_void() {}
+};
+}  // namespace detail
 
 // Starts a task without awaiting it; it runs now up to its first suspension.
 void Start(Task<> task, std::string name = "task");

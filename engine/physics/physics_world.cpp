@@ -23,6 +23,15 @@ namespace {
 constexpr float kEnterDistance = 1e-3f;
 constexpr int kMaxContactsReported = 4;
 constexpr float kMinDynamicMass = 1e-4f;
+// Contact points Bullet adds around the first one each step by tilting the shapes slightly. Props
+// slide several millimetres a step on the belt, which breaks every old point; a capsule lying on
+// its side then kept one point a step, see-sawed about it and dug into the belt.
+constexpr int kPerturbationIterations = 3;
+constexpr int kPerturbBelowPoints = 5;  // more than a manifold holds: every step
+// A body that moves further in one step than this share of its smallest half-size is swept, so
+// that a ball thrown at a prop or the thin belt cannot step past it.
+constexpr float kCcdThresholdShare = 0.5f;
+constexpr float kCcdSweptRadiusShare = 0.8f;
 
 PhysicsBody* EntryOf(const btCollisionObject* o) { return static_cast<PhysicsBody*>(o->getUserPointer()); }
 
@@ -146,7 +155,10 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> deliveries;
   std::unordered_set<const Collider*> reshaped;  // colliders whose shape must be built again
 
-  Impl() { world.getPairCache()->setOverlapFilterCallback(&filter); }
+  Impl() {
+    config.setConvexConvexMultipointIterations(kPerturbationIterations, kPerturbBelowPoints);
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+  }
   ~Impl() { Teardown(); }
 
   void Teardown() {
@@ -289,6 +301,17 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
     body->forceActivationState(ACTIVE_TAG);
     body->activate(true);
   }
+  // Swept only when it moves fast for its size, with a sphere that stays inside the body.
+  btScalar inner = 0;
+  if (!rb.isKinematic() && !e->children.empty()) {
+    btVector3 lo, hi;
+    body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 nearest = lo.absolute();
+    nearest.setMin(hi.absolute());
+    inner = std::min({nearest.x(), nearest.y(), nearest.z()});
+  }
+  body->setCcdMotionThreshold(inner > 0 ? kCcdThresholdShare * inner : 0);
+  body->setCcdSweptSphereRadius(kCcdSweptRadiusShare * inner);
   body->setLinearFactor(linear);
   body->setAngularFactor(angular);
   body->updateInertiaTensor();
@@ -406,10 +429,17 @@ void PhysicsWorld::Rebuild() {
     }
     e.children = kept;
     if (!e.isRigid && e.children.empty()) continue;  // nothing to collide with
+    // A lone collider centred on its own object collides as its plain shape. Bullet tests the
+    // children of a compound by their bare bounding boxes, so a sphere resting exactly on the belt
+    // dropped out of the pair whenever it floated a hair above it and fell freely for a step.
+    btCollisionShape* collisionShape = e.shape.get();
+    if (e.children.size() == 1 && &e.children[0]->gameObject() == &owner.gameObject() &&
+        e.childOffsets[0].getOrigin().isZero())
+      collisionShape = e.childShapes[0].get();
     float friction = e.children.empty() ? 0.6f : e.children.front()->friction();
     float bounciness = e.children.empty() ? 0.0f : e.children.front()->bounciness();
     if (e.isRigid) {
-      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, e.shape.get(), btVector3(1, 1, 1));
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, collisionShape, btVector3(1, 1, 1));
       auto body = std::make_unique<btRigidBody>(info);
       e.body = body.get();
       e.object = std::move(body);
@@ -417,7 +447,7 @@ void PhysicsWorld::Rebuild() {
       e.object->setInterpolationWorldTransform(pose);
     } else {
       e.object = std::make_unique<btCollisionObject>();
-      e.object->setCollisionShape(e.shape.get());
+      e.object->setCollisionShape(collisionShape);
       e.object->setWorldTransform(pose);
       int flags = btCollisionObject::CF_STATIC_OBJECT;
       if (e.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;

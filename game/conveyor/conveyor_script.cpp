@@ -16,6 +16,7 @@ void ConveyorScript::Start() {
   listOfRigidbodiesOnConveyor.clear();
   previousConveyorSpeed = conveyorSpeed;
   UpdateDirection();
+  previousDirection = conveyorDirectionVector;
   if (!GetComponent<engine::MeshRenderer>()) LogMissing("The belt surface's MeshRenderer");
   StartRoutine(MoveBelt());
 }
@@ -45,13 +46,16 @@ engine::Routine ConveyorScript::MoveBelt() {
     if (auto* renderer = GetComponent<engine::MeshRenderer>())
       renderer->material().SetTextureOffset("_MainTex", {0.0f, conveyorBeltMaterialOffset});
 
-    if (conveyorSpeed != previousConveyorSpeed) {
+    // A turned belt redirects what it carries just as a change of speed does.
+    if (conveyorSpeed != previousConveyorSpeed || conveyorDirectionVector != previousDirection) {
+      const engine::Vector3 previousVelocity = previousDirection * previousConveyorSpeed;
       for (auto& body : listOfRigidbodiesOnConveyor)
-        if (body) body->SetVelocity(body->velocity() - conveyorVelocityVector);
+        if (body) body->SetVelocity(body->velocity() - previousVelocity);
       conveyorVelocityVector = conveyorDirectionVector * conveyorSpeed;
       for (auto& body : listOfRigidbodiesOnConveyor)
         if (body) body->SetVelocity(body->velocity() + conveyorVelocityVector);
       previousConveyorSpeed = conveyorSpeed;
+      previousDirection = conveyorDirectionVector;
     }
 
     if (!lockOrientationOfCollidingObjects)

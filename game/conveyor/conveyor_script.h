@@ -37,6 +37,7 @@ class ConveyorScript : public engine::Component {
   void UpdateDirection();
 
   engine::Vector3 conveyorVelocityVector{};
+  engine::Vector3 previousDirection{};  // the direction the carried bodies were last given
   float conveyorBeltMaterialOffset = 0.0f;
   std::vector<engine::Handle<engine::Rigidbody>> listOfRigidbodiesOnConveyor;
 };

@@ -5,37 +5,43 @@
 
 namespace game {
 
-namespace {
+std::vector<std::string> RoomNameGenerator::VerbList;
+std::vector<std::string> RoomNameGenerator::NounList;
 
-const std::string& Draw(const std::vector<std::string>& words) {
-  static const std::string none;
-  if (words.empty()) return none;  // lists not loaded: the name simply lacks that word
-  return words[engine::Random::Range(0, static_cast<int>(words.size()))];
-}
-
-}  // namespace
-
-std::vector<std::string> RoomNameGenerator::SplitLines(const std::string& text) {
-  std::vector<std::string> parts;
+std::vector<std::string> RoomNameGenerator::SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
+    lines.emplace_back(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return lines;
     start = end + 1;
   }
 }
 
 void RoomNameGenerator::GetWordLists() {
-  VerbList = SplitLines(engine::TextResources::Load("VerbWords").value_or(""));
-  NounList = SplitLines(engine::TextResources::Load("NounWords").value_or(""));
+  // A missing resource leaves its list empty (TextResources has logged why).
+  auto verbs = engine::TextResources::Load("VerbWords");
+  VerbList = verbs ? SplitLines(*verbs) : std::vector<std::string>{};
+  auto nouns = engine::TextResources::Load("NounWords");
+  NounList = nouns ? SplitLines(*nouns) : std::vector<std::string>{};
 }
 
+namespace {
+
+// An empty list gives an empty word rather than reading past its end.
+std::string Pick(const std::vector<std::string>& words) {
+  if (words.empty()) return {};
+  return words[engine::Random::Range(0, static_cast<int>(words.size()))];
+}
+
+}  // namespace
+
 std::string RoomNameGenerator::GenerateRoomName() {
-  return Draw(VerbList) + Draw(NounList);
+  std::string verb = Pick(VerbList);
+  std::string noun = Pick(NounList);
+  return verb + noun;
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "server/accounts/http_server_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace server {
@@ -63,17 +64,26 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
 
 std::string HttpServerFlagsHelp() {
   HttpServerOptions defaults;
-  return "  --http-port Q     HTTP port of the account service and leaderboards (default " +
-         std::to_string(defaults.port) +
-         "; 0 picks a free port)\n"
-         "  --http-host H     address the HTTP service listens on (default " +
-         defaults.host +
-         ")\n"
-         "  --db PATH         SQLite database file (default " +
-         defaults.dbPath +
-         ")\n"
-         "  --title-id ID     the game's title identifier on the account service (default " +
-         defaults.titleId + ", the game's default)\n";
+  struct Line {
+    const char* flag;
+    const char* meaning;
+    std::string byDefault;
+  };
+  const Line lines[] = {
+      {"--http-port PORT", "TCP port of the account service and leaderboards (0 picks a free one)",
+       std::to_string(defaults.port)},
+      {"--http-host ADDRESS", "address the HTTP service listens on", defaults.host},
+      {"--db PATH", "SQLite database file", defaults.dbPath},
+      {"--title-id ID", "the game's title identifier on the account service (the game's default)",
+       defaults.titleId},
+  };
+  std::string out = "\nAccount service and leaderboards (HTTP):\n";
+  for (const Line& line : lines) {
+    std::string flag = line.flag;
+    flag.resize(std::max<size_t>(flag.size() + 1, 29), ' ');
+    out += "  " + flag + line.meaning + " (default " + line.byDefault + ")\n";
+  }
+  return out;
 }
 
 }  // namespace server

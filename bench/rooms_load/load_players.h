@@ -1,0 +1,45 @@
+// Simulated players for the room-service load generator: one thread drives whole rooms of
+// players over its own ENet hosts and measures what it sends, what arrives and how fast.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace rooms_load {
+
+struct LoadPlan {
+  std::vector<uint16_t> serverPorts;  // players spread over these
+  int playersPerRoom = 5;
+  double startTime = 0;  // steady seconds: when the game profile starts (set once all joined)
+  double warmupSeconds = 2;
+  double measureSeconds = 20;
+  double drainSeconds = 1.5;  // after the window: copies still on the way are counted
+  double connectsPerSecondPerThread = 250;
+};
+
+struct LoadShared {
+  std::atomic<int> connected{0};
+  std::atomic<int> joined{0};
+  std::atomic<double> startTime{0};  // 0 until the main thread starts the profile
+  std::atomic<bool> abort{false};
+};
+
+struct LoadResult {
+  int players = 0;
+  int connected = 0;
+  int joined = 0;
+  uint64_t sentInWindow = 0;
+  uint64_t expectedCopies = 0;   // of calls sent in the window: one per member of the room
+  uint64_t deliveredCopies = 0;  // of those, the copies that arrived
+  std::vector<float> roundTripsMs;
+  double cpuSeconds = 0;
+};
+
+double Now();  // steady clock, seconds
+
+// Drives rooms [firstRoom, firstRoom + roomCount) until the measured window and the drain are over.
+LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom, int roomCount,
+                         uint32_t seed);
+
+}  // namespace rooms_load

@@ -1,0 +1,450 @@
+#include "platform/rooms/room_client.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/templates.h"
+#include "platform/rooms/network_view.h"
+#include "server/rooms/room_codec.h"
+
+namespace platform {
+
+namespace {
+
+DisconnectCause CauseOf(uint32_t serverReason) {
+  switch (static_cast<rooms::DisconnectReason>(serverReason)) {
+    case rooms::DisconnectReason::ProtocolVersion:
+    case rooms::DisconnectReason::Refused:
+      return DisconnectCause::ServerRefused;
+    case rooms::DisconnectReason::Misbehaving:
+      return DisconnectCause::KickedByServer;
+    case rooms::DisconnectReason::ServerFull:
+      return DisconnectCause::ServerRefused;
+    case rooms::DisconnectReason::ShuttingDown:
+      return DisconnectCause::ServerShutdown;
+  }
+  return DisconnectCause::ConnectionLost;  // 0: ENet gave up waiting
+}
+
+}  // namespace
+
+RoomClient::RoomClient(RoomClientSettings settings) : settings_(std::move(settings)) {
+  if (settings_.pumpWithEngine) {
+    if (engine::Engine* e = engine::Engine::Current()) pumpId_ = e->AddPump([this] { Service(0); });
+  }
+}
+
+RoomClient::~RoomClient() {
+  if (pumpId_ != 0) {
+    if (engine::Engine* e = engine::Engine::Current()) e->RemovePump(pumpId_);
+  }
+  for (auto& [id, view] : views_)
+    if (NetworkView* v = view.get()) v->client_ = nullptr;
+  transport_.reset();  // says goodbye when still connected
+}
+
+bool RoomClient::IsConnected() const {
+  return state_ == RoomClientState::ConnectedToMaster || state_ == RoomClientState::Joining ||
+         state_ == RoomClientState::InRoom || state_ == RoomClientState::Leaving;
+}
+
+bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
+  if (state_ != RoomClientState::Disconnected) return false;
+  gameVersion_ = std::move(gameVersion);
+  RoomEndpoint endpoint = settings_.server;
+  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
+    endpoint = it->second;
+  if (!transport_) transport_ = MakeEnetRoomTransport();
+  if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
+    engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
+    Defer([this] { Fire(OnFailedToConnect, DisconnectCause::ConnectFailed); });
+    return true;
+  }
+  state_ = RoomClientState::Connecting;
+  return true;
+}
+
+void RoomClient::Disconnect() {
+  if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
+  state_ = RoomClientState::Disconnecting;
+  transport_->Disconnect();
+}
+
+void RoomClient::DropConnectionSilently() {
+  if (transport_) transport_->DropSilently();
+}
+
+bool RoomClient::SendRaw(std::span<const uint8_t> bytes) {
+  return transport_ && transport_->Send(bytes);
+}
+
+bool RoomClient::SendMessage(const rooms::Message& message) {
+  std::vector<uint8_t> bytes = rooms::Encode(message);
+  if (bytes.size() > rooms::kMaxClientMessageBytes) {
+    engine::Log::Error("rooms: message of " + std::to_string(bytes.size()) +
+                       " bytes is over the limit; not sent");
+    return false;
+  }
+  return transport_ && transport_->Send(bytes);
+}
+
+void RoomClient::Service(uint32_t timeoutMs) {
+  auto deferred = std::move(deferred_);
+  deferred_.clear();
+  for (auto& fn : deferred) fn();
+  if (transport_) transport_->Poll([this](const RoomTransport::Event& e) { OnTransportEvent(e); }, timeoutMs);
+}
+
+void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
+  switch (event.type) {
+    case RoomTransport::EventType::Connected:
+      state_ = RoomClientState::Greeting;
+      SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_});
+      return;
+    case RoomTransport::EventType::Disconnected: {
+      RoomClientState was = state_;
+      if (was == RoomClientState::Disconnected) return;  // a refusal already reported it
+      if (was == RoomClientState::Connecting || was == RoomClientState::Greeting) {
+        EndConnection(DisconnectCause::None);
+        DisconnectCause cause =
+            event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout;
+        Fire(OnFailedToConnect, cause);
+        return;
+      }
+      DisconnectCause cause = was == RoomClientState::Disconnecting ? DisconnectCause::ClientDisconnect
+                                                                    : CauseOf(event.disconnectData);
+      EndConnection(cause);
+      Fire(OnDisconnected, cause);
+      return;
+    }
+    case RoomTransport::EventType::Received: {
+      Fire(OnMessageBytes, event.bytes);
+      rooms::DecodeResult decoded = rooms::Decode(event.bytes);
+      if (!decoded.ok) {
+        engine::Log::Error("rooms: dropped a malformed message from the server: " + decoded.error);
+        return;
+      }
+      OnMessage(decoded.message);
+      return;
+    }
+  }
+}
+
+void RoomClient::EndConnection(DisconnectCause) {
+  ClearRoom();
+  state_ = RoomClientState::Disconnected;
+  inLobby_ = false;
+  roomList_.clear();
+  creating_ = false;
+}
+
+RoomPlayer* RoomClient::FindPlayer(int actor) {
+  for (RoomPlayer& p : players_)
+    if (p.actorNumber == actor) return &p;
+  return nullptr;
+}
+
+const RoomPlayer* RoomClient::MasterClient() const {
+  for (const RoomPlayer& p : players_)
+    if (p.actorNumber == masterActor_) return &p;
+  return nullptr;
+}
+
+void RoomClient::OnMessage(rooms::Message& message) {
+  using namespace rooms;
+  if (std::holds_alternative<Welcome>(message)) {
+    if (state_ != RoomClientState::Greeting) return;
+    state_ = RoomClientState::ConnectedToMaster;
+    Fire(OnConnected);
+    if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
+    return;
+  }
+  if (auto* refused = std::get_if<Refused>(&message)) return OnRefused(*refused);
+  if (std::holds_alternative<LobbyJoined>(message)) {
+    inLobby_ = true;
+    return Fire(OnJoinedLobby);
+  }
+  if (std::holds_alternative<LobbyLeft>(message)) {
+    inLobby_ = false;
+    roomList_.clear();
+    return Fire(OnLeftLobby);
+  }
+  if (auto* list = std::get_if<rooms::RoomList>(&message)) {
+    if (list->complete) roomList_.clear();
+    for (RoomInfo& info : list->rooms) {
+      auto it = std::find_if(roomList_.begin(), roomList_.end(),
+                             [&](const RoomInfo& r) { return r.name == info.name; });
+      if (info.removed) {
+        if (it != roomList_.end()) roomList_.erase(it);
+      } else if (it != roomList_.end()) {
+        *it = info;
+      } else {
+        roomList_.push_back(info);
+      }
+    }
+    return Fire(OnRoomListUpdate, roomList_);
+  }
+  if (auto* joined = std::get_if<rooms::JoinedRoom>(&message)) return OnJoined(*joined);
+  if (std::holds_alternative<rooms::LeftRoom>(message)) {
+    if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
+    ClearRoom();
+    state_ = RoomClientState::ConnectedToMaster;
+    Fire(OnLeftRoom);
+    if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
+    return;
+  }
+  if (!InRoom() && state_ != RoomClientState::Leaving) return;  // room traffic after we left
+  if (auto* pj = std::get_if<PlayerJoined>(&message)) {
+    players_.push_back({pj->player.actor, pj->player.name, false});
+    RoomPlayer copy = players_.back();
+    return Fire(OnPlayerEnteredRoom, copy);
+  }
+  if (auto* pl = std::get_if<PlayerLeft>(&message)) {
+    auto it = std::find_if(players_.begin(), players_.end(),
+                           [&](const RoomPlayer& p) { return p.actorNumber == pl->actor; });
+    if (it == players_.end()) return;
+    RoomPlayer gone = *it;
+    players_.erase(it);
+    return Fire(OnPlayerLeftRoom, gone);
+  }
+  if (auto* renamed = std::get_if<PlayerRenamed>(&message)) {
+    if (RoomPlayer* p = FindPlayer(renamed->player.actor)) p->name = renamed->player.name;
+    return;
+  }
+  if (auto* mc = std::get_if<MasterChanged>(&message)) {
+    masterActor_ = mc->actor;
+    if (const RoomPlayer* master = MasterClient()) {
+      RoomPlayer copy = *master;
+      Fire(OnMasterClientSwitched, copy);
+    }
+    return;
+  }
+  if (auto* props = std::get_if<RoomPropertiesChanged>(&message)) {
+    for (auto& [key, value] : props->properties) properties_[key] = value;
+    return Fire(OnRoomPropertiesUpdate, props->properties);
+  }
+  if (auto* call = std::get_if<RemoteCallEvent>(&message)) {
+    RemoteCallInfo info{call->sender, call->viewId, std::move(call->name), std::move(call->args)};
+    Fire(OnRemoteCallReceived, info);
+    auto it = views_.find(info.viewId);
+    NetworkView* view = it == views_.end() ? nullptr : it->second.get();
+    if (!view) {
+      engine::Log::Warning("rooms: remote call \"" + info.name + "\" for unknown network ID " +
+                           std::to_string(info.viewId) + "; dropped");
+      return;
+    }
+    view->Invoke(info);
+    return;
+  }
+  if (auto* inst = std::get_if<InstantiateEvent>(&message)) return SpawnRemote(*inst);
+  if (auto* destroyed = std::get_if<DestroyEvent>(&message)) {
+    if (NetworkView* view = FindView(destroyed->viewId)) engine::Destroy(&view->gameObject());
+    return;
+  }
+  engine::Log::Warning("rooms: dropped an unexpected message from the server");
+}
+
+void RoomClient::OnRefused(const rooms::Refused& refused) {
+  using rooms::MessageType;
+  int code = static_cast<int>(refused.code);
+  engine::Log::Warning("rooms: server refused (" + std::to_string(code) + "): " + refused.message);
+  switch (refused.request) {
+    case MessageType::Hello:
+      EndConnection(DisconnectCause::ServerRefused);
+      transport_->Disconnect();
+      Fire(OnFailedToConnect, DisconnectCause::ServerRefused);
+      return;
+    case MessageType::CreateRoom:
+      if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
+      creating_ = false;
+      return Fire(OnCreateRoomFailed, code, refused.message);
+    case MessageType::JoinRoom:
+      if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
+      return Fire(OnJoinRoomFailed, code, refused.message);
+    default:
+      return Fire(OnOperationRefused, code, refused.message);
+  }
+}
+
+void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
+  if (state_ != RoomClientState::Joining) return;
+  state_ = RoomClientState::InRoom;
+  inLobby_ = false;
+  roomList_.clear();
+  roomName_ = joined.roomName;
+  roomMaxPlayers_ = joined.maxPlayers;
+  roomServer_ = settings_.server;
+  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
+    roomServer_ = it->second;
+  if (!joined.host.empty()) roomServer_ = {joined.host, joined.port};
+  actor_ = joined.actor;
+  masterActor_ = joined.masterActor;
+  nextViewSerial_ = 1;
+  players_.clear();
+  for (auto& p : joined.players) players_.push_back({p.actor, p.name, p.actor == actor_});
+  properties_ = std::move(joined.properties);
+  creating_ = false;
+  if (joined.created) Fire(OnCreatedRoom);
+  if (InRoom()) Fire(OnJoinedRoom);
+}
+
+void RoomClient::ClearRoom() {
+  for (engine::ObjectHandle h : spawned_)
+    if (engine::GameObject* o = engine::ResolveObject(h)) engine::Destroy(o);
+  spawned_.clear();
+  roomName_.clear();
+  players_.clear();
+  properties_.clear();
+  actor_ = masterActor_ = 0;
+}
+
+bool RoomClient::JoinLobby() {
+  if (state_ != RoomClientState::ConnectedToMaster) return false;
+  return SendMessage(rooms::JoinLobby{});
+}
+
+bool RoomClient::LeaveLobby() {
+  if (!inLobby_) return false;
+  return SendMessage(rooms::LeaveLobby{});
+}
+
+void RoomClient::SetPlayerName(std::string name) {
+  playerName_ = std::move(name);
+  if (IsConnected()) SendMessage(rooms::SetPlayerName{playerName_});
+}
+
+bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
+  if (state_ != RoomClientState::ConnectedToMaster) return false;
+  rooms::CreateRoom m{std::move(name), options.maxPlayers,          options.isVisible,
+                      options.isOpen,  std::move(options.password), std::move(options.properties)};
+  if (!SendMessage(m)) return false;
+  state_ = RoomClientState::Joining;
+  creating_ = true;
+  return true;
+}
+
+bool RoomClient::JoinRoom(std::string name, std::string password) {
+  if (state_ != RoomClientState::ConnectedToMaster) return false;
+  if (!SendMessage(rooms::JoinRoom{std::move(name), std::move(password)})) return false;
+  state_ = RoomClientState::Joining;
+  return true;
+}
+
+bool RoomClient::LeaveRoom() {
+  if (state_ != RoomClientState::InRoom) return false;
+  if (!SendMessage(rooms::LeaveRoom{})) return false;
+  state_ = RoomClientState::Leaving;
+  return true;
+}
+
+bool RoomClient::SetRoomProperties(rooms::Properties properties) {
+  if (!InRoom()) return false;
+  return SendMessage(rooms::SetRoomProperties{std::move(properties)});
+}
+
+const rooms::Value* RoomClient::GetRoomProperty(std::string_view key) const {
+  auto it = properties_.find(std::string(key));
+  return it == properties_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> RoomClient::GetRoomPropertyText(std::string_view key) const {
+  const rooms::Value* v = GetRoomProperty(key);
+  if (const auto* text = v ? std::get_if<std::string>(v) : nullptr) return *text;
+  return std::nullopt;
+}
+
+bool RoomClient::SendRemoteCall(int viewId, std::string name, std::vector<RemoteValue> args) {
+  if (!InRoom()) return false;  // outside a room a call goes nowhere
+  return SendMessage(rooms::RemoteCall{viewId, std::move(name), std::move(args)});
+}
+
+void RoomClient::RegisterView(NetworkView& view) {
+  auto it = views_.find(view.viewID);
+  if (it != views_.end() && it->second.get() && it->second.get() != &view)
+    engine::Log::Warning("rooms: network ID " + std::to_string(view.viewID) +
+                         " registered twice; the newer wins");
+  view.client_ = this;
+  views_[view.viewID] = engine::Handle<NetworkView>(&view);
+}
+
+void RoomClient::UnregisterView(NetworkView& view) {
+  auto it = views_.find(view.viewID);
+  if (it != views_.end() && (!it->second.get() || it->second.get() == &view)) views_.erase(it);
+  view.client_ = nullptr;
+}
+
+NetworkView* RoomClient::FindView(int viewId) const {
+  auto it = views_.find(viewId);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+int RoomClient::AllocateViewId() {
+  if (!InRoom()) return 0;
+  while (nextViewSerial_ < rooms::kViewIdsPerActor) {
+    int id = actor_ * rooms::kViewIdsPerActor + nextViewSerial_++;
+    if (!FindView(id)) return id;
+  }
+  return 0;
+}
+
+namespace {
+
+engine::GameObject* BuildNetworked(RoomClient& client, const std::string& templateName, int viewId,
+                                   int creator, engine::Vector3 position, engine::Quaternion rotation) {
+  engine::GameObject* object = engine::Instantiate(templateName, position, rotation);
+  if (!object) return nullptr;
+  NetworkView* view = object->GetComponent<NetworkView>();
+  if (!view) view = &object->AddComponent<NetworkView>();
+  view->viewID = viewId;
+  view->creatorActor = creator;
+  view->templateName = templateName;
+  client.RegisterView(*view);
+  return object;
+}
+
+}  // namespace
+
+engine::GameObject* RoomClient::Instantiate(std::string_view templateName, engine::Vector3 position,
+                                            engine::Quaternion rotation) {
+  if (!InRoom()) return nullptr;
+  engine::Engine* e = engine::Engine::Current();
+  if (!e || !e->templates().Find(templateName)) {
+    engine::Log::Error("rooms: no template \"" + std::string(templateName) + "\" to create over the network");
+    return nullptr;
+  }
+  int viewId = AllocateViewId();
+  if (viewId == 0) {
+    engine::Log::Error("rooms: this player's network IDs are used up");
+    return nullptr;
+  }
+  if (!SendMessage(rooms::Instantiate{viewId, std::string(templateName), ToWire(position), ToWire(rotation)}))
+    return nullptr;
+  engine::GameObject* object =
+      BuildNetworked(*this, std::string(templateName), viewId, actor_, position, rotation);
+  if (object) spawned_.push_back(object->handle());
+  return object;
+}
+
+void RoomClient::SpawnRemote(const rooms::InstantiateEvent& event) {
+  if (FindView(event.viewId)) return;  // already here
+  engine::GameObject* object = BuildNetworked(*this, event.templateName, event.viewId, event.actor,
+                                              FromWire(event.position), FromWire(event.rotation));
+  if (!object) {
+    engine::Log::Error("rooms: cannot create \"" + event.templateName + "\" for network ID " +
+                       std::to_string(event.viewId));
+    return;
+  }
+  spawned_.push_back(object->handle());
+}
+
+bool RoomClient::DestroyNetworked(int viewId) {
+  NetworkView* view = FindView(viewId);
+  if (!InRoom() || !view || view->creatorActor == 0) return false;
+  if (view->creatorActor != actor_ && !IsMasterClient()) return false;
+  if (!SendMessage(rooms::DestroyObject{viewId})) return false;
+  engine::Destroy(&view->gameObject());
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+// The room service's rules without a transport: sessions, regions and game versions, lobbies,
+// rooms, the master client, properties, remote calls and networked objects. The ENet server
+// feeds it peer events; tests and the fuzz test feed it bytes directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/rooms/room_protocol.h"
+
+namespace rooms {
+
+using PeerId = uint64_t;
+
+// Where the service's replies go. Bytes are one encoded message, sent reliable and in order.
+class RoomOutbox {
+ public:
+  virtual ~RoomOutbox() = default;
+  virtual void Send(std::span<const PeerId> peers, std::span<const uint8_t> bytes) = 0;
+  // Sends what is queued for the peer, then disconnects it with the reason.
+  virtual void Disconnect(PeerId peer, DisconnectReason reason) = 0;
+};
+
+struct RoomServiceOptions {
+  uint8_t maxPlayersPerRoom = kMaxRoomPlayers;  // the largest room; a creation asking 0 gets this
+  size_t maxRooms = 100000;
+  size_t maxObjectsPerRoom = 1000;
+  double messagesPerSecond = 200;  // per peer, sustained
+  double messageBurst = 400;       // per peer, at once
+  int maxStrikes = 5;              // malformed or flooding messages before the peer is dropped
+  std::string publicHost;          // named in join replies; empty: the connection the client used
+  uint16_t publicPort = 0;
+  std::function<void(std::string_view)> log;  // default: stderr
+};
+
+struct RoomServiceStats {
+  uint64_t messagesIn = 0;
+  uint64_t messagesOut = 0;  // per recipient
+  uint64_t dropped = 0;
+  uint64_t kicked = 0;
+};
+
+class RoomService {
+ public:
+  RoomService(RoomServiceOptions options, RoomOutbox& outbox);
+  ~RoomService();
+  RoomService(const RoomService&) = delete;
+  RoomService& operator=(const RoomService&) = delete;
+
+  void OnConnect(PeerId peer, std::string address, double nowSeconds);
+  void OnDisconnect(PeerId peer);  // a goodbye or a timeout; unknown peers are ignored
+  void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
+
+  size_t SessionCount() const { return sessions_.size(); }
+  size_t RoomCount() const;
+  const RoomServiceStats& stats() const { return stats_; }
+
+ private:
+  struct Room;
+  struct Realm;
+  struct Session {
+    PeerId id = 0;
+    std::string address;
+    bool greeted = false;
+    uint8_t region = 0;
+    std::string gameVersion;
+    std::string name;
+    bool inLobby = false;
+    Room* room = nullptr;
+    int32_t actor = 0;
+    double tokens = 0;
+    double lastRefill = 0;
+    int strikes = 0;
+    Realm* realm = nullptr;
+  };
+  struct Member {
+    int32_t actor;
+    Session* session;
+  };
+  struct Room {
+    std::string name;
+    Realm* realm = nullptr;
+    uint8_t maxPlayers = 0;
+    bool isVisible = true;
+    bool isOpen = true;
+    std::string password;  // never leaves the server
+    Properties properties;
+    std::vector<Member> members;  // join order
+    int32_t masterActor = 0;
+    int32_t nextActor = 1;
+    std::vector<InstantiateEvent> objects;  // creation order
+  };
+  struct Realm {
+    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    std::set<PeerId> lobby;
+  };
+
+  void Handle(Session& s, Message& m);
+  void OnHello(Session& s, Hello& m);
+  void OnJoinLobby(Session& s);
+  void OnCreateRoom(Session& s, CreateRoom& m);
+  void OnJoinRoom(Session& s, JoinRoom& m);
+  void OnSetProperties(Session& s, SetRoomProperties& m);
+  void OnRemoteCall(Session& s, RemoteCall& m);
+  void OnInstantiate(Session& s, Instantiate& m);
+  void OnDestroy(Session& s, DestroyObject& m);
+  void Enter(Session& s, Room& room, bool created);
+  void LeaveCurrentRoom(Session& s, bool tellLeaver);
+  void Refuse(Session& s, MessageType request, ErrorCode code);
+  void Strike(Session& s, std::string_view why);
+  void Kick(Session& s, DisconnectReason reason, std::string_view why);
+  void Drop(Session& s, std::string_view why);  // a harmless misuse: logged, not counted
+  void RemoveSession(PeerId peer);
+
+  void SendTo(Session& s, const Message& m);
+  void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
+  void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
+  RoomInfo InfoOf(const Room& room) const;
+  Realm& RealmOf(uint8_t region, const std::string& gameVersion);
+  void Log(std::string_view line);
+
+  RoomServiceOptions options_;
+  RoomOutbox& outbox_;
+  std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
+  std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
+  RoomServiceStats stats_;
+  std::vector<PeerId> scratch_;
+};
+
+}  // namespace rooms

@@ -1,0 +1,137 @@
+#include "server/rooms/rooms_server_options.h"
+
+#include <charconv>
+#include <functional>
+
+namespace rooms {
+
+namespace {
+
+struct Flag {
+  const char* name;
+  const char* value;
+  const char* help;
+  std::function<bool(RoomServerOptions&, const std::string&)> apply;
+  std::function<std::string(const RoomServerOptions&)> defaultText;
+};
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out, long long lo, long long hi) {
+  long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
+template <class T>
+bool ParseReal(const std::string& text, T& out, double lo, double hi) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !(v >= lo && v <= hi)) return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
+const std::vector<Flag>& Flags() {
+  static const std::vector<Flag> flags = {
+      {"--rooms-port", "PORT", "UDP port of the room service (the first host's)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 1, 65535); },
+       [](const RoomServerOptions& o) { return std::to_string(o.port); }},
+      {"--rooms-bind", "ADDRESS", "address the room service listens on",
+       [](RoomServerOptions& o, const std::string& v) {
+         o.bindAddress = v;
+         return !v.empty();
+       },
+       [](const RoomServerOptions& o) { return o.bindAddress; }},
+      {"--rooms-hosts", "N", "ENet hosts on consecutive ports from --rooms-port, one loop serving all",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 64); },
+       [](const RoomServerOptions& o) { return std::to_string(o.hostCount); }},
+      {"--rooms-max-peers", "N", "connections per host (ENet allows at most 4095)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.maxPeersPerHost, 1, 4095); },
+       [](const RoomServerOptions& o) { return std::to_string(o.maxPeersPerHost); }},
+      {"--rooms-timeout-ms", "MS", "a silent client is dropped after this long",
+       [](RoomServerOptions& o, const std::string& v) {
+         if (!ParseNumber(v, o.peerTimeoutMs, 50, 600000)) return false;
+         o.peerTimeoutMinimumMs = std::min(o.peerTimeoutMinimumMs, o.peerTimeoutMs);
+         return true;
+       },
+       [](const RoomServerOptions& o) { return std::to_string(o.peerTimeoutMs); }},
+      {"--rooms-public-host", "HOST", "host named in join replies (empty: the one the client used)",
+       [](RoomServerOptions& o, const std::string& v) {
+         o.service.publicHost = v;
+         return v.size() <= 64;
+       },
+       [](const RoomServerOptions& o) { return "\"" + o.service.publicHost + "\""; }},
+      {"--rooms-max-players", "N", "largest room a client may create",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseNumber(v, o.service.maxPlayersPerRoom, 1, kMaxRoomPlayers);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(o.service.maxPlayersPerRoom); }},
+      {"--rooms-max-rooms", "N", "rooms the server holds at once",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseNumber(v, o.service.maxRooms, 1, 10000000);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(o.service.maxRooms); }},
+      {"--rooms-rate", "N", "messages a second one client may send, sustained",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseReal(v, o.service.messagesPerSecond, 1, 100000);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(int(o.service.messagesPerSecond)); }},
+      {"--rooms-burst", "N", "messages one client may send at once",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseReal(v, o.service.messageBurst, 1, 100000);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
+  };
+  return flags;
+}
+
+}  // namespace
+
+bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& options, std::string& error) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : Flags())
+      if (arg == f.name) flag = &f;
+    if (!flag) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) {
+        error = std::string(flag->name) + " needs a value (" + flag->value + ")";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!flag->apply(options, value)) {
+      error = std::string(flag->name) + ": \"" + value + "\" is not a valid " + flag->value;
+      return false;
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+std::string RoomsServerFlagsHelp() {
+  RoomServerOptions defaults;
+  std::string out = "Room service:\n";
+  for (const Flag& f : Flags()) {
+    std::string left = std::string("  ") + f.name + " " + f.value;
+    if (left.size() < 30) left.resize(30, ' ');
+    out += left + " " + f.help + " (default " + f.defaultText(defaults) + ")\n";
+  }
+  return out;
+}
+
+}  // namespace rooms

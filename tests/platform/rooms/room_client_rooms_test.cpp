@@ -1,0 +1,233 @@
+// Lobby, rooms, passwords, the master client and properties, with a real server and clients.
+#include <algorithm>
+
+#include "tests/platform/rooms/room_test_harness.h"
+
+namespace rooms_test {
+namespace {
+
+using platform::RoomOptions;
+
+const rooms::RoomInfo* Listed(TestPeer& p, const std::string& name) {
+  for (const auto& r : p->RoomList())
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+TEST_F(RoomsFixture, CreateListJoinLeaveAndRemoveEmptyRoom) {
+  TestPeer& watcher = Online("Watcher");
+  TestPeer& ann = InRoom("Ann", "BakeBottle", RoomOptions{.maxPlayers = 5}, true);
+  EXPECT_TRUE(ann.Saw("created"));
+  EXPECT_TRUE(ann->IsMasterClient());
+  EXPECT_EQ(ann->LocalActorNumber(), 1);
+  ASSERT_TRUE(Until([&] { return Listed(watcher, "BakeBottle") != nullptr; }));
+  EXPECT_EQ(*Listed(watcher, "BakeBottle"), (rooms::RoomInfo{"BakeBottle", 1, 5, true, false, false}));
+
+  // A later lobby joiner gets the whole list at once.
+  TestPeer& late = Online("Late");
+  ASSERT_NE(Listed(late, "BakeBottle"), nullptr);
+
+  TestPeer& bob = InRoom("Bob", "BakeBottle");
+  EXPECT_FALSE(bob.Saw("created"));
+  EXPECT_FALSE(bob->IsMasterClient());
+  ASSERT_TRUE(
+      Until([&] { return ann.Saw("entered:Bob") && Listed(watcher, "BakeBottle")->playerCount == 2; }));
+  for (TestPeer* p : {&ann, &bob}) {
+    ASSERT_EQ((*p)->PlayerList().size(), 2u);
+    EXPECT_EQ((*p)->PlayerList()[0].name, "Ann");
+    EXPECT_EQ((*p)->PlayerList()[1].name, "Bob");
+    EXPECT_EQ((*p)->MasterClient()->name, "Ann");
+  }
+
+  // Leaving keeps the connection; the last one out removes the room from the lobby.
+  ASSERT_TRUE(bob->LeaveRoom());
+  ASSERT_TRUE(Until([&] { return bob.Saw("left") && ann.Saw("gone:Bob"); }));
+  EXPECT_TRUE(bob->IsConnected());
+  EXPECT_EQ(std::count(bob.events.begin(), bob.events.end(), "master-server"), 2);
+  ASSERT_TRUE(ann->LeaveRoom());
+  ASSERT_TRUE(Until([&] { return !Listed(watcher, "BakeBottle") && !Listed(late, "BakeBottle"); }));
+  EXPECT_FALSE(ann->SendRemoteCall(1, "MasterConnectedRpc", {}));  // outside a room a call goes nowhere
+}
+
+TEST_F(RoomsFixture, RefusalsCarryTheirOwnCodeAndMessage) {
+  InRoom("Ann", "FullRoom", RoomOptions{.maxPlayers = 5}, true);
+  for (const char* name : {"P2", "P3", "P4", "P5"}) InRoom(name, "FullRoom");
+
+  struct Case {
+    const char* what;
+    bool create;
+    std::string room;
+    rooms::ErrorCode code;
+  };
+  const Case cases[] = {
+      {"sixth player", false, "FullRoom", rooms::ErrorCode::RoomFull},
+      {"name that exists", true, "FullRoom", rooms::ErrorCode::RoomExists},
+      {"name no room has", false, "Nowhere", rooms::ErrorCode::RoomNotFound},
+      {"room larger than allowed", true, "Huge", rooms::ErrorCode::InvalidOptions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPeer& p = Online(std::string("Late ") + c.what);
+    bool sent = c.create ? p->CreateRoom(
+                               c.room, RoomOptions{.maxPlayers = c.room == "Huge" ? uint8_t(30) : uint8_t(5)})
+                         : p->JoinRoom(c.room);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(Until([&] { return p.failedCode != 0; }));
+    EXPECT_EQ(p.failedCode, int(c.code));
+    EXPECT_EQ(p.failedMessage, rooms::ErrorMessage(c.code));
+    EXPECT_FALSE(p->InRoom());
+    EXPECT_TRUE(p->JoinLobby());  // still usable after the refusal
+  }
+}
+
+bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
+  TestPeer& lobby = Online("Lobby");
+  // The game writes "password" and "owner" as room properties; the server keeps the password.
+  TestPeer& ann = InRoom("Ann", "Locked", RoomOptions{.maxPlayers = 5, .password = "s3cret-pw"}, true);
+  ASSERT_TRUE(
+      ann->SetRoomProperties({{"password", std::string("s3cret-pw")}, {"owner", std::string("Ann")}}));
+  ASSERT_TRUE(Until([&] { return ann.Saw("properties"); }));
+  ASSERT_TRUE(Until([&] { return Listed(lobby, "Locked") != nullptr; }));
+  EXPECT_TRUE(Listed(lobby, "Locked")->hasPassword);
+
+  TestPeer& eve = Online("Eve");
+  for (const char* wrong : {"", "S3CRET-PW", "s3cret-p"}) {
+    eve.failedCode = 0;
+    ASSERT_TRUE(eve->JoinRoom("Locked", wrong));
+    ASSERT_TRUE(Until([&] { return eve.failedCode != 0; }));
+    EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::WrongPassword)) << wrong;
+    EXPECT_EQ(eve.failedMessage, "The password is wrong.");
+  }
+  EXPECT_TRUE(log_.ContainsSubstring("gave a wrong password for room \"Locked\""));
+
+  TestPeer& bob = InRoom("Bob", "Locked", {}, false, "s3cret-pw");
+  EXPECT_EQ(bob->GetRoomPropertyText("owner"), "Ann");
+  EXPECT_EQ(bob->GetRoomProperty("password"), nullptr);
+  EXPECT_EQ(ann->GetRoomProperty("password"), nullptr);
+
+  // Only the master may change it, and the change reaches nobody either.
+  ASSERT_TRUE(bob->SetRoomProperties({{"password", std::string("bobs-pw")}}));
+  ASSERT_TRUE(Until([&] { return bob.failedCode == int(rooms::ErrorCode::NotAllowed); }));
+  ASSERT_TRUE(ann->SetRoomProperties({{"password", std::string("n3w-pw")}}));
+  TestPeer& carl = Online("Carl");
+  ASSERT_TRUE(carl->JoinRoom("Locked", "n3w-pw"));
+  ASSERT_TRUE(Until([&] { return carl->InRoom(); }));
+
+  for (TestPeer* p : {&lobby, &ann, &eve, &bob, &carl})
+    for (const auto& bytes : p->received) {
+      EXPECT_FALSE(Contains(bytes, "s3cret-pw")) << (*p)->playerName();
+      EXPECT_FALSE(Contains(bytes, "n3w-pw")) << (*p)->playerName();
+    }
+}
+
+TEST_F(RoomsFixture, MasterPassesToTheNextJoinerOnLeaveAndOnSilentDrop) {
+  TestPeer& ann = InRoom("Ann", "Relay", {}, true);
+  TestPeer& bob = InRoom("Bob", "Relay");
+  TestPeer& cid = InRoom("Cid", "Relay");
+  auto masters = [&] {
+    int n = 0;
+    for (TestPeer* p : {&ann, &bob, &cid}) n += (*p)->IsMasterClient() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(masters(), 1);
+
+  ASSERT_TRUE(ann->LeaveRoom());
+  ASSERT_TRUE(Until([&] { return bob.Saw("master:Bob") && cid.Saw("master:Bob"); }));
+  EXPECT_TRUE(bob->IsMasterClient());
+  EXPECT_FALSE(cid->IsMasterClient());
+  EXPECT_EQ(masters(), 1);
+
+  // Bob's game vanishes without a goodbye: the server's timeout removes him.
+  bob->DropConnectionSilently();
+  ASSERT_TRUE(Until([&] { return cid.Saw("master:Cid"); }));
+  EXPECT_TRUE(cid.Saw("gone:Bob"));
+  EXPECT_TRUE(cid->IsMasterClient());
+  ASSERT_EQ(cid->PlayerList().size(), 1u);
+  EXPECT_EQ(cid->PlayerList()[0].name, "Cid");
+  ASSERT_TRUE(Until([&] { return bob.disconnectCause != platform::DisconnectCause::None; }));
+}
+
+TEST_F(RoomsFixture, PropertiesSetByAnyMemberAreReadByLaterJoiners) {
+  TestPeer& ann = InRoom("Ann", "Props", {}, true);
+  TestPeer& bob = InRoom("Bob", "Props");
+  ASSERT_TRUE(ann->SetRoomProperties({{"owner", std::string("Ann")}, {"stage", int32_t(2)}}));
+  ASSERT_TRUE(bob->SetRoomProperties({{"ready", true}, {"stage", int32_t(3)}}));
+  ASSERT_TRUE(Until([&] {
+    const rooms::Value* ready = ann->GetRoomProperty("ready");
+    return ready && std::get<bool>(*ready);
+  }));
+  TestPeer& cid = InRoom("Cid", "Props");
+  EXPECT_EQ(cid->GetRoomPropertyText("owner"), "Ann");
+  ASSERT_NE(cid->GetRoomProperty("stage"), nullptr);
+  EXPECT_EQ(std::get<int32_t>(*cid->GetRoomProperty("stage")), 3);
+  EXPECT_EQ(cid->GetRoomProperty("missing"), nullptr);
+}
+
+TEST_F(RoomsFixture, GameVersionsAndRegionsDoNotMeet) {
+  struct Case {
+    const char* what;
+    int region;
+    const char* version;
+  };
+  for (const Case& c : {Case{"other version", 0, "v2"}, Case{"other region", 1, "v1"}}) {
+    SCOPED_TRACE(c.what);
+    std::string room = std::string("Shared ") + c.what;
+    TestPeer& ann = InRoom(std::string("Ann ") + c.what, room, {}, true);
+    TestPeer& other = Online(std::string("Other ") + c.what, c.region, c.version);
+    EXPECT_EQ(Listed(other, room), nullptr);
+    ASSERT_TRUE(other->JoinRoom(room));
+    ASSERT_TRUE(Until([&] { return other.failedCode != 0; }));
+    EXPECT_EQ(other.failedCode, int(rooms::ErrorCode::RoomNotFound));
+    // The same name is free in the other realm.
+    ASSERT_TRUE(other->CreateRoom(room));
+    ASSERT_TRUE(Until([&] { return other->InRoom(); }));
+    EXPECT_TRUE(other->IsMasterClient());
+    EXPECT_TRUE(ann->IsMasterClient());
+  }
+}
+
+TEST_F(RoomsFixture, ConnectionFailuresNameTheirCause) {
+  TestPeer& region = MakePeer("Nowhere", 4);  // not a region code of the service
+  ASSERT_TRUE(region->ConnectUsingSettings("v1"));
+  ASSERT_TRUE(Until([&] { return region.failCause != platform::DisconnectCause::None; }));
+  EXPECT_EQ(region.failCause, platform::DisconnectCause::ServerRefused);
+  EXPECT_FALSE(region.Saw("connected"));
+
+  TestPeer& noVersion = MakePeer("NoVersion");
+  ASSERT_TRUE(noVersion->ConnectUsingSettings(""));
+  ASSERT_TRUE(Until([&] { return noVersion.failCause != platform::DisconnectCause::None; }));
+  EXPECT_EQ(noVersion.failCause, platform::DisconnectCause::ServerRefused);
+
+  // Connecting again after a failure works.
+  noVersion.failCause = platform::DisconnectCause::None;
+  ASSERT_TRUE(noVersion->ConnectUsingSettings("v1"));
+  ASSERT_TRUE(Until([&] { return noVersion.connected; }));
+
+  // A server that stops says goodbye.
+  TestPeer& ann = Online("Ann");
+  server_->Stop();
+  ASSERT_TRUE(Until([&] { return !ann.connected; }));
+  EXPECT_EQ(ann.disconnectCause, platform::DisconnectCause::ServerShutdown);
+}
+
+TEST_F(RoomsFixture, NoServerMeansServerTimeout) {
+  uint16_t port = server_->port();
+  server_->Stop();
+  platform::RoomClientSettings settings;
+  settings.server = {"127.0.0.1", port};
+  settings.timeouts.connectTimeoutMs = 200;
+  platform::RoomClient client(settings);
+  platform::DisconnectCause cause = platform::DisconnectCause::None;
+  client.OnFailedToConnect = [&](platform::DisconnectCause c) { cause = c; };
+  ASSERT_TRUE(client.ConnectUsingSettings("v1"));
+  ASSERT_TRUE(Until([&] { return cause != platform::DisconnectCause::None; }, 10 * kMaxFrames));
+  EXPECT_EQ(cause, platform::DisconnectCause::ServerTimeout);
+  EXPECT_STREQ(platform::DisconnectCauseName(cause), "ServerTimeout");
+}
+
+}  // namespace
+}  // namespace rooms_test
