@@ -1,9 +1,12 @@
-// sortsmash-server: the hosted services in one process. Each service parses its own flags.
+// sortsmash-server: the hosted services in one process: the room service, and the account service
+// and leaderboards over HTTP. Each service parses its own flags.
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "server/accounts/http_server_options.h"
+#include "server/http/http_server.h"
 #include "server/rooms/rooms_server_main.h"
 #include "server/rooms/rooms_server_options.h"
 
@@ -11,7 +14,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      std::printf("Usage: sortsmash-server [flags]\n\n%s", rooms::RoomsServerFlagsHelp().c_str());
+      std::printf("Usage: sortsmash-server [flags]\n\n%s%s", rooms::RoomsServerFlagsHelp().c_str(),
+                  server::HttpServerFlagsHelp().c_str());
       return 0;
     }
   }
@@ -22,8 +26,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
     return 2;
   }
-  if (!args.empty()) {
-    std::fprintf(stderr, "sortsmash-server: unknown flag %s (see --help)\n", args.front().c_str());
+  server::HttpFlagsResult http = server::ParseHttpServerFlags(args);
+  if (!http.error.empty()) {
+    std::fprintf(stderr, "sortsmash-server: %s\n", http.error.c_str());
+    return 2;
+  }
+  if (!http.rest.empty()) {
+    std::fprintf(stderr, "sortsmash-server: unknown flag %s (see --help)\n", http.rest.front().c_str());
     return 2;
   }
 
@@ -39,10 +48,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
     return 1;
   }
+  server::HttpServer httpServer(http.options);
+  if (server::Status s = httpServer.Start(); !s.ok()) {
+    std::fprintf(stderr, "sortsmash-server: %s\n", s.message.c_str());
+    rooms->Stop();
+    return 1;
+  }
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
   std::fprintf(stderr, "sortsmash-server: stopping\n");
+  httpServer.Stop();
   rooms->Stop();
   return 0;
 }

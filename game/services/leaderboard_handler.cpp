@@ -1,0 +1,65 @@
+#include "game/services/leaderboard_handler.h"
+
+#include <cstdint>
+
+#include "engine/core/log.h"
+#include "platform/gameservices/game_services.h"
+
+namespace game {
+
+engine::Task<> LeaderboardHandler::Authenticate() {
+  auto services = platform::GetGameServices();
+  auto onAnswer = [](bool success) {
+    if (success) {
+      isConnectedToGameServices = true;
+      engine::Start(GetClientInfo(), "GetClientInfo");
+    } else {
+      engine::Log::Info("Sign in failed!");
+      isConnectedToGameServices = false;
+    }
+  };
+  if (services) {
+    services->SignIn(onAnswer);
+  } else if (auto queue = engine::MainThread()) {
+    queue->Post([onAnswer] { onAnswer(false); });  // no game services on this install: a failed sign-in
+  }
+  co_return;
+}
+
+engine::Task<> LeaderboardHandler::GetClientInfo() {
+  auto services = platform::GetGameServices();
+  if (!services) co_return;
+  platform::CurrentPlayerInfo info = services->CurrentPlayer();
+  if (info.state == platform::SignInState::SignedIn) {
+    PlayGamesUsername = info.player.displayName;
+    PlayGamesId = info.player.id;
+  }
+  co_return;
+}
+
+void LeaderboardHandler::PostScoreToLeaderboard(int score) {
+  if (!isConnectedToGameServices) return;
+  auto services = platform::GetGameServices();
+  if (!services) return;
+  services->SubmitScore(
+      GetLeaderboardID(), static_cast<int64_t>(score), 0,
+      [weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
+        if (!ok) {
+          engine::Log::Error("Failed to submit score: " + error);
+          return;
+        }
+        auto services = weak.lock();
+        if (!services) return;
+        services->ShowLeaderboardsUI([](bool shown, const std::string& showError) {
+          if (!shown) engine::Log::Error("Failed to show leaderboard: " + showError);
+        });
+      });
+}
+
+void LeaderboardHandler::ResetForTests() {
+  isConnectedToGameServices = false;
+  PlayGamesId.clear();
+  PlayGamesUsername.clear();
+}
+
+}  // namespace game

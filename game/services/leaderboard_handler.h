@@ -1,0 +1,30 @@
+// The link to the platform game services: signs the player in, learns the display name and player
+// ID (also the player's account identity), posts scores and then opens the leaderboard screen.
+// A static class with no scene presence. The player ID is a credential: it is never logged or shown.
+#pragma once
+
+#include <string>
+
+#include "engine/core/task.h"
+
+namespace game {
+
+class LeaderboardHandler {
+ public:
+  static inline std::string GPGSLeaderboardID = "CgkI8JbSmashEAIQAQ";
+  static inline std::string GameCenterLeaderboardID = "sortsmash_highscores";  // no operation reads it
+  static inline bool isConnectedToGameServices = false;
+  static inline std::string PlayGamesId;        // empty until a sign-in succeeds
+  static inline std::string PlayGamesUsername;  // empty until a sign-in succeeds
+
+  static std::string GetLeaderboardID() { return GPGSLeaderboardID; }
+  // Asks for the sign-in and completes without waiting for the answer.
+  static engine::Task<> Authenticate();
+  static engine::Task<> GetClientInfo();
+  static void PostScoreToLeaderboard(int score);
+  static void TestLeaderboard() { PostScoreToLeaderboard(500); }
+
+  static void ResetForTests();
+};
+
+}  // namespace game

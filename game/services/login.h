@@ -1,0 +1,36 @@
+// Logs in to the player-account service with a user name and password. Shows nothing: the UI
+// manager drives it and shows the outcome.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "platform/accounts/account_service.h"
+
+namespace game {
+
+class Login : public engine::Component {
+ public:
+  static inline Login* Instance = nullptr;
+
+  std::string TitleId = platform::kDefaultTitleId;
+  // Reused by every login; a later call overwrites it before an earlier answer arrives.
+  std::shared_ptr<platform::LoginWithUsernameRequest> loginRequest =
+      std::make_shared<platform::LoginWithUsernameRequest>();
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Returns at once. onSuccess gets the user name loginRequest holds when the answer arrives;
+  // onFailure, if given, the service's error message.
+  void LoginAccount(const std::string& username, const std::string& password,
+                    std::function<void(const std::string&)> onSuccess,
+                    std::function<void(const std::string&)> onFailure);
+};
+
+// Reports "no account service" the way the service reports its failures: later, on the main thread.
+void FailLater(std::function<void(const std::string&)> onFailure);
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "platform/accounts/embedded_server.h"
+
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "server/http/http_server.h"
+
+namespace platform {
+
+AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
+                                           const std::filesystem::path& dataDirectory,
+                                           const std::string& titleId) {
+  AccountServerEndpoint out;
+  if (!configuredUrl.empty()) {
+    out.baseUrl = configuredUrl;
+    return out;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dataDirectory, ec);
+  server::HttpServerOptions options;
+  options.host = "127.0.0.1";  // only this machine's game talks to it
+  options.port = 0;
+  options.dbPath = (dataDirectory / kEmbeddedDatabaseName).string();
+  options.titleId = titleId;
+  options.hashThreads = 2;
+  options.httpThreads = 4;
+  auto server = std::make_shared<server::HttpServer>(options);
+  if (server::Status s = server->Start(); !s.ok()) {
+    out.error = "The game's own account server could not start: " + s.message;
+    engine::Log::Error(out.error);
+    return out;
+  }
+  out.baseUrl = server->baseUrl();
+  out.embedded = std::move(server);
+  engine::Log::Info("Serving accounts and leaderboards in-process at " + out.baseUrl);
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// The platform game services as the game sees them: sign-in, the current player, score
+// submission and the leaderboard screen. Every answer arrives on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class SignInState { SignedIn = 0, SignedOut = 1 };
+
+struct GamePlayer {
+  std::string displayName;
+  std::string id;
+};
+
+struct CurrentPlayerInfo {
+  SignInState state = SignInState::SignedOut;
+  GamePlayer player;
+};
+
+struct LeaderboardScore {
+  int rank = 0;
+  std::string displayName;
+  int64_t score = 0;
+};
+
+class GameServices {
+ public:
+  using Done = std::function<void(bool ok, const std::string& errorText)>;
+
+  virtual ~GameServices() = default;
+  virtual void SignIn(std::function<void(bool success)> onDone) = 0;
+  virtual CurrentPlayerInfo CurrentPlayer() const = 0;
+  virtual void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) = 0;
+  virtual void ShowLeaderboardsUI(Done onDone) = 0;
+  virtual void LoadTopScores(
+      const std::string& leaderboardId, int limit,
+      std::function<void(bool ok, const std::vector<LeaderboardScore>& entries, const std::string& errorText)>
+          onDone) = 0;
+  // The in-game leaderboard screen that ShowLeaderboardsUI opens; it returns whether it opened.
+  virtual void SetLeaderboardPresenter(std::function<bool()> presenter) = 0;
+};
+
+std::shared_ptr<GameServices> GetGameServices();
+void SetGameServices(std::shared_ptr<GameServices> services);
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/gameservices/game_services_server.h"
+
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/core/task.h"
+#include "server/accounts/password_hasher.h"
+
+namespace platform {
+namespace {
+
+std::mutex servicesMutex;
+std::shared_ptr<GameServices> current;
+
+void PostToMain(std::function<void()> work) {
+  if (auto queue = engine::MainThread()) queue->Post(std::move(work));
+}
+
+}  // namespace
+
+std::shared_ptr<GameServices> GetGameServices() {
+  std::lock_guard lock(servicesMutex);
+  return current;
+}
+void SetGameServices(std::shared_ptr<GameServices> services) {
+  std::lock_guard lock(servicesMutex);
+  current = std::move(services);
+}
+
+ServerGameServices::ServerGameServices(std::string baseUrl, std::shared_ptr<SecureStore> secureStore,
+                                       std::string displayName, int timeoutMs)
+    : secureStore_(std::move(secureStore)),
+      displayName_(std::move(displayName)),
+      client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs)) {}
+
+std::string ServerGameServices::DefaultDisplayName(const std::string& deviceKey) {
+  return "Player" + server::SecretDigest(deviceKey).substr(0, 6);
+}
+
+std::string ServerGameServices::DeviceKey() {
+  if (auto key = secureStore_->Get(kDeviceKeyName); key && !key->empty()) return *key;
+  std::string key = server::RandomHex(32);
+  if (!secureStore_->Set(kDeviceKeyName, key))
+    engine::Log::Warning(
+        "The game-services device key could not be saved; this profile signs in anew next run");
+  return key;
+}
+
+void ServerGameServices::SignIn(std::function<void(bool success)> onDone) {
+  std::string key = DeviceKey();
+  std::string name = displayName_.empty() ? DefaultDisplayName(key) : displayName_;
+  client_->Send(
+      "POST", "/v1/gameservices/signin", {{"deviceKey", key}, {"displayName", name}}, "",
+      [this, alive = std::weak_ptr<bool>(alive_), onDone = std::move(onDone)](const HttpJsonResponse& r) {
+        if (alive.expired()) return;
+        bool ok = r.ok && r.body.value("playerId", nlohmann::json()).is_string() &&
+                  r.body.value("displayName", nlohmann::json()).is_string() &&
+                  r.body.value("token", nlohmann::json()).is_string();
+        if (ok) {
+          player_.state = SignInState::SignedIn;
+          player_.player = {r.body["displayName"], r.body["playerId"]};
+          token_ = r.body["token"];
+        } else {
+          engine::Log::Warning("Game-services sign-in failed: " +
+                               (r.ok ? std::string("the answer could not be read") : r.errorMessage));
+        }
+        if (onDone) onDone(ok);
+      });
+}
+
+void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t score, int64_t /*context*/,
+                                     Done onDone) {
+  if (token_.empty()) {
+    PostToMain([onDone] {
+      if (onDone) onDone(false, "Not signed in to the game services.");
+    });
+    return;
+  }
+  client_->Send("POST", "/v1/leaderboards/" + leaderboardId + "/scores", {{"score", score}}, token_,
+                [onDone = std::move(onDone)](const HttpJsonResponse& r) {
+                  if (!onDone) return;
+                  if (r.ok && r.body.value("best", nlohmann::json()).is_number_integer())
+                    onDone(true, "");
+                  else
+                    onDone(false, r.ok ? "The leaderboard's answer could not be read."
+                                       : r.errorCode + ": " + r.errorMessage);
+                });
+}
+
+void ServerGameServices::ShowLeaderboardsUI(Done onDone) {
+  PostToMain([this, alive = std::weak_ptr<bool>(alive_), onDone = std::move(onDone)] {
+    if (alive.expired()) return;
+    bool shown = presenter_ && presenter_();
+    if (onDone) onDone(shown, shown ? "" : "No leaderboard screen is available.");
+  });
+}
+
+void ServerGameServices::LoadTopScores(
+    const std::string& leaderboardId, int limit,
+    std::function<void(bool, const std::vector<LeaderboardScore>&, const std::string&)> onDone) {
+  client_->Send("GET", "/v1/leaderboards/" + leaderboardId + "?limit=" + std::to_string(limit), nullptr, "",
+                [onDone = std::move(onDone)](const HttpJsonResponse& r) {
+                  if (!onDone) return;
+                  std::vector<LeaderboardScore> entries;
+                  bool ok = r.ok && r.body.contains("entries") && r.body["entries"].is_array();
+                  if (ok) {
+                    for (const auto& e : r.body["entries"]) {
+                      if (!e.is_object() || !e.value("rank", nlohmann::json()).is_number_integer() ||
+                          !e.value("displayName", nlohmann::json()).is_string() ||
+                          !e.value("score", nlohmann::json()).is_number_integer()) {
+                        ok = false;
+                        break;
+                      }
+                      entries.push_back({e["rank"].get<int>(), e["displayName"], e["score"].get<int64_t>()});
+                    }
+                  }
+                  if (ok)
+                    onDone(true, entries, "");
+                  else
+                    onDone(false, {}, r.ok ? "The leaderboard's answer could not be read." : r.errorMessage);
+                });
+}
+
+}  // namespace platform

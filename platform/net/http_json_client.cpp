@@ -1,0 +1,111 @@
+#include "platform/net/http_json_client.h"
+
+#include <httplib.h>
+
+#include "engine/core/log.h"
+#include "engine/core/task.h"
+
+namespace platform {
+
+struct HttpJsonClient::Job {
+  std::string method;
+  std::string path;
+  nlohmann::json body;
+  std::string bearerToken;
+  Callback onDone;
+  std::weak_ptr<engine::MainThreadQueue> mainThread;
+};
+
+HttpJsonClient::HttpJsonClient(std::string baseUrl, int timeoutMs)
+    : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs), thread_([this] { Loop(); }) {}
+
+HttpJsonClient::~HttpJsonClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void HttpJsonClient::Send(std::string method, std::string path, nlohmann::json body, std::string bearerToken,
+                          Callback onDone) {
+  auto mainThread = engine::MainThread();
+  if (!mainThread) {
+    engine::Log::Error("HTTP request to " + path + " made with no engine running; it is not sent");
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{std::move(method), std::move(path), std::move(body), std::move(bearerToken),
+                        std::move(onDone), mainThread});
+  }
+  wake_.notify_one();
+}
+
+void HttpJsonClient::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    HttpJsonResponse response = Perform(job);
+    if (auto queue = job.mainThread.lock(); queue && job.onDone)
+      queue->Post([onDone = std::move(job.onDone), response = std::move(response)] { onDone(response); });
+  }
+}
+
+HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
+  HttpJsonResponse out;
+  httplib::Client client(baseUrl_);
+  auto timeout = std::chrono::milliseconds(timeoutMs_);
+  client.set_connection_timeout(timeout);
+  client.set_read_timeout(timeout);
+  client.set_write_timeout(timeout);
+  client.set_tcp_nodelay(true);
+  httplib::Headers headers;
+  if (!job.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + job.bearerToken);
+  httplib::Result result = job.method == "GET"
+                               ? client.Get(job.path.c_str(), headers)
+                               : client.Post(job.path.c_str(), headers, job.body.dump(), "application/json");
+  if (!result) {
+    out.errorCode = "ConnectionFailed";
+    httplib::Error error = result.error();
+    std::string why = error == httplib::Error::Connection
+                          ? "the connection was refused or the host is unreachable"
+                      : error == httplib::Error::Read || error == httplib::Error::ConnectionTimeout
+                          ? "no answer within " + std::to_string(timeoutMs_) + " ms"
+                          : httplib::to_string(error);
+    out.errorMessage = "Cannot reach the server at " + baseUrl_ + ": " + why + ".";
+    return out;
+  }
+  out.status = result->status;
+  nlohmann::json body = nlohmann::json::parse(result->body, nullptr, false);
+  bool isObject = !body.is_discarded() && body.is_object();
+  if (result->status >= 200 && result->status < 300) {
+    if (!isObject) {
+      out.errorCode = "MalformedResponse";
+      out.errorMessage = "The server's answer could not be read.";
+      return out;
+    }
+    out.ok = true;
+    out.body = std::move(body);
+    return out;
+  }
+  if (isObject && body.value("error", nlohmann::json()).is_string() &&
+      body.value("errorMessage", nlohmann::json()).is_string()) {
+    out.errorCode = body["error"].get<std::string>();
+    out.errorMessage = body["errorMessage"].get<std::string>();
+  } else {
+    out.errorCode = "HttpError";
+    out.errorMessage = "The server answered with status " + std::to_string(result->status) + ".";
+  }
+  return out;
+}
+
+}  // namespace platform

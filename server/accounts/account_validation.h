@@ -1,0 +1,25 @@
+// The rules for what players send: user names, passwords, e-mail addresses, display names and
+// device keys. Each returns an empty Status when the value is fine, else the API's code and text.
+#pragma once
+
+#include <string>
+
+#include "server/store/status.h"
+
+namespace server {
+
+inline constexpr int kUsernameMin = 3, kUsernameMax = 20;
+inline constexpr int kPasswordMin = 6, kPasswordMax = 100;
+inline constexpr int kEmailMax = 254;
+inline constexpr int kDeviceKeyMin = 16, kDeviceKeyMax = 256;
+
+Status ValidateUsername(const std::string& username);  // InvalidUsername
+Status ValidatePassword(const std::string& password);  // InvalidPassword
+Status ValidateEmail(const std::string& email);        // InvalidEmailAddress
+Status ValidateDisplayName(const std::string& name);   // InvalidParams, same rules as a user name
+Status ValidateDeviceKey(const std::string& key);      // InvalidParams
+Status ValidateLeaderboardId(const std::string& id);   // InvalidParams
+
+size_t Utf8Length(const std::string& text);  // code points; invalid bytes count one each
+
+}  // namespace server

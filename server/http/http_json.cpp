@@ -1,0 +1,73 @@
+#include "server/http/http_json.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "server/http/http_metrics.h"
+
+namespace server {
+
+int HttpStatusFor(StatusCode code) {
+  switch (code) {
+    case StatusCode::Ok:
+      return 200;
+    case StatusCode::InvalidArgument:
+      return 400;
+    case StatusCode::Unauthenticated:
+      return 401;
+    case StatusCode::NotFound:
+      return 404;
+    case StatusCode::AlreadyExists:
+      return 409;
+    case StatusCode::ResourceExhausted:
+      return 429;
+    case StatusCode::Unavailable:
+      return 503;
+    case StatusCode::Internal:
+      return 500;
+  }
+  return 500;
+}
+
+void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+void SendError(httplib::Response& res, const Status& status) {
+  if (status.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(status.retryAfterSeconds));
+  SendJson(res, HttpStatusFor(status.code), {{"error", status.apiCode}, {"errorMessage", status.message}});
+}
+
+Status InvalidParams(std::string message) {
+  return Status::Error(StatusCode::InvalidArgument, "InvalidParams", std::move(message));
+}
+
+StatusOr<nlohmann::json> ParseJsonObject(const httplib::Request& req) {
+  if (req.body.size() > kMaxBodyBytes) return InvalidParams("The request body is over 16 KiB.");
+  nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+  if (body.is_discarded()) return InvalidParams("The request body is not valid JSON.");
+  if (!body.is_object()) return InvalidParams("The request body must be a JSON object.");
+  return body;
+}
+
+Status ReadString(const nlohmann::json& body, const char* field, std::string& out) {
+  auto it = body.find(field);
+  if (it == body.end()) return InvalidParams(std::string("The field \"") + field + "\" is missing.");
+  if (!it->is_string()) return InvalidParams(std::string("The field \"") + field + "\" must be a string.");
+  out = it->get<std::string>();
+  return Status::Ok();
+}
+
+HttpHandler Timed(HttpMetrics& metrics, std::string route, HttpHandler handler) {
+  return [&metrics, route = std::move(route), handler = std::move(handler)](const httplib::Request& req,
+                                                                            httplib::Response& res) {
+    auto start = std::chrono::steady_clock::now();
+    handler(req, res);
+    metrics.Record(route, res.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+}
+
+}  // namespace server

@@ -1,0 +1,45 @@
+#include "server/http/http_metrics.h"
+
+#include <sstream>
+
+namespace server {
+
+void HttpMetrics::Record(const std::string& route, int status, double seconds) {
+  std::lock_guard lock(mutex_);
+  Route& r = routes_[route];
+  ++r.byStatus[status];
+  if (status >= 400) ++r.errors;
+  for (size_t i = 0; i < kBuckets.size(); ++i)
+    if (seconds <= kBuckets[i]) ++r.buckets[i];
+  ++r.count;
+  r.sum += seconds;
+}
+
+std::string HttpMetrics::Render() const {
+  std::lock_guard lock(mutex_);
+  std::ostringstream out;
+  out << "# HELP sortsmash_http_requests_total HTTP requests by route and status.\n"
+         "# TYPE sortsmash_http_requests_total counter\n";
+  for (const auto& [route, r] : routes_)
+    for (const auto& [status, n] : r.byStatus)
+      out << "sortsmash_http_requests_total{route=\"" << route << "\",status=\"" << status << "\"} " << n
+          << "\n";
+  out << "# HELP sortsmash_http_errors_total HTTP answers with a 4xx or 5xx status, by route.\n"
+         "# TYPE sortsmash_http_errors_total counter\n";
+  for (const auto& [route, r] : routes_)
+    out << "sortsmash_http_errors_total{route=\"" << route << "\"} " << r.errors << "\n";
+  out << "# HELP sortsmash_http_request_duration_seconds Time to answer, by route.\n"
+         "# TYPE sortsmash_http_request_duration_seconds histogram\n";
+  for (const auto& [route, r] : routes_) {
+    for (size_t i = 0; i < kBuckets.size(); ++i)
+      out << "sortsmash_http_request_duration_seconds_bucket{route=\"" << route << "\",le=\"" << kBuckets[i]
+          << "\"} " << r.buckets[i] << "\n";
+    out << "sortsmash_http_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << r.count
+        << "\n";
+    out << "sortsmash_http_request_duration_seconds_sum{route=\"" << route << "\"} " << r.sum << "\n";
+    out << "sortsmash_http_request_duration_seconds_count{route=\"" << route << "\"} " << r.count << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace server

@@ -1,0 +1,34 @@
+// Request counters and latency histograms by route, written out in the Prometheus text format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace server {
+
+class HttpMetrics {
+ public:
+  static constexpr std::array<double, 11> kBuckets = {0.001, 0.005, 0.01, 0.025, 0.05, 0.1,
+                                                      0.25,  0.5,   1.0,  2.5,   5.0};
+
+  // `route` is the route's pattern, never the raw path, so a board name cannot add series.
+  void Record(const std::string& route, int status, double seconds);
+  // The request families; the caller appends the service gauges.
+  std::string Render() const;
+
+ private:
+  struct Route {
+    std::map<int, uint64_t> byStatus;
+    uint64_t errors = 0;
+    std::array<uint64_t, kBuckets.size()> buckets{};
+    uint64_t count = 0;
+    double sum = 0;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Route> routes_;
+};
+
+}  // namespace server

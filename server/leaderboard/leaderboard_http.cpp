@@ -1,0 +1,85 @@
+#include "server/leaderboard/leaderboard_http.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <limits>
+
+#include "server/accounts/account_validation.h"
+#include "server/http/http_json.h"
+#include "server/leaderboard/leaderboard_service.h"
+
+namespace server {
+namespace {
+
+std::string BearerToken(const httplib::Request& req) {
+  const std::string header = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
+  return header.substr(prefix.size());
+}
+
+Status ReadScore(const nlohmann::json& body, int64_t& score) {
+  auto it = body.find("score");
+  if (it == body.end()) return InvalidParams("The field \"score\" is missing.");
+  if (it->is_number_integer() && !it->is_number_unsigned()) {
+    score = it->get<int64_t>();
+    return Status::Ok();
+  }
+  if (it->is_number_unsigned() &&
+      it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    score = static_cast<int64_t>(it->get<uint64_t>());
+    return Status::Ok();
+  }
+  return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
+}
+
+Status ReadLimit(const httplib::Request& req, int& limit) {
+  limit = kLeaderboardDefaultLimit;
+  if (!req.has_param("limit")) return Status::Ok();
+  std::string text = req.get_param_value("limit");
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
+  if (ec != std::errc() || end != text.data() + text.size() || limit < 1 || limit > kLeaderboardMaxLimit)
+    return InvalidParams("The limit must be a whole number from 1 to 100.");
+  return Status::Ok();
+}
+
+}  // namespace
+
+void AddLeaderboardRoutes(httplib::Server& http, LeaderboardService& service, HttpMetrics& metrics) {
+  http.Post(R"(/v1/leaderboards/([^/]+)/scores)",
+            Timed(metrics, "/v1/leaderboards/{leaderboardId}/scores",
+                  [&service](const httplib::Request& req, httplib::Response& res) {
+                    std::string boardId = req.matches[1];
+                    std::string token = BearerToken(req);
+                    if (token.empty())
+                      return SendError(res,
+                                       Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                                                     "Sign in to the game services before posting a score."));
+                    if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                    auto body = ParseJsonObject(req);
+                    if (!body.ok()) return SendError(res, body.status());
+                    int64_t score = 0;
+                    if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
+                    auto result = service.SubmitScore(token, boardId, score);
+                    if (!result.ok()) return SendError(res, result.status());
+                    SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
+                  }));
+
+  http.Get(R"(/v1/leaderboards/([^/]+))",
+           Timed(metrics, "/v1/leaderboards/{leaderboardId}",
+                 [&service](const httplib::Request& req, httplib::Response& res) {
+                   std::string boardId = req.matches[1];
+                   if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                   int limit = 0;
+                   if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
+                   auto entries = service.Top(boardId, limit);
+                   if (!entries.ok()) return SendError(res, entries.status());
+                   nlohmann::json list = nlohmann::json::array();
+                   for (const BoardEntry& e : entries.value())
+                     list.push_back({{"rank", e.rank}, {"displayName", e.displayName}, {"score", e.score}});
+                   SendJson(res, 200, {{"entries", std::move(list)}});
+                 }));
+}
+
+}  // namespace server

@@ -1,0 +1,26 @@
+#include "server/leaderboard/leaderboard_service.h"
+
+#include "server/accounts/password_hasher.h"
+
+namespace server {
+
+LeaderboardService::LeaderboardService(Store& store, std::function<int64_t()> nowSeconds)
+    : store_(store), now_(std::move(nowSeconds)) {}
+
+StatusOr<ScoreResult> LeaderboardService::SubmitScore(const std::string& token, const std::string& boardId,
+                                                      int64_t score) {
+  int64_t now = now_();
+  Status unauthorized = Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                                      "Sign in to the game services before posting a score.");
+  if (token.empty()) return unauthorized;
+  auto session = store_.FindSession(SecretDigest(token), now);
+  if (!session.ok()) return session.status();
+  if (!session.value() || session.value()->kind != SessionKind::GameServices) return unauthorized;
+  return store_.SubmitScore(boardId, session.value()->playerId, score, now);
+}
+
+StatusOr<std::vector<BoardEntry>> LeaderboardService::Top(const std::string& boardId, int limit) {
+  return store_.TopScores(boardId, limit);
+}
+
+}  // namespace server

@@ -1,0 +1,333 @@
+#include "server/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/store/server_log.h"
+
+namespace server {
+namespace {
+
+// Each entry moves the schema one version forward; entries are never edited once released.
+const char* const kMigrations[] = {
+    // 1: accounts, game-services players, sessions and leaderboards.
+    R"sql(
+    CREATE TABLE accounts (
+      player_id     TEXT PRIMARY KEY,
+      title_id      TEXT NOT NULL,
+      username      TEXT NOT NULL COLLATE NOCASE,
+      email         TEXT NOT NULL COLLATE NOCASE,
+      password_hash TEXT NOT NULL,
+      created_at    INTEGER NOT NULL,
+      CONSTRAINT accounts_username UNIQUE (title_id, username),
+      CONSTRAINT accounts_email UNIQUE (title_id, email));
+    CREATE TABLE players (
+      player_id       TEXT PRIMARY KEY,
+      device_key_hash TEXT NOT NULL UNIQUE,
+      display_name    TEXT NOT NULL,
+      created_at      INTEGER NOT NULL);
+    CREATE TABLE sessions (
+      token_hash TEXT PRIMARY KEY,
+      player_id  TEXT NOT NULL,
+      kind       INTEGER NOT NULL,
+      expires_at INTEGER NOT NULL);
+    CREATE INDEX sessions_expiry ON sessions (expires_at);
+    CREATE TABLE score_events (
+      seq       INTEGER PRIMARY KEY AUTOINCREMENT,
+      board_id  TEXT NOT NULL,
+      player_id TEXT NOT NULL,
+      score     INTEGER NOT NULL,
+      at        INTEGER NOT NULL);
+    CREATE TABLE scores (
+      board_id  TEXT NOT NULL,
+      player_id TEXT NOT NULL,
+      score     INTEGER NOT NULL,
+      seq       INTEGER NOT NULL,
+      PRIMARY KEY (board_id, player_id));
+    CREATE INDEX scores_rank ON scores (board_id, score DESC, seq ASC);
+    )sql",
+};
+static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == SqliteStore::kSchemaVersion);
+
+// Rolls back unless committed, so that every early return leaves the database as it was.
+class Transaction {
+ public:
+  Transaction(SqliteStatement& begin, SqliteStatement& commit, SqliteStatement& rollback)
+      : commit_(commit), rollback_(rollback) {
+    rc_ = begin.Use().Step();
+  }
+  ~Transaction() {
+    if (!done_ && rc_ == SQLITE_DONE) rollback_.Use().Step();
+  }
+  bool begun() const { return rc_ == SQLITE_DONE; }
+  int beginCode() const { return rc_; }
+  int Commit() {
+    done_ = true;
+    int rc = commit_.Use().Step();
+    if (rc != SQLITE_DONE) rollback_.Use().Step();
+    return rc;
+  }
+
+ private:
+  SqliteStatement& commit_;
+  SqliteStatement& rollback_;
+  int rc_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path) {
+  std::unique_ptr<SqliteStore> store(new SqliteStore());
+  int rc = sqlite3_open_v2(path.c_str(), &store->db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string detail = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
+                         "Cannot open the database " + path + ": " + detail);
+  }
+  sqlite3_extended_result_codes(store->db_, 1);
+  sqlite3_busy_timeout(store->db_, 5000);  // another process on the same file: wait, do not fail
+  for (const char* pragma :
+       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+    if (Status s = store->Exec(pragma); !s.ok()) return s;
+  }
+  if (Status s = store->Migrate(); !s.ok()) return s;
+  if (Status s = store->PrepareAll(); !s.ok()) return s;
+  return store;
+}
+
+SqliteStore::~SqliteStore() {
+  // close_v2 waits for the member statements, which are finalized after this body.
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Status SqliteStore::Exec(const char* sql) {
+  char* error = nullptr;
+  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    std::string detail = error ? error : sqlite3_errstr(rc);
+    sqlite3_free(error);
+    LogError("database: " + detail);
+    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
+                         "The database cannot be used: " + detail);
+  }
+  return Status::Ok();
+}
+
+Status SqliteStore::Fail(const char* what, int rc) {
+  LogError(std::string("database: ") + what + ": " + sqlite3_errstr(rc) + " (" + sqlite3_errmsg(db_) + ")");
+  return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
+}
+
+Status SqliteStore::Migrate() {
+  sqlite3_stmt* stmt = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    version = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  if (version > kSchemaVersion)
+    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
+                         "The database has schema version " + std::to_string(version) +
+                             ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
+  for (int next = version + 1; next <= kSchemaVersion; ++next) {
+    if (Status s = Exec("BEGIN IMMEDIATE"); !s.ok()) return s;
+    std::string step =
+        std::string(kMigrations[next - 1]) + "PRAGMA user_version=" + std::to_string(next) + ";";
+    if (Status s = Exec(step.c_str()); !s.ok()) {
+      Exec("ROLLBACK");
+      return s;
+    }
+    if (Status s = Exec("COMMIT"); !s.ok()) return s;
+    LogInfo("database migrated to schema version " + std::to_string(next));
+  }
+  return Status::Ok();
+}
+
+Status SqliteStore::PrepareAll() {
+  struct Item {
+    SqliteStatement* stmt;
+    const char* sql;
+  };
+  const Item items[] = {
+      {&begin_, "BEGIN"},
+      {&beginImmediate_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+      {&insertAccount_,
+       "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at) "
+       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
+      {&findAccount_,
+       "SELECT player_id, username, password_hash FROM accounts WHERE title_id = ?1 AND username = ?2"},
+      {&upsertPlayer_,
+       "INSERT INTO players (player_id, device_key_hash, display_name, created_at) VALUES (?1, ?2, ?3, ?4) "
+       "ON CONFLICT (device_key_hash) DO UPDATE SET display_name = excluded.display_name"},
+      {&findPlayer_, "SELECT player_id, display_name FROM players WHERE device_key_hash = ?1"},
+      {&insertSession_,
+       "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
+      {&findSession_, "SELECT player_id, kind FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
+      {&purgeSessions_, "DELETE FROM sessions WHERE expires_at <= ?1"},
+      {&findScore_, "SELECT score FROM scores WHERE board_id = ?1 AND player_id = ?2"},
+      {&insertScoreEvent_,
+       "INSERT INTO score_events (board_id, player_id, score, at) VALUES (?1, ?2, ?3, ?4)"},
+      {&upsertScore_,
+       "INSERT INTO scores (board_id, player_id, score, seq) VALUES (?1, ?2, ?3, ?4) "
+       "ON CONFLICT (board_id, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq"},
+      {&topScores_,
+       "SELECT p.display_name, s.score FROM scores s JOIN players p ON p.player_id = s.player_id "
+       "WHERE s.board_id = ?1 ORDER BY s.score DESC, s.seq ASC LIMIT ?2"},
+      {&countAccounts_, "SELECT COUNT(*) FROM accounts"},
+      {&countSessions_, "SELECT COUNT(*) FROM sessions WHERE expires_at > ?1"},
+  };
+  for (const Item& item : items) {
+    int rc = item.stmt->Prepare(db_, item.sql);
+    if (rc != SQLITE_OK) {
+      LogError(std::string("database: cannot prepare \"") + item.sql + "\": " + sqlite3_errmsg(db_));
+      return Status::Error(StatusCode::Unavailable, "StoreUnavailable", "The database schema is not usable.");
+    }
+  }
+  return Status::Ok();
+}
+
+Status SqliteStore::CreateAccount(const NewAccount& a) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  int rc = insertAccount_.Use()
+               .Bind(1, a.playerId)
+               .Bind(2, a.titleId)
+               .Bind(3, a.username)
+               .Bind(4, a.email)
+               .Bind(5, a.passwordHash)
+               .Bind(6, a.createdAt)
+               .Step();
+  if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    // The message names the constraint's columns; that tells a taken name from a taken e-mail.
+    std::string detail = sqlite3_errmsg(db_);
+    const char* field = detail.find("accounts.email") != std::string::npos      ? kConflictEmail
+                        : detail.find("accounts.username") != std::string::npos ? kConflictUsername
+                                                                                : "player_id";
+    return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
+  }
+  if (rc != SQLITE_DONE) return Fail("insert account", rc);
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return Status::Ok();
+}
+
+StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& titleId,
+                                                                const std::string& username) {
+  std::lock_guard lock(mutex_);
+  int rc = findAccount_.Use().Bind(1, titleId).Bind(2, username).Step();
+  if (rc == SQLITE_DONE) return std::optional<AccountRecord>();
+  if (rc != SQLITE_ROW) return Fail("find account", rc);
+  AccountRecord record{findAccount_.Text(0), findAccount_.Text(1), findAccount_.Text(2)};
+  findAccount_.Reset();
+  return std::optional<AccountRecord>(std::move(record));
+}
+
+StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash,
+                                                 const std::string& newPlayerId,
+                                                 const std::string& displayName, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  int rc = upsertPlayer_.Use()
+               .Bind(1, newPlayerId)
+               .Bind(2, deviceKeyHash)
+               .Bind(3, displayName)
+               .Bind(4, now)
+               .Step();
+  if (rc != SQLITE_DONE) return Fail("upsert player", rc);
+  rc = findPlayer_.Use().Bind(1, deviceKeyHash).Step();
+  if (rc != SQLITE_ROW) return Fail("find player", rc);
+  PlayerRecord record{findPlayer_.Text(0), findPlayer_.Text(1)};
+  findPlayer_.Reset();
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return record;
+}
+
+Status SqliteStore::CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
+                                  int64_t expiresAt) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  int rc = insertSession_.Use()
+               .Bind(1, tokenHash)
+               .Bind(2, playerId)
+               .Bind(3, static_cast<int64_t>(kind))
+               .Bind(4, expiresAt)
+               .Step();
+  if (rc != SQLITE_DONE) return Fail("insert session", rc);
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return Status::Ok();
+}
+
+StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& tokenHash, int64_t now) {
+  std::lock_guard lock(mutex_);
+  int rc = findSession_.Use().Bind(1, tokenHash).Bind(2, now).Step();
+  if (rc == SQLITE_DONE) return std::optional<SessionRecord>();
+  if (rc != SQLITE_ROW) return Fail("find session", rc);
+  SessionRecord record{findSession_.Text(0), static_cast<SessionKind>(findSession_.Int(1))};
+  findSession_.Reset();
+  return std::optional<SessionRecord>(std::move(record));
+}
+
+StatusOr<ScoreResult> SqliteStore::SubmitScore(const std::string& boardId, const std::string& playerId,
+                                               int64_t score, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  int rc = findScore_.Use().Bind(1, boardId).Bind(2, playerId).Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("find score", rc);
+  if (rc == SQLITE_ROW) {
+    int64_t best = findScore_.Int(0);
+    findScore_.Reset();
+    if (score <= best) return ScoreResult{best, false};  // nothing written; the rollback is a no-op
+  }
+  rc = insertScoreEvent_.Use().Bind(1, boardId).Bind(2, playerId).Bind(3, score).Bind(4, now).Step();
+  if (rc != SQLITE_DONE) return Fail("insert score event", rc);
+  int64_t seq = sqlite3_last_insert_rowid(db_);
+  rc = upsertScore_.Use().Bind(1, boardId).Bind(2, playerId).Bind(3, score).Bind(4, seq).Step();
+  if (rc != SQLITE_DONE) return Fail("upsert score", rc);
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return ScoreResult{score, true};
+}
+
+StatusOr<std::vector<BoardEntry>> SqliteStore::TopScores(const std::string& boardId, int limit) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(begin_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  std::vector<BoardEntry> entries;
+  topScores_.Use().Bind(1, boardId).Bind(2, static_cast<int64_t>(limit));
+  int rc;
+  while ((rc = topScores_.Step()) == SQLITE_ROW)
+    entries.push_back(
+        BoardEntry{static_cast<int>(entries.size()) + 1, topScores_.Text(0), topScores_.Int(1)});
+  if (rc != SQLITE_DONE) return Fail("top scores", rc);
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return entries;
+}
+
+StatusOr<int64_t> SqliteStore::CountAccounts() {
+  std::lock_guard lock(mutex_);
+  int rc = countAccounts_.Use().Step();
+  if (rc != SQLITE_ROW) return Fail("count accounts", rc);
+  int64_t n = countAccounts_.Int(0);
+  countAccounts_.Reset();
+  return n;
+}
+
+StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
+  std::lock_guard lock(mutex_);
+  // Expired sessions are dropped here, which the metrics scrape runs now and then.
+  if (int rc = purgeSessions_.Use().Bind(1, now).Step(); rc != SQLITE_DONE) return Fail("purge sessions", rc);
+  int rc = countSessions_.Use().Bind(1, now).Step();
+  if (rc != SQLITE_ROW) return Fail("count sessions", rc);
+  int64_t n = countSessions_.Int(0);
+  countSessions_.Reset();
+  return n;
+}
+
+}  // namespace server
