@@ -7,13 +7,43 @@
 #include "apps/sortsmash/desktop_shortcuts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/task.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/settings.h"
+#include "game/services/leaderboard_handler.h"
+#include "platform/accounts/account_service.h"
+#include "platform/accounts/account_services_setup.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
+#include "platform/gameservices/game_services.h"
+#include "platform/securestore/secure_store.h"
 
 namespace app {
 
 namespace {
 std::unique_ptr<AutoplayBot> gBot;
+platform::AccountServerEndpoint gAccounts;  // owns the game's own server when there is one
+
+// Accounts, sign-in and the leaderboard; without them the game is played offline.
+void StartAccountServices(const AppOptions& options) {
+  std::optional<std::filesystem::path> dataDirectory = engine::DataDirectory::Ensure();
+  const engine::Settings& settings = engine::Settings::Instance();
+  platform::AccountServicesOptions accountOptions;
+  accountOptions.serverUrl = settings.GetString("accounts.url");
+  accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
+  accountOptions.profile = options.profile;
+  if (accountOptions.serverUrl.empty() && !dataDirectory) {
+    engine::Log::Warning("No data directory for the game's own account server: playing offline");
+    return;
+  }
+  if (dataDirectory) accountOptions.dataDirectory = *dataDirectory;
+  gAccounts = platform::SetUpAccountServices(accountOptions);
+  if (!gAccounts.error.empty()) {
+    engine::Log::Warning("Accounts and the leaderboard are off: " + gAccounts.error);
+    return;
+  }
+  engine::Start(game::LeaderboardHandler::Authenticate(), "Authenticate");
+}
 }  // namespace
 
 bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
@@ -24,6 +54,7 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   platform::Analytics::Install(platform::MakeAnalyticsService());
   platform::Analytics::Initialize();
   if (options.autoplay) gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90);
+  StartAccountServices(options);
   if (!StartSingleplayerGame(engine)) {
     engine::Log::Error("The game's screens did not come up");
     return false;
@@ -40,6 +71,10 @@ void BeforeDesktopFrame(engine::Engine&) {
 
 void EndDesktopGame() {
   gBot.reset();
+  platform::SetGameServices(nullptr);
+  platform::SetAccountService(nullptr);
+  platform::SetSecureStore(nullptr);
+  gAccounts = {};
 }
 
 }  // namespace app

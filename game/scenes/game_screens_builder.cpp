@@ -12,12 +12,15 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
+#include "game/services/leaderboard_view.h"
+#include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/cue_animation.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/visual_cue_anim_ended.h"
 #include "game/ui/spinner.h"
+#include "game/ui/ui_end_game.h"
 #include "game/ui/ui_popup.h"
 
 namespace game::scenes {
@@ -157,6 +160,67 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
   spinner.gameObject().AddComponent<Spinner>();
   popup.WaitingSpinner = spinner;
   return popup;
+}
+
+UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
+  engine::Image& root = UIBuilder::CreatePanel(
+      canvas, "EndGameScreen", UILayout::Centered({0, 0}, {1200, 760}), {0.1f, 0.12f, 0.16f, 0.94f});
+  engine::Transform& t = root.transform();
+  UIEndGame& screen = root.gameObject().AddComponent<UIEndGame>();
+  screen.GameOutcome = Label(t, "GameOutcome", "Time's up!", UILayout::Centered({0, 290}, {1100, 100}), 72);
+  screen.GameOutcome->bold = true;
+  Label(t, "ScoreCaption", "Your score", UILayout::Centered({0, 180}, {1100, 60}), 44);
+  screen.Score = Label(t, "Score", "0", UILayout::Centered({0, 90}, {1100, 120}), 110);
+  screen.Score->bold = true;
+  screen.Score->color = {1, 0.85f, 0.2f, 1};
+  screen.RecyclingSentence = Label(t, "RecyclingSentence", "", UILayout::Centered({0, -50}, {1100, 120}), 44);
+  screen.QuitToRoom =
+      UIBuilder::CreateButton(t, "QuitToRoom", "Quit to menu", UILayout::Centered({-230, -260}, {420, 110}));
+  screen.Leaderboard =
+      UIBuilder::CreateButton(t, "Leaderboard", "Leaderboard", UILayout::Centered({230, -260}, {420, 110}));
+  // Nothing restarts a game from here yet: the button waits, hidden, for an action.
+  screen.Retry = UIBuilder::CreateButton(t, "Retry", "Retry", UILayout::Centered({0, -260}, {420, 110}));
+  screen.Retry->gameObject().SetActive(false);
+  screen.Hide();
+  return screen;
+}
+
+LeaderboardView& BuildLeaderboardPanel(engine::Transform& canvas) {
+  // The view sits on an object that stays active, so it is awake to be asked to open.
+  engine::RectTransform& holder = UIBuilder::CreateRect(canvas, "Leaderboard", UILayout::Fill());
+  LeaderboardView& view = holder.gameObject().AddComponent<LeaderboardView>();
+  engine::Image& panel =
+      UIBuilder::CreatePanel(holder.transform(), "LeaderboardPanel", UILayout::Centered({0, 0}, {1000, 900}),
+                             {0.06f, 0.08f, 0.1f, 0.97f});
+  engine::Transform& t = panel.transform();
+  engine::Image& back =
+      UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}), {0, 0, 0, 0.6f});
+  back.transform().SetAsFirstSibling();
+  engine::Text& title = Label(t, "Title", "Leaderboard", UILayout::Centered({0, 380}, {900, 90}), 64);
+  title.bold = true;
+  engine::Text& lines = Label(t, "Entries", "", UILayout::Centered({0, -30}, {800, 560}), 44);
+  lines.alignment = engine::TextAnchor::UpperLeft;
+  engine::Text& status = Label(t, "Status", "", UILayout::Centered({0, 300}, {900, 60}), 36);
+  engine::Button& close =
+      UIBuilder::CreateButton(t, "Close", "Close", UILayout::Centered({0, -370}, {400, 110}));
+  panel.gameObject().SetActive(false);
+
+  engine::Handle<engine::GameObject> panelObject(&panel.gameObject());
+  engine::Handle<engine::Text> linesText(&lines), statusText(&status);
+  engine::Handle<LeaderboardView> self(&view);
+  view.OnChanged = [self, panelObject, linesText, statusText] {
+    if (!self || !panelObject || !linesText || !statusText) return;
+    panelObject->SetActive(self->visible);
+    std::string text;
+    for (const std::string& line : self->Lines()) text += (text.empty() ? "" : "\n") + line;
+    linesText->text = text;
+    statusText->text = self->statusText;
+  };
+  close.onClick.AddListener([self] {
+    if (self) self->Hide();
+    if (SoundManager::Instance) SoundManager::Instance->PlayButtonClickSound();
+  });
+  return view;
 }
 
 ThrowCues BuildThrowCues(engine::Transform& canvas) {

@@ -12,6 +12,8 @@ class Transform;
 }  // namespace engine
 
 namespace game {
+class LeaderboardView;
+class UIEndGame;
 class UIHUD;
 class UIPopup;
 }  // namespace game
@@ -21,6 +23,10 @@ namespace game::scenes {
 // Under `canvas`; the HUD starts visible and active, the popup active (callers hide it).
 UIHUD& BuildHudScreen(engine::Transform& canvas);
 UIPopup& BuildPopup(engine::Transform& canvas);
+// Both start hidden. The leaderboard draws its top 10 whenever the view changes; build it last so
+// that it lies over the other screens.
+UIEndGame& BuildEndGameScreen(engine::Transform& canvas);
+LeaderboardView& BuildLeaderboardPanel(engine::Transform& canvas);
 
 // The shooter's text cues (0 and 1 for a good-item hit, 3 on for a rewarded hit), the swipe
 // prompt for the rat and the rat bonus cue; all start hidden and hide themselves after playing.

@@ -5,11 +5,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_builder.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/services/leaderboard_view.h"
 #include "game/session/game_assets.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/safety_warning_popup.h"
+#include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
 #include "platform/gestures/gestures.h"
@@ -38,6 +40,12 @@ void BuildGameUIScene(engine::Scene& scene) {
   });
   hud.Hide();
   popup.Hide();
+  UIEndGame& endGame = BuildEndGameScreen(canvas.transform());
+  manager.EndGameScreen = engine::Handle<UIEndGame>(&endGame);
+  BuildLeaderboardPanel(canvas.transform());
+  endGame.SetLeaderboardButtonAction([] {
+    if (LeaderboardView::Instance) LeaderboardView::Instance->Show();
+  });
 
   scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
   scene.CreateGameObject("Gestures")

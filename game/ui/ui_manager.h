@@ -13,6 +13,7 @@
 namespace game {
 
 class UIBaseScreen;
+class UIEndGame;
 class UIHUD;
 class UIPopup;
 
@@ -26,7 +27,7 @@ class UIManager : public engine::Component {
   engine::Handle<UIHUD> HUDScreen;
   engine::Handle<UIPopup> Popup;
   engine::Handle<UIBaseScreen> MainMenuScreen;
-  engine::Handle<UIBaseScreen> EndGameScreen;
+  engine::Handle<UIEndGame> EndGameScreen;
   engine::Handle<UIBaseScreen> BackgroundPanel;
 
   // Starts a single-player game: the HUD shows and the game scene loads; LoadGame runs when it is in.
@@ -57,6 +58,7 @@ class UIManager : public engine::Component {
   void ShowPreStageScreen();
   void ShowObjective(bool firstStage);
   void QuitToMenu();
+  void QuitEndGameToMenu();
 
   void Awake() override { Instance = this; }
   void OnDestroy() override {

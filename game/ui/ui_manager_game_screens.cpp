@@ -1,15 +1,18 @@
 // The UI manager's single-player game screens: objectives, stage summary, pause and game over.
 #include <string>
 
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
+#include "game/services/leaderboard_handler.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
+#include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
 #include "platform/analytics/analytics.h"
@@ -156,9 +159,24 @@ void UIManager::ShowAdAtEndOfGame(bool isMultiplayer) {
 
 void UIManager::ShowEndGameScreen(bool) {
   Progress("OnGameOver");
+  if (UIEndGame* screen = EndGameScreen.get()) {
+    screen->SetScoreText(CheckProp::myScore)
+        .SetPunText()
+        .SetQuitToMenuButtonAction([self = engine::Handle<UIManager>(this)] {
+          if (self) self->QuitEndGameToMenu();
+        });
+  }
   ShowScreen(EndGameScreen);
   ShowScreen(BackgroundPanel);
   HideScreen(HUDScreen);
+}
+
+void UIManager::QuitEndGameToMenu() {
+  ShowScreen(MainMenuScreen);
+  HideScreen(EndGameScreen);
+  if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
+    LeaderboardHandler::PostScoreToLeaderboard(CheckProp::myScore);
+  if (!MainMenuScreen) PlaySingleplayer();
 }
 
 void UIManager::RemovePropsFromARScene() {
