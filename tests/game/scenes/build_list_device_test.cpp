@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/graphics/camera.h"
 #include "game/device/float_cubes.h"
 #include "game/device/fps_capping.h"
 #include "game/device/gyro_control.h"
@@ -32,8 +33,13 @@ TEST(BuildListDevice, TheRigSceneLoadsByNameWithItsCameraAndDecor) {
   engine::Scene* rig = e.scenes().LoadSceneNow(scenes::kGyroRigSceneName);
   ASSERT_NE(rig, nullptr);
   e.RunFrames(2);
-  EXPECT_EQ(engine::FindObjectsOfType<GyroControl>().size(), 1u);
+  std::vector<GyroControl*> rigs = engine::FindObjectsOfType<GyroControl>();
+  ASSERT_EQ(rigs.size(), 1u);
+  EXPECT_TRUE(rigs[0]->showDebugDetailes) << "the scene is there to try the rig: its readout shows";
   EXPECT_EQ(engine::FindObjectsOfType<FloatCubes>().size(), 3u);
+  engine::Camera* shown = engine::Camera::main();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->gameObject().name, "Camera");
   for (const engine::LogLine& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
