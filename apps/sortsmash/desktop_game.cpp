@@ -18,9 +18,7 @@ namespace app {
 
 namespace {
 std::unique_ptr<AutoplayBot> gBot;
-}  // namespace
 
-namespace {
 void AddShortcuts() {
   engine::GameObject& keys = engine::GameObject::Create("DesktopShortcuts");
   engine::DontDestroyOnLoad(keys);

@@ -339,7 +339,8 @@ void UIRenderer::DrawGUI(Vector2 viewport, const std::vector<GUIDrawItem>& items
     }
     // Debug buttons look plainer than the game's own: a grey box, darker while held.
     float shade = item.pressed ? 0.25f : item.hovered ? 0.42f : 0.35f;
-    RoundRect(item.rect, 4, {shade, shade, shade, 0.9f}, {shade * 0.8f, shade * 0.8f, shade * 0.8f, 0.9f}, none);
+    RoundRect(item.rect, 4, {shade, shade, shade, 0.9f}, {shade * 0.8f, shade * 0.8f, shade * 0.8f, 0.9f},
+              none);
     TextBlock(item.text, Inset(item.rect, 4), size, TextAnchor::MiddleCenter, false, {1, 1, 1, 1}, false,
               none);
   }

@@ -39,7 +39,8 @@ void BuildGyroRigScene(engine::Scene& scene) {
   for (engine::GameObject* root : scene.GetRootGameObjects()) {
     if (auto* control = root->GetComponentInChildren<GyroControl>()) control->showDebugDetailes = true;
     // Alone in its scene, the rig's camera is the one the window shows.
-    if (auto* camera = root->GetComponentInChildren<engine::Camera>()) camera->gameObject().tag = "MainCamera";
+    if (auto* camera = root->GetComponentInChildren<engine::Camera>())
+      camera->gameObject().tag = "MainCamera";
   }
 }
 }  // namespace
