@@ -119,6 +119,11 @@ const std::vector<Flag>& Flags() {
          o.demo = true;
          return std::string();
        }},
+      {"--gyro-rig", nullptr, "open the window on the gyroscope camera rig (hold G and move the mouse)", false,
+       [](AppOptions& o, const std::string&) {
+         o.gyroRig = true;
+         return std::string();
+       }},
       {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit", false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
@@ -170,6 +175,10 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
+  const AppOptions& o = result.options;
+  if (o.gyroRig && (o.headless || o.demo || o.autoplay || o.sessionOnly))
+    result.error = "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "
+                   "--autoplay and --session-only";
   return result;
 }
 

@@ -10,12 +10,15 @@
 #include "engine/core/task.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/settings.h"
+#include "game/device/application_manager.h"
+#include "game/scenes/build_list.h"
 #include "game/services/leaderboard_handler.h"
 #include "platform/accounts/account_service.h"
 #include "platform/accounts/account_services_setup.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
 #include "platform/gameservices/game_services.h"
+#include "platform/gyroscope/gyroscope_factory.h"
 #include "platform/securestore/secure_store.h"
 
 namespace app {
@@ -44,12 +47,28 @@ void StartAccountServices(const AppOptions& options) {
   }
   engine::Start(game::LeaderboardHandler::Authenticate(), "Authenticate");
 }
+
+void AddShortcuts() {
+  engine::GameObject& keys = engine::GameObject::Create("DesktopShortcuts");
+  engine::DontDestroyOnLoad(keys);
+  keys.AddComponent<game::ApplicationManager>();
+  keys.AddComponent<DesktopShortcuts>();
+}
 }  // namespace
 
 bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
+  // The window has no gyroscope of its own: by default the mouse stands in for one (hold G).
+  platform::InstallGyroscope(
+      platform::MakeGyroscope(engine::Settings::Instance().GetString("gyroscope", "simulated")));
   if (options.demo) {
     InstallDemoScene(engine);
     return engine.scenes().LoadSceneNow(0) != nullptr;
+  }
+  if (options.gyroRig) {
+    game::scenes::InstallGameScenes(engine);
+    if (!engine.scenes().LoadSceneNow(game::scenes::kGyroRigSceneName)) return false;
+    AddShortcuts();
+    return true;
   }
   platform::Analytics::Install(platform::MakeAnalyticsService());
   platform::Analytics::Initialize();
@@ -59,9 +78,7 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
     engine::Log::Error("The game's screens did not come up");
     return false;
   }
-  engine::GameObject& keys = engine::GameObject::Create("DesktopShortcuts");
-  engine::DontDestroyOnLoad(keys);
-  keys.AddComponent<DesktopShortcuts>();
+  AddShortcuts();
   return true;
 }
 

@@ -3,12 +3,20 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
+#include "game/device/application_manager.h"
 #include "game/session/ui_hud.h"
 
 namespace app {
 
 void DesktopShortcuts::Update() {
-  if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+  using engine::Input;
+  using engine::KeyCode;
+  const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+  if (control && Input::GetKeyDown(KeyCode::Q)) {
+    if (auto* manager = GetComponent<game::ApplicationManager>()) manager->Quit();
+    return;
+  }
+  if (!Input::GetKeyDown(KeyCode::Escape)) return;
   for (game::UIHUD* hud : engine::FindObjectsOfType<game::UIHUD>()) {
     engine::Button* pause = hud->Pause.get();
     if (pause && pause->IsInteractable()) pause->Click();

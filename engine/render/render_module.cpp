@@ -4,6 +4,11 @@
 
 #include <chrono>
 
+#include "engine/core/engine.h"
+#include "engine/gui/gui_recorder.h"
+#include "engine/input/input_module.h"
+#include "engine/render/gui_overlay.h"
+
 namespace engine {
 
 bool RenderModule::Init(std::string& error) {
@@ -18,6 +23,17 @@ void RenderModule::Render() {
   ui_.Draw(viewport_);
   if (finishEachFrame) glFinish();
   lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RenderModule::EndFrame() {
+  // The GUI pass runs after Render in the same frame step, so its commands are painted here,
+  // over the canvases still in the back buffer, in the frame that recorded them.
+  Engine* engine = Engine::Current();
+  GUIRecorder* gui = engine ? engine->FindModule<GUIRecorder>() : nullptr;
+  if (!ready_ || !drawing || !gui || gui->commands.empty()) return;
+  InputModule* input = InputModule::Get();
+  Vector2 pointer = input ? input->state().mousePosition : Vector2{-1, -1};
+  ui_.DrawGUI(viewport_, LayOutGUI(gui->commands, viewport_.y, pointer, gui->pressed));
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Frame step 8 on the desktop: draws the scene through the main camera, then every canvas over
-// it. Only the desktop app adds this module, so headless runs and tests never need a display.
+// it, and at the frame's end the GUI pass over both. Only the desktop app adds this module, so
+// headless runs and tests never need a display.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ class RenderModule final : public EngineModule {
   // Needs the window's GL context to be current. On failure says why.
   bool Init(std::string& error);
   void Render() override;
+  void EndFrame() override;  // paints the GUI pass (debug overlays) over the frame
 
   void SetViewport(Vector2 pixels) { viewport_ = pixels; }
   SceneRenderer& scene() { return scene_; }

@@ -319,9 +319,36 @@ void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float p
 
 void UIRenderer::Draw(Vector2 viewport) {
   drawCalls_ = 0;
-  viewport_ = viewport;
   UIModule* ui = UIModule::Get();
   if (!ui) return;
+  BeginPass(viewport);
+  for (Canvas* canvas : ui->CanvasesInDrawOrder()) DrawCanvas(*canvas);
+  DrawOpenDropdown();
+  EndPass();
+}
+
+void UIRenderer::DrawGUI(Vector2 viewport, const std::vector<GUIDrawItem>& items) {
+  if (items.empty()) return;
+  BeginPass(viewport);
+  const Xform none;
+  for (const GUIDrawItem& item : items) {
+    const float size = static_cast<float>(item.fontSize);
+    if (item.kind == GUICommandKind::Label) {
+      TextBlock(item.text, item.rect, size, TextAnchor::UpperLeft, false, {1, 1, 1, 1}, true, none);
+      continue;
+    }
+    // Debug buttons look plainer than the game's own: a grey box, darker while held.
+    float shade = item.pressed ? 0.25f : item.hovered ? 0.42f : 0.35f;
+    RoundRect(item.rect, 4, {shade, shade, shade, 0.9f}, {shade * 0.8f, shade * 0.8f, shade * 0.8f, 0.9f},
+              none);
+    TextBlock(item.text, Inset(item.rect, 4), size, TextAnchor::MiddleCenter, false, {1, 1, 1, 1}, false,
+              none);
+  }
+  EndPass();
+}
+
+void UIRenderer::BeginPass(Vector2 viewport) {
+  viewport_ = viewport;
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -334,8 +361,9 @@ void UIRenderer::Draw(Vector2 viewport) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
   boundSprite_ = SpriteTexture("");
-  for (Canvas* canvas : ui->CanvasesInDrawOrder()) DrawCanvas(*canvas);
-  DrawOpenDropdown();
+}
+
+void UIRenderer::EndPass() {
   Flush();
   glDisable(GL_BLEND);
   glBindVertexArray(0);

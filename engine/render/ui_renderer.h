@@ -12,6 +12,7 @@
 #include "engine/core/color.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_program.h"
+#include "engine/render/gui_overlay.h"
 #include "engine/ui/screen_rect.h"
 #include "engine/ui/text.h"
 
@@ -31,6 +32,8 @@ class UIRenderer {
 
   bool Init(std::string& error);
   void Draw(Vector2 viewportPixels);
+  // The immediate-mode GUI's labels and buttons, over everything else.
+  void DrawGUI(Vector2 viewportPixels, const std::vector<GUIDrawItem>& items);
   int lastDrawCalls() const { return drawCalls_; }
 
  private:
@@ -46,6 +49,8 @@ class UIRenderer {
     Vector2 Apply(Vector2 p) const;
   };
 
+  void BeginPass(Vector2 viewportPixels);
+  void EndPass();
   void DrawCanvas(Canvas& canvas);
   void DrawElement(GameObject& object, const ScreenRect& rect, float scale);
   void DrawImage(Image& image, const ScreenRect& rect, float scale, const Selectable* selectable,

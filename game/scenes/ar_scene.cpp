@@ -6,11 +6,15 @@
 #include "engine/core/scene.h"
 #include "engine/graphics/camera.h"
 #include "game/ar/instantiate_template_on_wake.h"
+#include "game/device/fps_capping.h"
 #include "game/scenes/belt_template.h"
 
 namespace game::scenes {
 
 void BuildARScene(engine::Scene& scene) {
+  // First in the scene, so the cap is set in the frame the game starts.
+  scene.CreateGameObject("Frame Rate Cap").AddComponent<FPSCapping>();
+
   engine::GameObject& camera = scene.CreateGameObject("AR Camera");
   camera.tag = "MainCamera";
   camera.transform().SetPosition({0, 1.0f, -1.8f});

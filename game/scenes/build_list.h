@@ -1,5 +1,5 @@
-// The game's scenes in build order (0 the AR scene, 1 the persistent services, 2 "Level") and the
-// templates they instantiate.
+// The game's scenes in build order (0 the AR scene, 1 the persistent services, 2 "Level", 3 the
+// game's screens, 4 the gyroscope rig to try on its own) and the templates they instantiate.
 #pragma once
 
 #include <string_view>
@@ -20,6 +20,8 @@ inline constexpr std::string_view kLevelSceneName = "Level";
 inline constexpr int kARSceneIndex = 0;
 inline constexpr int kPersistentSceneIndex = 1;
 inline constexpr int kLevelSceneIndex = 2;
+inline constexpr std::string_view kGyroRigSceneName = "Gyro Rig";
+inline constexpr int kGyroRigSceneIndex = 4;
 
 std::vector<engine::SceneEntry> BuildList();
 void RegisterTemplates(engine::Templates& templates);

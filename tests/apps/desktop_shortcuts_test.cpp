@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input_simulator.h"
 #include "engine/ui/text.h"
+#include "game/device/application_manager.h"
 #include "game/session/smash_session_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
@@ -48,6 +49,24 @@ TEST(DesktopShortcutsTest, EscapeOpensThePausePopupOnceTheGameRuns) {
   EXPECT_TRUE(ShowsPause());
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
   engine::Time::SetTimeScale(1);
+}
+
+TEST(DesktopShortcutsTest, ControlQQuitsThroughTheApplicationManagerAndQAloneDoesNot) {
+  engine::LogCapture log;
+  engine::Engine e;
+  engine::GameObject& keys = engine::GameObject::Create("Keys");
+  keys.AddComponent<game::ApplicationManager>();
+  keys.AddComponent<DesktopShortcuts>();
+  engine::InputSimulator input;
+  input.TapKey(engine::KeyCode::Q);
+  e.RunFrames(3);
+  EXPECT_FALSE(e.quitRequested);
+
+  input.PressKey(engine::KeyCode::LeftControl);
+  e.Step();
+  input.TapKey(engine::KeyCode::Q);
+  e.RunFrames(2);
+  EXPECT_TRUE(e.quitRequested);
 }
 
 }  // namespace

@@ -38,5 +38,16 @@ TEST(DesktopOptionsTest, BadValuesAreRefusedWithTheFlagNamed) {
   }
 }
 
+TEST(DesktopOptionsTest, GyroRigOpensInTheWindowOnly) {
+  ParseResult r = ParseAppOptions({"--gyro-rig", "--window", "800x600"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.gyroRig);
+  EXPECT_FALSE(ParseAppOptions({}).options.gyroRig);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--gyro-rig", "--headless"}, {"--demo", "--gyro-rig"}, {"--gyro-rig", "--autoplay"}}) {
+    EXPECT_NE(ParseAppOptions(args).error.find("--gyro-rig"), std::string::npos) << args[0] << " " << args[1];
+  }
+}
+
 }  // namespace
 }  // namespace app
