@@ -84,8 +84,8 @@ void main() {
   float diffuse = max(dot(n, l), 0.0);
   float fill = max(dot(n, normalize(vec3(-0.4, 0.3, -0.6))), 0.0) * 0.18;
   vec3 v = normalize(uCameraPos - vWorld);
-  float spec = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * vColor.a;
-  vec3 lit = base * (0.42 + 0.7 * diffuse + fill) + vec3(spec * 0.6);
+  float specular = pow(max(dot(n, normalize(l + v)), 0.0), 48.0) * vColor.a;
+  vec3 lit = base * (0.42 + 0.7 * diffuse + fill) + vec3(specular * 0.6);
   fragColor = vec4(lit, alpha);
 }
 )";

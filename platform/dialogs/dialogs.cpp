@@ -21,18 +21,18 @@ void SetDialogService(std::shared_ptr<DialogService> service) {
 }
 
 NativeDialogBuilder::NativeDialogBuilder(std::string title, std::string message) {
-  spec_.title = std::move(title);
-  spec_.message = std::move(message);
+  options_.title = std::move(title);
+  options_.message = std::move(message);
 }
 
 NativeDialogBuilder& NativeDialogBuilder::AddPositiveButton(std::string caption,
                                                             std::function<void()> onPress) {
-  spec_.buttons.push_back({std::move(caption), std::move(onPress)});
+  options_.buttons.push_back({std::move(caption), std::move(onPress)});
   return *this;
 }
 
 std::shared_ptr<NativeDialog> NativeDialogBuilder::Build() {
-  return Dialogs().Build(spec_);
+  return Dialogs().Build(options_);
 }
 
 }  // namespace platform

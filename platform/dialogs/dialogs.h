@@ -15,7 +15,7 @@ struct DialogButton {
   std::function<void()> onPress;
 };
 
-struct DialogSpec {
+struct DialogOptions {
   std::string title;
   std::string message;
   std::vector<DialogButton> buttons;
@@ -31,7 +31,7 @@ class NativeDialog {
 class DialogService {
  public:
   virtual ~DialogService() = default;
-  virtual std::shared_ptr<NativeDialog> Build(DialogSpec spec) = 0;
+  virtual std::shared_ptr<NativeDialog> Build(DialogOptions options) = 0;
 };
 
 // The service dialogs are built with; the overlay until another is set.
@@ -49,7 +49,7 @@ class NativeDialogBuilder {
   std::shared_ptr<NativeDialog> Build();
 
  private:
-  DialogSpec spec_;
+  DialogOptions options_;
 };
 
 }  // namespace platform

@@ -10,11 +10,11 @@ namespace platform {
 
 class RecordingDialogService final : public DialogService {
  public:
-  std::shared_ptr<NativeDialog> Build(DialogSpec spec) override {
-    return std::make_shared<Recorded>(this, std::move(spec));
+  std::shared_ptr<NativeDialog> Build(DialogOptions options) override {
+    return std::make_shared<Recorded>(this, std::move(options));
   }
 
-  const std::vector<DialogSpec>& shown() const { return shown_; }
+  const std::vector<DialogOptions>& shown() const { return shown_; }
   int openCount() const { return static_cast<int>(open_.size()); }
 
   // Presses the button with that caption on the oldest open dialog that has one; false if none.
@@ -33,22 +33,22 @@ class RecordingDialogService final : public DialogService {
  private:
   class Recorded final : public NativeDialog {
    public:
-    Recorded(RecordingDialogService* owner, DialogSpec spec) : owner_(owner), spec_(std::move(spec)) {}
+    Recorded(RecordingDialogService* owner, DialogOptions options) : owner_(owner), options_(std::move(options)) {}
     void Show() override {
-      owner_->shown_.push_back(spec_);
-      owner_->open_.push_back(spec_);
+      owner_->shown_.push_back(options_);
+      owner_->open_.push_back(options_);
       showing_ = true;
     }
     bool isShowing() const override { return showing_; }
 
    private:
     RecordingDialogService* owner_;
-    DialogSpec spec_;
+    DialogOptions options_;
     bool showing_ = false;
   };
 
-  std::vector<DialogSpec> shown_;
-  std::vector<DialogSpec> open_;
+  std::vector<DialogOptions> shown_;
+  std::vector<DialogOptions> open_;
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@ constexpr int kOverlaySortingOrder = 10000;
 
 class OverlayDialog final : public NativeDialog, public std::enable_shared_from_this<OverlayDialog> {
  public:
-  explicit OverlayDialog(DialogSpec spec) : spec_(std::move(spec)) {}
+  explicit OverlayDialog(DialogOptions options) : options_(std::move(options)) {}
 
   void Show() override {
     if (root_) return;
@@ -33,16 +33,16 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
     engine::Image& box = engine::UIBuilder::CreatePanel(
         parent, "Box", engine::UILayout::Centered({0, 0}, {900, 460}), {1, 1, 1, 1});
     engine::Transform& b = box.transform();
-    engine::UIBuilder::CreateText(b, "Title", spec_.title, engine::UILayout::Centered({0, 170}, {840, 70}),
+    engine::UIBuilder::CreateText(b, "Title", options_.title, engine::UILayout::Centered({0, 170}, {840, 70}),
                                   44)
         .bold = true;
-    engine::UIBuilder::CreateText(b, "Message", spec_.message,
+    engine::UIBuilder::CreateText(b, "Message", options_.message,
                                   engine::UILayout::Centered({0, 30}, {840, 200}), 30);
-    const int count = static_cast<int>(spec_.buttons.size());
+    const int count = static_cast<int>(options_.buttons.size());
     for (int i = 0; i < count; ++i) {
       float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 300.0f;
       engine::Button& button = engine::UIBuilder::CreateButton(
-          b, "Button", spec_.buttons[i].caption, engine::UILayout::Centered({x, -160}, {260, 80}));
+          b, "Button", options_.buttons[i].caption, engine::UILayout::Centered({x, -160}, {260, 80}));
       std::weak_ptr<OverlayDialog> weak = weak_from_this();
       button.onClick.AddListener([weak, i] {
         if (auto self = weak.lock()) self->Press(i);
@@ -55,22 +55,22 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
 
  private:
   void Press(int index) {
-    std::function<void()> callback = spec_.buttons[index].onPress;
+    std::function<void()> callback = options_.buttons[index].onPress;
     if (engine::GameObject* root = root_.get()) engine::Destroy(root);
     root_ = nullptr;
     auto keep = std::move(self_);
     if (callback) callback();
   }
 
-  DialogSpec spec_;
+  DialogOptions options_;
   engine::Handle<engine::GameObject> root_;
   std::shared_ptr<OverlayDialog> self_;
 };
 
 class OverlayDialogService final : public DialogService {
  public:
-  std::shared_ptr<NativeDialog> Build(DialogSpec spec) override {
-    return std::make_shared<OverlayDialog>(std::move(spec));
+  std::shared_ptr<NativeDialog> Build(DialogOptions options) override {
+    return std::make_shared<OverlayDialog>(std::move(options));
   }
 };
 

@@ -27,7 +27,7 @@ enum class Fate { Smashed, Spared, Vanished };  // vanished: a fruit, switched o
 
 struct HitCase {
   S stage;
-  PropSpec prop;
+  PropRecipe prop;
   Fate fate;
   int score;       // single-player score change, which also moves the belt's target speed
   bool toTargets;  // the pool a smashed prop returns to

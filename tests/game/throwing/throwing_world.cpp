@@ -98,13 +98,13 @@ ThrowingWorld::~ThrowingWorld() {
   ResetProcessFlags();
 }
 
-engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3 position) {
-  engine::GameObject& prop = engine::GameObject::Create(spec.name, &propsOnBelt->transform());
-  prop.tag = spec.tag;
+engine::GameObject& ThrowingWorld::AddProp(const PropRecipe& recipe, engine::Vector3 position) {
+  engine::GameObject& prop = engine::GameObject::Create(recipe.name, &propsOnBelt->transform());
+  prop.tag = recipe.tag;
   prop.transform().SetPosition(position);
   auto& rb = prop.AddComponent<engine::Rigidbody>();
   rb.SetUseGravity(false);
-  switch (spec.shape) {
+  switch (recipe.shape) {
     case PropShape::Capsule: {
       auto& c = prop.AddComponent<engine::CapsuleCollider>();
       c.SetRadius(0.05f);
@@ -118,13 +118,13 @@ engine::GameObject& ThrowingWorld::AddProp(const PropSpec& spec, engine::Vector3
       prop.AddComponent<engine::SphereCollider>().SetRadius(0.05f);
       break;
   }
-  if (spec.renderer) prop.AddComponent<engine::MeshRenderer>("Prop");
+  if (recipe.renderer) prop.AddComponent<engine::MeshRenderer>("Prop");
   auto child = [&](const char* name, bool active) -> engine::GameObject& {
     engine::GameObject& c = engine::GameObject::Create(name, &prop.transform());
     c.SetActive(active);
     return c;
   };
-  if (spec.shards) {
+  if (recipe.shards) {
     for (int i = 0; i < 3; ++i) {
       engine::GameObject& shard = child("Shard", true);
       shard.AddComponent<engine::Rigidbody>().SetIsKinematic(true);

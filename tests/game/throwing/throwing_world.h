@@ -29,7 +29,7 @@ class UIPopup;
 
 enum class PropShape { Capsule, Box, Sphere };
 
-struct PropSpec {
+struct PropRecipe {
   std::string tag;
   std::string name;
   PropShape shape = PropShape::Capsule;
@@ -44,7 +44,7 @@ class ThrowingWorld {
 
   // A riding prop at `position`, under the belt's container, unfrozen, with no gravity so that it
   // stays where the test put it.
-  engine::GameObject& AddProp(const PropSpec& spec, engine::Vector3 position = {0, 0, 0});
+  engine::GameObject& AddProp(const PropRecipe& recipe, engine::Vector3 position = {0, 0, 0});
   engine::Vector2 ScreenPointOf(const engine::GameObject& object) const;
   // Taps the object on screen and runs a few frames, so the shooter has seen the press.
   void TapOn(const engine::GameObject& object);

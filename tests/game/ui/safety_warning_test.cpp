@@ -10,7 +10,7 @@
 namespace game {
 namespace {
 
-using platform::DialogSpec;
+using platform::DialogOptions;
 using platform::RecordingDialogService;
 using platform::SetDialogService;
 
@@ -28,14 +28,14 @@ TEST(SafetyWarningTest, SafetyWarningShowsOnEveryStartAndOkayLogs) {
   host.AddComponent<SafetyWarningPopup>();
   e.Step();
   ASSERT_EQ(recording->shown().size(), 1u);
-  const DialogSpec& spec = recording->shown()[0];
-  EXPECT_EQ(spec.title, "Warning");
-  EXPECT_EQ(spec.message,
+  const DialogOptions& options = recording->shown()[0];
+  EXPECT_EQ(options.title, "Warning");
+  EXPECT_EQ(options.message,
             "This app is best used with a parent nearby, and be sure to watch for hazards in the natural "
             "world around "
             "you!");
-  ASSERT_EQ(spec.buttons.size(), 1u);
-  EXPECT_EQ(spec.buttons[0].caption, "Okay");
+  ASSERT_EQ(options.buttons.size(), 1u);
+  EXPECT_EQ(options.buttons[0].caption, "Okay");
   e.RunFrames(5);  // the game runs on behind it
   EXPECT_TRUE(recording->Press("Okay"));
   EXPECT_TRUE(log.Contains("Okay button pressed", engine::LogLevel::Info));
