@@ -93,6 +93,14 @@ int MapButton(Uint8 b) {
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options, std::string& error) {
   // Touches drive the pointer themselves; SDL's mouse events made from touches would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // Without any display to talk to, say so before SDL's drivers print their own complaints.
+  const char* askedDriver = SDL_getenv("SDL_VIDEODRIVER");
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!askedDriver || !*askedDriver) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+    error = "no display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display (") + SDL_GetError() + ")";
     return nullptr;
