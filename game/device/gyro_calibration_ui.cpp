@@ -11,16 +11,16 @@ void GyroCalibrationUI::Awake() {
     engine::Log::Warning("GyroCalibrationUI found no GyroControl in the scene");
     return;
   }
-  outOfLimitsId_ = gyroControl->OnOutOfRotLimit.Add([this] { OnOutOfLimits(); });
-  calibratedId_ = gyroControl->OnCalibration.Add([this] { OnCalibrated(); });
+  outOfLimitsId_ = gyroControl->OnOutOfRotLimit.AddListener([this] { OnOutOfLimits(); });
+  calibratedId_ = gyroControl->OnCalibration.AddListener([this] { OnCalibrated(); });
 }
 
 void GyroCalibrationUI::OnDestroy() {
   // The rig may outlive this component; leave no handler behind that points here.
   if (GyroControl* g = gyroControl.get()) {
-    g->OnOutOfRotLimit.Remove(outOfLimitsId_);
-    g->OnCalibration.Remove(calibratedId_);
-    g->OnWithinRotLimit.Remove(withinLimitsId_);
+    g->OnOutOfRotLimit.RemoveListener(outOfLimitsId_);
+    g->OnCalibration.RemoveListener(calibratedId_);
+    g->OnWithinRotLimit.RemoveListener(withinLimitsId_);
   }
   withinLimitsId_ = 0;
 }
@@ -33,12 +33,12 @@ void GyroCalibrationUI::OnOutOfLimits() {
   SetPopupShown(true);
   if (withinLimitsId_ == 0) {
     if (GyroControl* g = gyroControl.get())
-      withinLimitsId_ = g->OnWithinRotLimit.Add([this] { OnWithinLimits(); });
+      withinLimitsId_ = g->OnWithinRotLimit.AddListener([this] { OnWithinLimits(); });
   }
 }
 
 void GyroCalibrationUI::OnWithinLimits() {
-  if (GyroControl* g = gyroControl.get()) g->OnWithinRotLimit.Remove(withinLimitsId_);
+  if (GyroControl* g = gyroControl.get()) g->OnWithinRotLimit.RemoveListener(withinLimitsId_);
   withinLimitsId_ = 0;
   SetPopupShown(false);
 }

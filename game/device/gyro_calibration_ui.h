@@ -4,7 +4,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "game/device/callback_list.h"
 #include "game/device/gyro_control.h"
 
 namespace game {
@@ -25,9 +24,9 @@ class GyroCalibrationUI : public engine::Component {
   void OnCalibrated();
   void SetPopupShown(bool shown);
 
-  CallbackList::Id outOfLimitsId_ = 0;
-  CallbackList::Id withinLimitsId_ = 0;  // 0 while not attached
-  CallbackList::Id calibratedId_ = 0;
+  int outOfLimitsId_ = 0;
+  int withinLimitsId_ = 0;  // 0 while not attached
+  int calibratedId_ = 0;
 };
 
 }  // namespace game

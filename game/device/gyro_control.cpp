@@ -40,8 +40,8 @@ void DebugLabel(float top, const std::string& text) {
 }  // namespace
 
 GyroControl::GyroControl() {
-  OnOutOfRotLimit.Add([] { engine::Log::Info("Roation Out of limits, need caliberation"); });
-  OnCalibration.Add([] { engine::Log::Info("Rotation Recalibrated"); });
+  OnOutOfRotLimit.AddListener([] { engine::Log::Info("Roation Out of limits, need caliberation"); });
+  OnCalibration.AddListener([] { engine::Log::Info("Rotation Recalibrated"); });
 }
 
 void GyroControl::Start() {
@@ -61,7 +61,7 @@ void GyroControl::Update() {
 void GyroControl::CaliberateYRot() {
   gyroOffset = AttitudeInSceneFrame();
   isCalibrated = true;
-  OnCalibration();
+  OnCalibration.Invoke();
 }
 
 engine::Quaternion GyroControl::GyroToSceneFrame(engine::Quaternion q) {
@@ -80,9 +80,9 @@ void GyroControl::ApplyGyroRot() {
 
   float d = DeltaAngle(o.x, AttitudeInSceneFrame().EulerAngles().x);
   if (std::fabs(d) > yAngleLimtForCalibration) {
-    OnOutOfRotLimit();
+    OnOutOfRotLimit.Invoke();
   } else {
-    OnWithinRotLimit();
+    OnWithinRotLimit.Invoke();
   }
   ApplyRotLimits();
 }

@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "game/device/callback_list.h"
+#include "engine/ui/ui_event.h"
 
 namespace platform {
 class Gyroscope;
@@ -32,9 +32,9 @@ class GyroControl : public engine::Component {
   float yAngleLimtForCalibration = 60;
   bool showDebugDetailes = false;
 
-  CallbackList OnOutOfRotLimit;
-  CallbackList OnWithinRotLimit;
-  CallbackList OnCalibration;
+  engine::UIEvent<> OnOutOfRotLimit;
+  engine::UIEvent<> OnWithinRotLimit;
+  engine::UIEvent<> OnCalibration;
 
   bool gyroBool = false;
   bool isCalibrated = false;

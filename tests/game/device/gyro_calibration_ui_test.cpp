@@ -35,15 +35,15 @@ TEST_F(GyroCalibrationUITest, PopupFollowsTheLimitStateAndAttachesItsHandlerOnce
   Turn({75, 0, 0});
   engine.RunFrames(20);
   EXPECT_TRUE(popup->activeSelf());
-  EXPECT_EQ(control->OnWithinRotLimit.size(), 1);  // attached once however many reports came
+  EXPECT_EQ(control->OnWithinRotLimit.listenerCount(), 1);  // attached once however many reports came
   Turn({10, 0, 0});
   engine.Step();
   EXPECT_FALSE(popup->activeSelf());
-  EXPECT_EQ(control->OnWithinRotLimit.size(), 0);
+  EXPECT_EQ(control->OnWithinRotLimit.listenerCount(), 0);
   Turn({-75, 0, 0});
   engine.Step();
   EXPECT_TRUE(popup->activeSelf());
-  EXPECT_EQ(control->OnWithinRotLimit.size(), 1);
+  EXPECT_EQ(control->OnWithinRotLimit.listenerCount(), 1);
 }
 
 TEST_F(GyroCalibrationUITest, RecalibratingFromThePopupHidesItAndEndsTheReports) {
@@ -54,11 +54,11 @@ TEST_F(GyroCalibrationUITest, RecalibratingFromThePopupHidesItAndEndsTheReports)
   EXPECT_FALSE(popup->activeSelf());
   EXPECT_EQ(log.Count("Rotation Recalibrated"), 2);
   int out = 0;
-  control->OnOutOfRotLimit.Add([&] { ++out; });
+  control->OnOutOfRotLimit.AddListener([&] { ++out; });
   engine.RunFrames(3);
   EXPECT_EQ(out, 0);
   EXPECT_FALSE(popup->activeSelf());
-  EXPECT_EQ(control->OnWithinRotLimit.size(), 0);  // the first within-limits frame let go of it
+  EXPECT_EQ(control->OnWithinRotLimit.listenerCount(), 0);  // the first within-limits frame let go of it
 }
 
 TEST_F(GyroCalibrationUITest, DestroyedPopupControllerLeavesNoHandlerBehind) {
@@ -66,9 +66,9 @@ TEST_F(GyroCalibrationUITest, DestroyedPopupControllerLeavesNoHandlerBehind) {
   engine.Step();
   Destroy(&ui->gameObject());
   engine.Step();
-  EXPECT_EQ(control->OnOutOfRotLimit.size(), 1);  // the default log line only
-  EXPECT_EQ(control->OnWithinRotLimit.size(), 0);
-  EXPECT_EQ(control->OnCalibration.size(), 1);
+  EXPECT_EQ(control->OnOutOfRotLimit.listenerCount(), 1);  // the default log line only
+  EXPECT_EQ(control->OnWithinRotLimit.listenerCount(), 0);
+  EXPECT_EQ(control->OnCalibration.listenerCount(), 1);
   Turn({0, 0, 0});
   engine.RunFrames(2);
   control->CaliberateYRot();

@@ -103,7 +103,7 @@ TEST(GyroClampAngle, ClampsOnTheCircle) {
 
 TEST_F(GyroRig, StartEnablesTurnsTheParentAndCalibrates) {
   int calibrations = 0;
-  control->OnCalibration.Add([&] { ++calibrations; });
+  control->OnCalibration.AddListener([&] { ++calibrations; });
   CalibrateAt({15, 25, 0});
   EXPECT_TRUE(control->gyroBool);
   EXPECT_TRUE(gyro->enabled());
@@ -125,9 +125,9 @@ TEST_F(GyroRig, WithoutAGyroscopeTheRigHoldsStillAndReportsNothing) {
   camTarget->transform().SetLocalEulerAngles({10, 20, 30});
   Quaternion before = camTarget->transform().localRotation();
   int reports = 0;
-  control->OnOutOfRotLimit.Add([&] { ++reports; });
-  control->OnWithinRotLimit.Add([&] { ++reports; });
-  control->OnCalibration.Add([&] { ++reports; });
+  control->OnOutOfRotLimit.AddListener([&] { ++reports; });
+  control->OnWithinRotLimit.AddListener([&] { ++reports; });
+  control->OnCalibration.AddListener([&] { ++reports; });
   engine.RunFrames(10);
   EXPECT_FALSE(control->gyroBool);
   EXPECT_EQ(gyro->enableCalls, 0);
@@ -139,8 +139,8 @@ TEST_F(GyroRig, WithoutAGyroscopeTheRigHoldsStillAndReportsNothing) {
 
 TEST_F(GyroRig, JustAfterStartTheDeviceIsWithinLimits) {
   int out = 0, within = 0;
-  control->OnOutOfRotLimit.Add([&] { ++out; });
-  control->OnWithinRotLimit.Add([&] { ++within; });
+  control->OnOutOfRotLimit.AddListener([&] { ++out; });
+  control->OnWithinRotLimit.AddListener([&] { ++within; });
   CalibrateAt({37, 80, 12});
   EXPECT_EQ(out, 0);
   EXPECT_EQ(within, 1);
@@ -153,8 +153,8 @@ struct LimitCase {
 
 TEST_F(GyroRig, TooFarIsReportedEveryFrameAndExactlyOneReportRuns) {
   int out = 0, within = 0;
-  control->OnOutOfRotLimit.Add([&] { ++out; });
-  control->OnWithinRotLimit.Add([&] { ++within; });
+  control->OnOutOfRotLimit.AddListener([&] { ++out; });
+  control->OnWithinRotLimit.AddListener([&] { ++within; });
   CalibrateAt({0, 0, 0});
   for (LimitCase c : {LimitCase{0, 60, false}, LimitCase{0, 61, true}, LimitCase{0, -60, false},
                       LimitCase{0, -61, true}, LimitCase{300, 0, false}, LimitCase{300, 1, true},
@@ -182,7 +182,7 @@ TEST_F(GyroRig, RecalibrationMovesTheReferenceToTheCurrentAttitude) {
   Turn({70, 0, 0});
   engine.Step();
   int out = 0;
-  control->OnOutOfRotLimit.Add([&] { ++out; });
+  control->OnOutOfRotLimit.AddListener([&] { ++out; });
   control->CaliberateYRot();
   EXPECT_EQ(log.Count("Rotation Recalibrated"), 2);
   EXPECT_TRUE(AngleNear(control->gyroOffset.EulerAngles().x, 70));
