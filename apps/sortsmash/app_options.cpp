@@ -37,8 +37,8 @@ const std::vector<Flag>& Flags() {
          o.headless = true;
          return std::string();
        }},
-      {"--autoplay", nullptr, "a bot plays one single-player game and prints its figures; =random taps at random",
-       true,
+      {"--autoplay", nullptr,
+       "a bot plays one single-player game and prints its figures; =random taps at random", true,
        [](AppOptions& o, const std::string& v) {
          if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");
          o.autoplay = true;
@@ -48,12 +48,14 @@ const std::vector<Flag>& Flags() {
       {"--seconds", "S", "game seconds the headless runner plays (default 60)", false,
        [](AppOptions& o, const std::string& v) {
          double s;
-         if (!ParseDouble(v, s) || !(s > 0) || s > 86400) return std::string("--seconds needs a number of seconds between 0 and 86400");
+         if (!ParseDouble(v, s) || !(s > 0) || s > 86400)
+           return std::string("--seconds needs a number of seconds between 0 and 86400");
          o.seconds = s;
          o.secondsGiven = true;
          return std::string();
        }},
-      {"--session-only", nullptr, "with --headless: one single-player session, then a JSON line of its tallies", false,
+      {"--session-only", nullptr,
+       "with --headless: one single-player session, then a JSON line of its tallies", false,
        [](AppOptions& o, const std::string&) {
          o.sessionOnly = true;
          return std::string();
@@ -74,7 +76,8 @@ const std::vector<Flag>& Flags() {
        }},
       {"--set", "KEY=VALUE", "override one setting (see docs/settings.md); may repeat", false,
        [](AppOptions& o, const std::string& v) {
-         if (v.find('=') == std::string::npos || v.front() == '=') return std::string("--set needs KEY=VALUE");
+         if (v.find('=') == std::string::npos || v.front() == '=')
+           return std::string("--set needs KEY=VALUE");
          o.settingOverrides.push_back(v);
          return std::string();
        }},
@@ -82,8 +85,8 @@ const std::vector<Flag>& Flags() {
        [](AppOptions& o, const std::string& v) {
          size_t x = v.find_first_of("xX");
          uint64_t w = 0, h = 0;
-         if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
-             h < 120 || w > 8192 || h > 8192)
+         if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) ||
+             w < 160 || h < 120 || w > 8192 || h > 8192)
            return std::string("--window needs WIDTHxHEIGHT, from 160x120 to 8192x8192");
          o.windowGiven = true;
          o.windowWidth = static_cast<int>(w);
@@ -101,16 +104,19 @@ const std::vector<Flag>& Flags() {
          o.mute = true;
          return std::string();
        }},
-      {"--screenshot", "FILE.png", "run --frames frames on the virtual clock, save the last one as PNG, quit", false,
+      {"--screenshot", "FILE.png", "run --frames frames on the virtual clock, save the last one as PNG, quit",
+       false,
        [](AppOptions& o, const std::string& v) {
-         if (v.size() < 5 || v.substr(v.size() - 4) != ".png") return std::string("--screenshot needs a file name ending in .png");
+         if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
+           return std::string("--screenshot needs a file name ending in .png");
          o.screenshotPath = v;
          return std::string();
        }},
       {"--frames", "N", "frames to run before the screenshot (default 120)", false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
-         if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--frames needs a whole number from 1 to 1000000");
+         if (!ParseU64(v, n) || n < 1 || n > 1000000)
+           return std::string("--frames needs a whole number from 1 to 1000000");
          o.frames = static_cast<int>(n);
          return std::string();
        }},
@@ -119,15 +125,18 @@ const std::vector<Flag>& Flags() {
          o.demo = true;
          return std::string();
        }},
-      {"--gyro-rig", nullptr, "open the window on the gyroscope camera rig (hold G and move the mouse)", false,
+      {"--gyro-rig", nullptr, "open the window on the gyroscope camera rig (hold G and move the mouse)",
+       false,
        [](AppOptions& o, const std::string&) {
          o.gyroRig = true;
          return std::string();
        }},
-      {"--bench-frames", "N", "render N frames as fast as possible on the virtual clock, print frame times, quit", false,
+      {"--bench-frames", "N",
+       "render N frames as fast as possible on the virtual clock, print frame times, quit", false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
-         if (!ParseU64(v, n) || n < 1 || n > 1000000) return std::string("--bench-frames needs a whole number from 1 to 1000000");
+         if (!ParseU64(v, n) || n < 1 || n > 1000000)
+           return std::string("--bench-frames needs a whole number from 1 to 1000000");
          o.benchFrames = static_cast<int>(n);
          return std::string();
        }},
@@ -177,8 +186,9 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
   }
   const AppOptions& o = result.options;
   if (o.gyroRig && (o.headless || o.demo || o.autoplay || o.sessionOnly))
-    result.error = "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "
-                   "--autoplay and --session-only";
+    result.error =
+        "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "
+        "--autoplay and --session-only";
   return result;
 }
 

@@ -26,9 +26,9 @@ struct AppOptions {
   bool mute = false;
   std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
   int frames = 120;
-  bool demo = false;    // the renderer's showcase scene instead of the game
+  bool demo = false;     // the renderer's showcase scene instead of the game
   bool gyroRig = false;  // the window opens on the "Gyro Rig" scene instead of the game
-  int benchFrames = 0;  // > 0: time this many rendered frames and quit
+  int benchFrames = 0;   // > 0: time this many rendered frames and quit
 };
 
 struct ParseResult {

@@ -253,8 +253,12 @@ AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames)
   impl_->bot.answerDelayFrames = answerDelayFrames;
 }
 AutoplayBot::~AutoplayBot() = default;
-void AutoplayBot::Act() { impl_->bot.Act(); }
-bool AutoplayBot::GameOver() const { return impl_->bot.GameOver(); }
+void AutoplayBot::Act() {
+  impl_->bot.Act();
+}
+bool AutoplayBot::GameOver() const {
+  return impl_->bot.GameOver();
+}
 
 bool StartSingleplayerGame(engine::Engine& engine) {
   game::scenes::InstallGameScenes(engine);

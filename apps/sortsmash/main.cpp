@@ -5,8 +5,8 @@
 
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
-#include "apps/sortsmash/desktop_runner.h"
 #include "apps/sortsmash/autoplay_mode.h"
+#include "apps/sortsmash/desktop_runner.h"
 #include "apps/sortsmash/headless_runner.h"
 #include "apps/sortsmash/session_only_mode.h"
 

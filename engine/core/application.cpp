@@ -84,10 +84,13 @@ bool Application::OpenURL(std::string_view url) {
 
 NetworkReachability Application::internetReachability() {
   if (gReachability) return gReachability();
-  return HasDefaultRoute() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+  return HasDefaultRoute() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                           : NetworkReachability::NotReachable;
 }
 
-void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) { gUrlOpener = std::move(opener); }
+void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+  gUrlOpener = std::move(opener);
+}
 
 void Application::SetReachabilityOverride(std::function<NetworkReachability()> probe) {
   gReachability = std::move(probe);

@@ -50,7 +50,9 @@ void Component::StopRoutine(std::string_view registeredName) {
   Engine::Current()->routines().StopByName(this, registeredName);
 }
 
-void Component::StopAllRoutines() { Engine::Current()->routines().StopOwnedBy(this); }
+void Component::StopAllRoutines() {
+  Engine::Current()->routines().StopOwnedBy(this);
+}
 
 void Component::RegisterRoutine(std::string name, std::function<Routine()> factory) {
   routineFactories_[std::move(name)] = std::move(factory);

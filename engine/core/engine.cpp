@@ -37,7 +37,9 @@ Engine::~Engine() {
   gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+  return gCurrent;
+}
 
 template <class Fn>
 void Engine::ForEachComponent(Fn&& fn) {
@@ -301,7 +303,9 @@ void Destroy(Component* component) {
   if (component && Engine::Current()) Engine::Current()->Destroy(*component);
 }
 
-void DontDestroyOnLoad(GameObject& object) { Engine::Current()->scenes().DontDestroyOnLoad(object); }
+void DontDestroyOnLoad(GameObject& object) {
+  Engine::Current()->scenes().DontDestroyOnLoad(object);
+}
 
 void ForEachObject(const std::function<void(GameObject&)>& fn) {
   if (Engine* e = Engine::Current()) e->objects().ForEach(fn);

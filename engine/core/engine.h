@@ -39,7 +39,7 @@ class Engine {
 
   static Engine* Current();  // the engine in this process, or null
 
-  void Step();                     // one frame
+  void Step();  // one frame
   void RunFrames(int frames);
   // Runs frames until `predicate` holds or maxFrames have run; returns whether it held.
   bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
@@ -85,7 +85,7 @@ class Engine {
   void Destroy(GameObject& object);
   void Destroy(Component& component);
   void RegisterComponent(Component& component);
-  void RefreshLifecycle(GameObject& root);    // wake and enable what is now active
+  void RefreshLifecycle(GameObject& root);     // wake and enable what is now active
   void DeactivateLifecycle(GameObject& root);  // disable what is no longer active
   void SuspendLifecycle() { ++suspended_; }
   void ResumeLifecycle() { --suspended_; }
@@ -128,7 +128,7 @@ void Destroy(Component* component);
 void DontDestroyOnLoad(GameObject& object);
 GameObject* FindWithTag(std::string_view tag);  // active objects only
 std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
-GameObject* Find(std::string_view name);        // active objects only
+GameObject* Find(std::string_view name);  // active objects only
 
 template <class T>
 T* FindObjectOfType(bool includeInactive = false);

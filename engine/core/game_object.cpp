@@ -37,7 +37,9 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
-bool GameObject::IsDetached(const Component& c) { return c.pendingDestroy_; }
+bool GameObject::IsDetached(const Component& c) {
+  return c.pendingDestroy_;
+}
 
 bool GameObject::Holds(const Component* c) const {
   for (const auto& owned : components_)

@@ -25,10 +25,10 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;           // seconds of game or real time, for the timed waits
-    long long waitFrame = 0;    // frame in which the wait began
+    double until = 0;         // seconds of game or real time, for the timed waits
+    long long waitFrame = 0;  // frame in which the wait began
     std::function<bool()> predicate;
-    uint64_t childId = 0;       // for a nested routine
+    uint64_t childId = 0;  // for a nested routine
     bool failed = false;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -71,7 +71,9 @@ struct WaitForSeconds {
   double seconds;
   explicit WaitForSeconds(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { detail::BeginWait(h.promise(), WaitKind::GameSeconds, seconds); }
+  void await_suspend(Routine::Handle h) const {
+    detail::BeginWait(h.promise(), WaitKind::GameSeconds, seconds);
+  }
   void await_resume() const noexcept {}
 };
 
@@ -79,7 +81,9 @@ struct WaitForSecondsRealtime {
   double seconds;
   explicit WaitForSecondsRealtime(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { detail::BeginWait(h.promise(), WaitKind::RealSeconds, seconds); }
+  void await_suspend(Routine::Handle h) const {
+    detail::BeginWait(h.promise(), WaitKind::RealSeconds, seconds);
+  }
   void await_resume() const noexcept {}
 };
 

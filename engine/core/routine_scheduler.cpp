@@ -50,7 +50,9 @@ void detail::BeginWait(Routine::promise_type& p, WaitKind kind, double seconds) 
   if (kind == WaitKind::RealSeconds) p.until = t.realtimeSinceStartup + seconds;
 }
 
-RoutineScheduler::~RoutineScheduler() { DestroyAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  DestroyAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::string name) {
   Routine::Handle h = routine.Release();
@@ -111,8 +113,8 @@ void RoutineScheduler::Run(Entry& entry) {
     uint64_t parentId = entry.parentId;
     MarkStopped(entry);
     if (Entry* parent = Find(parentId); parent && !parent->stopped &&
-                                         parent->handle.promise().wait == WaitKind::Child &&
-                                         parent->handle.promise().childId == entry.id) {
+                                        parent->handle.promise().wait == WaitKind::Child &&
+                                        parent->handle.promise().childId == entry.id) {
       Run(*parent);
     }
   }
@@ -130,7 +132,8 @@ void RoutineScheduler::MarkStopped(Entry& entry) {
 
 void RoutineScheduler::Purge() {
   needsPurge_ = false;
-  auto firstDead = std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e->stopped; });
+  auto firstDead =
+      std::stable_partition(entries_.begin(), entries_.end(), [](auto& e) { return !e->stopped; });
   for (auto it = firstDead; it != entries_.end(); ++it) {
     Entry& e = **it;
     byId_.erase(e.id);
@@ -179,13 +182,22 @@ void RoutineScheduler::ResumeFrameWaits(const TimeState& t) {
     if (p.waitFrame >= t.frameCount) continue;  // every wait lasts into a later frame
     bool ready = false;
     switch (p.wait) {
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::GameSeconds: ready = t.time + kTimeEpsilon >= p.until; break;
-      case WaitKind::RealSeconds: ready = t.realtimeSinceStartup + kTimeEpsilon >= p.until; break;
-      case WaitKind::Until: ready = !p.predicate || p.predicate(); break;
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::GameSeconds:
+        ready = t.time + kTimeEpsilon >= p.until;
+        break;
+      case WaitKind::RealSeconds:
+        ready = t.realtimeSinceStartup + kTimeEpsilon >= p.until;
+        break;
+      case WaitKind::Until:
+        ready = !p.predicate || p.predicate();
+        break;
       case WaitKind::None:
       case WaitKind::EndOfFrame:
-      case WaitKind::Child: break;
+      case WaitKind::Child:
+        break;
     }
     if (ready) Run(*e);
   }
@@ -206,7 +218,8 @@ void RoutineScheduler::DestroyAll() {
 }
 
 size_t RoutineScheduler::RunningCount() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](auto& e) { return !e->stopped; }));
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](auto& e) { return !e->stopped; }));
 }
 
 }  // namespace engine

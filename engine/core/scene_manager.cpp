@@ -30,7 +30,9 @@ SceneManager::SceneManager() : keepAlive_(std::make_unique<Scene>("DontDestroyOn
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
+void SceneManager::SetBuildList(std::vector<SceneEntry> scenes) {
+  buildList_ = std::move(scenes);
+}
 
 int SceneManager::IndexOf(std::string_view name) const {
   for (size_t i = 0; i < buildList_.size(); ++i)
@@ -154,7 +156,8 @@ std::vector<Scene*> SceneManager::LoadedScenes() const {
 }
 
 int SceneManager::sceneCount() const {
-  return static_cast<int>(std::count_if(scenes_.begin(), scenes_.end(), [](auto& s) { return s->isLoaded(); }));
+  return static_cast<int>(
+      std::count_if(scenes_.begin(), scenes_.end(), [](auto& s) { return s->isLoaded(); }));
 }
 
 void SceneManager::DontDestroyOnLoad(GameObject& object) {

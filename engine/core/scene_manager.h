@@ -52,10 +52,15 @@ class SceneManager {
   Scene* LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   Scene* LoadSceneNow(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   // Loads in frame step 10. An unknown scene logs an error and returns an operation that never ends.
-  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                 LoadSceneMode mode = LoadSceneMode::Single);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-  void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single) { LoadSceneAsync(name, mode); }
-  void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single) { LoadSceneAsync(buildIndex, mode); }
+  void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single) {
+    LoadSceneAsync(name, mode);
+  }
+  void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single) {
+    LoadSceneAsync(buildIndex, mode);
+  }
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
 
   Scene* GetSceneByName(std::string_view name) const;  // loaded scenes only

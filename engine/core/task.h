@@ -108,7 +108,9 @@ namespace detail {
 template <class T>
 struct TaskValuePromise : TaskPromiseBase {
   std::optional<T> value;
-  Task<T> get_return_object() { return Task<T>(std::coroutine_handle<TaskValuePromise>::from_promise(*this)); }
+  Task<T> get_return_object() {
+    return Task<T>(std::coroutine_handle<TaskValuePromise>::from_promise(*this));
+  }
   template <class U>
   void return_value(U&& v) {
     value.emplace(std::forward<U>(v));

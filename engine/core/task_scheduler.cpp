@@ -62,11 +62,17 @@ void Delay::await_suspend(std::coroutine_handle<> h) const {
 
 TaskScheduler::TaskScheduler() : queue_(std::make_shared<MainThreadQueue>()) {}
 
-TaskScheduler::~TaskScheduler() { DestroyAll(); }
+TaskScheduler::~TaskScheduler() {
+  DestroyAll();
+}
 
-void TaskScheduler::StartDetached(std::coroutine_handle<> handle) { live_.insert(handle.address()); }
+void TaskScheduler::StartDetached(std::coroutine_handle<> handle) {
+  live_.insert(handle.address());
+}
 
-void TaskScheduler::Finished(std::coroutine_handle<> handle) { live_.erase(handle.address()); }
+void TaskScheduler::Finished(std::coroutine_handle<> handle) {
+  live_.erase(handle.address());
+}
 
 void TaskScheduler::ResumeAt(double realtime, std::coroutine_handle<> handle) {
   timers_.push_back({realtime, seq_++, handle});
@@ -75,12 +81,12 @@ void TaskScheduler::ResumeAt(double realtime, std::coroutine_handle<> handle) {
 void TaskScheduler::RunDue(double now) {
   // Timers in due order (ties in the order they were set), then posted work.
   std::vector<Timer> due;
-  auto split = std::partition(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due > now + 1e-9; });
+  auto split =
+      std::partition(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.due > now + 1e-9; });
   due.assign(split, timers_.end());
   timers_.erase(split, timers_.end());
-  std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (Timer& t : due) t.handle.resume();
   queue_->Drain();
 }

@@ -29,7 +29,8 @@ GameObject& Instantiate(const Template& t, Transform* parent) {
   return Instantiate(t, p, r, parent);
 }
 
-GameObject* Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
   const Template* t = Engine::Current()->templates().Find(templateName);
   if (!t) {
     Log::Error("No template named " + std::string(templateName));

@@ -35,7 +35,8 @@ class Templates {
 
 // Builds the template's tree at the given world placement, under parent when given, and wakes
 // it. Inside parent's scene, else the active scene.
-GameObject& Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+GameObject& Instantiate(const Template& t, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
 // By registered name; an unknown name logs an error and returns null.
 GameObject* Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,

@@ -13,20 +13,40 @@ const TimeState& State() {
 }
 }  // namespace
 
-float Time::time() { return static_cast<float>(State().time); }
+float Time::time() {
+  return static_cast<float>(State().time);
+}
 float Time::deltaTime() {
   const TimeState& t = State();
   return static_cast<float>(t.inFixedStep ? t.fixedDeltaTime : t.deltaTime);
 }
-float Time::unscaledTime() { return static_cast<float>(State().unscaledTime); }
-float Time::unscaledDeltaTime() { return static_cast<float>(State().unscaledDeltaTime); }
-float Time::fixedTime() { return static_cast<float>(State().fixedTime); }
-float Time::fixedDeltaTime() { return static_cast<float>(State().fixedDeltaTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(State().realtimeSinceStartup); }
-double Time::timeAsDouble() { return State().time; }
-double Time::realtimeAsDouble() { return State().realtimeSinceStartup; }
-int Time::frameCount() { return static_cast<int>(State().frameCount); }
-float Time::timeScale() { return static_cast<float>(State().timeScale); }
+float Time::unscaledTime() {
+  return static_cast<float>(State().unscaledTime);
+}
+float Time::unscaledDeltaTime() {
+  return static_cast<float>(State().unscaledDeltaTime);
+}
+float Time::fixedTime() {
+  return static_cast<float>(State().fixedTime);
+}
+float Time::fixedDeltaTime() {
+  return static_cast<float>(State().fixedDeltaTime);
+}
+float Time::realtimeSinceStartup() {
+  return static_cast<float>(State().realtimeSinceStartup);
+}
+double Time::timeAsDouble() {
+  return State().time;
+}
+double Time::realtimeAsDouble() {
+  return State().realtimeSinceStartup;
+}
+int Time::frameCount() {
+  return static_cast<int>(State().frameCount);
+}
+float Time::timeScale() {
+  return static_cast<float>(State().timeScale);
+}
 
 void Time::SetTimeScale(float scale) {
   Engine* e = Engine::Current();

@@ -4,8 +4,8 @@
 namespace engine {
 
 struct TimeState {
-  double time = 0;                  // game time, scaled
-  double deltaTime = 0;             // this frame's game time step
+  double time = 0;       // game time, scaled
+  double deltaTime = 0;  // this frame's game time step
   double unscaledTime = 0;
   double unscaledDeltaTime = 0;
   double fixedTime = 0;

@@ -12,13 +12,17 @@ namespace engine {
 namespace {
 unsigned long long gTransformClock = 0;
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool Finite(Quaternion q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 }  // namespace
 
-void Transform::Touch() { version_ = ++gTransformClock; }
+void Transform::Touch() {
+  version_ = ++gTransformClock;
+}
 
 unsigned long long Transform::version() const {
   unsigned long long v = version_;

@@ -8,14 +8,18 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnDisable() { playing_ = false; }
+void ParticleSystem::OnDisable() {
+  playing_ = false;
+}
 
 void ParticleSystem::Play() {
   playing_ = true;
   startTime_ = Time::timeAsDouble();
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+  playing_ = false;
+}
 
 bool ParticleSystem::isPlaying() const {
   return playing_ && (loop || Time::timeAsDouble() - startTime_ < duration);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void TrailRenderer::OnEnable() { points_.clear(); }
+void TrailRenderer::OnEnable() {
+  points_.clear();
+}
 
 void TrailRenderer::LateUpdate() {
   double now = Time::timeAsDouble();

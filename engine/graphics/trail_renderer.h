@@ -16,8 +16,8 @@ class TrailRenderer : public Component {
     double time;  // game time when recorded, seconds
   };
 
-  float time = 0.5f;    // seconds a point stays
-  float width = 0.1f;   // metres, at the head
+  float time = 0.5f;   // seconds a point stays
+  float width = 0.1f;  // metres, at the head
   Color color = Color::White();
   float minVertexDistance = 0.01f;  // metres between recorded points
 

@@ -14,7 +14,9 @@ const InputFrameState* Live() {
   return &m->state();
 }
 
-bool ValidButton(int button) { return button >= 0 && button < InputFrameState::kButtons; }
+bool ValidButton(int button) {
+  return button >= 0 && button < InputFrameState::kButtons;
+}
 
 int KeyIndex(KeyCode key) {
   int k = static_cast<int>(key);

@@ -20,10 +20,10 @@ struct InputFrameState {
   bool held[kButtons] = {};
   bool down[kButtons] = {};
   bool up[kButtons] = {};
-  Vector2 mousePosition;       // screen pixels, origin bottom-left
+  Vector2 mousePosition;  // screen pixels, origin bottom-left
   Vector2 previousMousePosition;
   Vector2 wheelDelta;
-  std::string text;            // typed this frame, UTF-8
+  std::string text;  // typed this frame, UTF-8
   std::bitset<kKeyCodeCount> keyHeld, keyDown, keyUp, keyRepeat;
 };
 

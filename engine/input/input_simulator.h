@@ -20,7 +20,7 @@ class InputSimulator {
   void Tap(Vector2 position, int button = 0);
   void PressKey(KeyCode key);
   void ReleaseKey(KeyCode key);
-  void TapKey(KeyCode key);  // down in the next frame, up in the one after
+  void TapKey(KeyCode key);     // down in the next frame, up in the one after
   void RepeatKey(KeyCode key);  // an auto-repeat of a held key
   void Type(std::string_view utf8);
   void Scroll(Vector2 delta);

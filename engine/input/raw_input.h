@@ -16,12 +16,12 @@ namespace engine {
 struct RawInputEvent {
   enum class Kind { PointerDown, PointerMove, PointerUp, Key, KeyRepeat, Text, Wheel };
   Kind kind = Kind::PointerMove;
-  int button = 0;          // pointer events: 0 left, 1 right, 2 middle
-  Vector2 position{};      // pointer events, screen pixels
+  int button = 0;      // pointer events: 0 left, 1 right, 2 middle
+  Vector2 position{};  // pointer events, screen pixels
   KeyCode key = KeyCode::None;
-  bool down = false;       // key events
-  std::string text{};      // UTF-8, text events
-  Vector2 wheel{};         // wheel events, notches (y > 0 away from the player)
+  bool down = false;   // key events
+  std::string text{};  // UTF-8, text events
+  Vector2 wheel{};     // wheel events, notches (y > 0 away from the player)
 };
 
 class RawInput {

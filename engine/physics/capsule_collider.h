@@ -15,7 +15,7 @@ class CapsuleCollider : public Collider {
   float height() const { return height_; }
   void SetHeight(float height);  // negative values are refused with a log error
   int direction() const { return direction_; }
-  void SetDirection(int axis);   // 0, 1 or 2; others are refused with a log error
+  void SetDirection(int axis);  // 0, 1 or 2; others are refused with a log error
 
  private:
   Vector3 center_{};

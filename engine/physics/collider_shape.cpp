@@ -15,8 +15,12 @@ namespace {
 constexpr float kMaxMargin = 0.04f;
 constexpr float kMinExtent = 1e-3f;
 
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float MaxOf(Vector3 v) { return std::max({v.x, v.y, v.z}); }
+Vector3 Abs(Vector3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float MaxOf(Vector3 v) {
+  return std::max({v.x, v.y, v.z});
+}
 
 BuiltShape Box(const BoxCollider& c, Vector3 scale) {
   BuiltShape out;

@@ -11,8 +11,8 @@ namespace engine {
 class Collider;
 
 struct BuiltShape {
-  std::unique_ptr<btCollisionShape> shape;     // null when the collider has no volume to give
-  std::unique_ptr<btTriangleMesh> mesh;        // owned triangles of a static mesh shape
+  std::unique_ptr<btCollisionShape> shape;          // null when the collider has no volume to give
+  std::unique_ptr<btTriangleMesh> mesh;             // owned triangles of a static mesh shape
   btTransform offset = btTransform::getIdentity();  // the collider's centre in its object's frame
 };
 

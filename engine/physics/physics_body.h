@@ -14,8 +14,12 @@ namespace engine {
 class Collider;
 class Rigidbody;
 
-inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline btVector3 ToBt(Vector3 v) {
+  return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(Quaternion q) {
+  return {q.x, q.y, q.z, q.w};
+}
 inline Vector3 FromBt(const btVector3& v) {
   return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
 }
@@ -37,16 +41,16 @@ struct PhysicsBody {
   std::vector<Collider*> requested;  // the colliders it was made from
   std::vector<Collider*> children;   // those that gave a shape, in child-shape order
   bool built = false;
-  std::vector<Vector3> childScales;  // lossy scales the child shapes were built with
+  std::vector<Vector3> childScales;               // lossy scales the child shapes were built with
   std::vector<unsigned long long> childVersions;  // transform versions of the children at sync
-  std::vector<btTransform> childOffsets;  // each collider's centre in its own object's frame
+  std::vector<btTransform> childOffsets;          // each collider's centre in its own object's frame
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::unique_ptr<btCompoundShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for rigid entries
   btRigidBody* body = nullptr;                // object, when it is a rigid body
-  unsigned long long version = 0;  // the transform version the Bullet pose was last synced with
-  int depth = 0;                   // hierarchy depth, so that parents write back first
+  unsigned long long version = 0;             // the transform version the Bullet pose was last synced with
+  int depth = 0;                              // hierarchy depth, so that parents write back first
 
   // The collider that a contact point or ray hit names, from the compound child index.
   Collider* ColliderAt(int childIndex) const {

@@ -33,9 +33,13 @@ constexpr int kPerturbBelowPoints = 5;  // more than a manifold holds: every ste
 constexpr float kCcdThresholdShare = 0.5f;
 constexpr float kCcdSweptRadiusShare = 0.8f;
 
-PhysicsBody* EntryOf(const btCollisionObject* o) { return static_cast<PhysicsBody*>(o->getUserPointer()); }
+PhysicsBody* EntryOf(const btCollisionObject* o) {
+  return static_cast<PhysicsBody*>(o->getUserPointer());
+}
 
-bool IsDynamic(const PhysicsBody& e) { return e.isRigid && e.rigidbody && !e.rigidbody->isKinematic(); }
+bool IsDynamic(const PhysicsBody& e) {
+  return e.isRigid && e.rigidbody && !e.rigidbody->isKinematic();
+}
 
 // The contact rules of the engine, shared by the broadphase filter and the dispatcher.
 bool PairWanted(const PhysicsBody* a, const PhysicsBody* b) {
@@ -119,7 +123,9 @@ Collider* ColliderRef::get() const {
   return nullptr;
 }
 
-btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+btTransform PoseOf(const Transform& t) {
+  return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
 
 int DepthOf(const Transform& t) {
   int d = 0;
@@ -205,8 +211,12 @@ void PhysicsWorld::SetGravity(Vector3 gravity) {
     if (e->rigidbody) BodySettingsChanged(*e->rigidbody);
 }
 
-int PhysicsWorld::bodyCount() const { return impl_->world.getNumCollisionObjects(); }
-int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
+int PhysicsWorld::bodyCount() const {
+  return impl_->world.getNumCollisionObjects();
+}
+int PhysicsWorld::touchingPairCount() const {
+  return static_cast<int>(impl_->touching.size());
+}
 
 void PhysicsWorld::Add(Collider& collider) {
   if (collider.world_ == this) return;
@@ -370,7 +380,8 @@ void PhysicsWorld::Rebuild() {
   }
   std::vector<std::unique_ptr<PhysicsBody>> next;
   for (auto& w : wanted) {
-    const void* key = w->isRigid ? static_cast<const void*>(w->rigidbody) : static_cast<const void*>(w->single);
+    const void* key =
+        w->isRigid ? static_cast<const void*>(w->rigidbody) : static_cast<const void*>(w->single);
     auto it = oldIndex.find(key);
     if (it != oldIndex.end()) {
       std::unique_ptr<PhysicsBody>& old = m.entries[it->second];

@@ -45,7 +45,7 @@ class PhysicsWorld : public EngineModule {
   void SetGravity(Vector3 gravity);
 
   // Figures for tests and the benchmark.
-  int bodyCount() const;        // Bullet collision objects in the world
+  int bodyCount() const;  // Bullet collision objects in the world
   int touchingPairCount() const;
   long long rebuildCount() const { return rebuilds_; }
 

@@ -9,9 +9,13 @@
 namespace engine {
 
 namespace {
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-Vector3 Masked(Vector3 v, bool fx, bool fy, bool fz) { return {fx ? 0 : v.x, fy ? 0 : v.y, fz ? 0 : v.z}; }
+Vector3 Masked(Vector3 v, bool fx, bool fy, bool fz) {
+  return {fx ? 0 : v.x, fy ? 0 : v.y, fz ? 0 : v.z};
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
@@ -70,9 +74,10 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
   velocity_ = Masked(velocity_, HasConstraints(constraints_, RigidbodyConstraints::FreezePositionX),
                      HasConstraints(constraints_, RigidbodyConstraints::FreezePositionY),
                      HasConstraints(constraints_, RigidbodyConstraints::FreezePositionZ));
-  angularVelocity_ = Masked(angularVelocity_, HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationX),
-                            HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationY),
-                            HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationZ));
+  angularVelocity_ =
+      Masked(angularVelocity_, HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationX),
+             HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationY),
+             HasConstraints(constraints_, RigidbodyConstraints::FreezeRotationZ));
   Changed();
 }
 
@@ -194,9 +199,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
   if (body_ && body_->body) body_->body->activate(true);
 }
 
-void Rigidbody::MovePosition(Vector3 position) { transform().SetPosition(position); }
+void Rigidbody::MovePosition(Vector3 position) {
+  transform().SetPosition(position);
+}
 
-void Rigidbody::MoveRotation(Quaternion rotation) { transform().SetRotation(rotation); }
+void Rigidbody::MoveRotation(Quaternion rotation) {
+  transform().SetRotation(rotation);
+}
 
 void Rigidbody::Sleep() {
   if (!body_ || !body_->body || isKinematic_) return;

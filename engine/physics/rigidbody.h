@@ -104,9 +104,9 @@ class Rigidbody : public Component {
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
-  Vector3 velocity_{};         // kept while the body is out of the world
+  Vector3 velocity_{};  // kept while the body is out of the world
   Vector3 angularVelocity_{};
-  Vector3 pendingForce_{};     // Force and Acceleration, applied at the next step
+  Vector3 pendingForce_{};  // Force and Acceleration, applied at the next step
   Vector3 pendingTorque_{};
 };
 

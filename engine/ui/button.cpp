@@ -10,6 +10,8 @@ bool Button::Click() {
   return true;
 }
 
-Text* Button::caption() const { return GetComponentInChildren<Text>(true); }
+Text* Button::caption() const {
+  return GetComponentInChildren<Text>(true);
+}
 
 }  // namespace engine

@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 int CodePoints(const std::string& s) {
   int n = 0;
@@ -59,7 +61,9 @@ std::string Truncated(std::string text, int limit) {
 
 }  // namespace
 
-int InputField::Length() const { return CodePoints(text_); }
+int InputField::Length() const {
+  return CodePoints(text_);
+}
 
 void InputField::SetText(std::string text) {
   std::string old = text_;
@@ -101,9 +105,13 @@ void InputField::DeactivateInputField() {
   onEndEdit.Invoke(copy);
 }
 
-void InputField::OnPointerDown(Vector2 /*position*/) { ActivateInputField(); }
+void InputField::OnPointerDown(Vector2 /*position*/) {
+  ActivateInputField();
+}
 
-void InputField::OnSelect() { ActivateInputField(); }
+void InputField::OnSelect() {
+  ActivateInputField();
+}
 
 void InputField::OnDisable() {
   // A screen that hides its field ends the edit without submitting it.

@@ -28,7 +28,9 @@ ScreenRect Layout(const RectTransform& rt, const ScreenRect& parent) {
 
 }  // namespace
 
-ScreenRect RectTransform::RectIn(const ScreenRect& parentRect) const { return Layout(*this, parentRect); }
+ScreenRect RectTransform::RectIn(const ScreenRect& parentRect) const {
+  return Layout(*this, parentRect);
+}
 
 void RectTransform::Stretch() {
   anchorMin = {0, 0};
@@ -63,8 +65,14 @@ ScreenRect RectTransform::ScreenRectOf(const GameObject& object) {
   return {r.x * s, r.y * s, r.width * s, r.height * s};
 }
 
-ScreenRect RectTransform::GetCanvasRect() const { return CanvasRectOf(gameObject()); }
-ScreenRect RectTransform::GetScreenRect() const { return ScreenRectOf(gameObject()); }
-Canvas* RectTransform::canvas() const { return RootCanvasOf(gameObject()); }
+ScreenRect RectTransform::GetCanvasRect() const {
+  return CanvasRectOf(gameObject());
+}
+ScreenRect RectTransform::GetScreenRect() const {
+  return ScreenRectOf(gameObject());
+}
+Canvas* RectTransform::canvas() const {
+  return RootCanvasOf(gameObject());
+}
 
 }  // namespace engine

@@ -22,7 +22,10 @@ class RectTransform : public Component {
 
   // Fills the parent exactly (anchors 0..1, no offsets).
   void Stretch();
-  void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
   // Anchors and pivot at one point of the parent, with a fixed size.
   void Place(Vector2 anchorAndPivot, Vector2 position, Vector2 size);
 

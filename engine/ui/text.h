@@ -8,9 +8,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 class Text : public Graphic {
@@ -18,7 +24,7 @@ class Text : public Graphic {
   Text() { color = Color::Black(); }
   explicit Text(std::string initial) : Text() { text = std::move(initial); }
 
-  std::string text;  // UTF-8; "\n" breaks lines
+  std::string text;   // UTF-8; "\n" breaks lines
   int fontSize = 32;  // canvas units
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool bold = false;

@@ -44,7 +44,8 @@ Image& UIBuilder::CreatePanel(Transform& parent, std::string name, const UILayou
   return image;
 }
 
-Image& UIBuilder::CreateImage(Transform& parent, std::string name, std::string sprite, const UILayout& layout) {
+Image& UIBuilder::CreateImage(Transform& parent, std::string name, std::string sprite,
+                              const UILayout& layout) {
   RectTransform& rt = CreateRect(parent, std::move(name), layout);
   return rt.gameObject().AddComponent<Image>(std::move(sprite));
 }
@@ -57,7 +58,8 @@ Text& UIBuilder::CreateText(Transform& parent, std::string name, std::string tex
   return t;
 }
 
-Button& UIBuilder::CreateButton(Transform& parent, std::string name, std::string caption, const UILayout& layout) {
+Button& UIBuilder::CreateButton(Transform& parent, std::string name, std::string caption,
+                                const UILayout& layout) {
   RectTransform& rt = CreateRect(parent, std::move(name), layout);
   rt.gameObject().AddComponent<Image>();
   Button& b = rt.gameObject().AddComponent<Button>();
@@ -83,8 +85,8 @@ InputField& UIBuilder::CreateInputField(Transform& parent, std::string name, std
   return f;
 }
 
-Dropdown& UIBuilder::CreateDropdown(Transform& parent, std::string name, const std::vector<std::string>& options,
-                                    const UILayout& layout) {
+Dropdown& UIBuilder::CreateDropdown(Transform& parent, std::string name,
+                                    const std::vector<std::string>& options, const UILayout& layout) {
   RectTransform& rt = CreateRect(parent, std::move(name), layout);
   rt.gameObject().AddComponent<Image>();
   Dropdown& d = rt.gameObject().AddComponent<Dropdown>();

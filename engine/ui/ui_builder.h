@@ -31,7 +31,9 @@ struct UILayout {
   Vector2 size{100, 100};
 
   static UILayout Fill() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
-  static UILayout Centered(Vector2 position, Vector2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size}; }
+  static UILayout Centered(Vector2 position, Vector2 size) {
+    return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size};
+  }
 };
 
 class UIBuilder {
@@ -46,14 +48,15 @@ class UIBuilder {
   static Text& CreateText(Transform& parent, std::string name, std::string text, const UILayout& layout,
                           int fontSize = 32);
   // A button with a background image and a caption Text child named "Text" filling it.
-  static Button& CreateButton(Transform& parent, std::string name, std::string caption, const UILayout& layout);
+  static Button& CreateButton(Transform& parent, std::string name, std::string caption,
+                              const UILayout& layout);
   static Slider& CreateSlider(Transform& parent, std::string name, const UILayout& layout, float value = 0);
   // An input field with a background image; the placeholder is the field's placeholder text.
   static InputField& CreateInputField(Transform& parent, std::string name, std::string placeholder,
                                       const UILayout& layout);
   // A dropdown with a background image and a caption Text child "Label" that shows the choice.
-  static Dropdown& CreateDropdown(Transform& parent, std::string name, const std::vector<std::string>& options,
-                                  const UILayout& layout);
+  static Dropdown& CreateDropdown(Transform& parent, std::string name,
+                                  const std::vector<std::string>& options, const UILayout& layout);
 
   static RectTransform& AddRect(GameObject& object, const UILayout& layout);
 };

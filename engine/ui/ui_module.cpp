@@ -41,7 +41,8 @@ void CollectElements(GameObject& o, const ScreenRect& parentRect, float scale, b
     rect = rt->RectIn(parentRect);
   }
   out.push_back({&o, {rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale}});
-  for (Transform* child : o.transform().children()) CollectElements(child->gameObject(), rect, scale, false, out);
+  for (Transform* child : o.transform().children())
+    CollectElements(child->gameObject(), rect, scale, false, out);
 }
 
 void CollectDrawList(GameObject& o, bool isCanvasRoot, std::vector<GameObject*>& out) {
@@ -52,7 +53,9 @@ void CollectDrawList(GameObject& o, bool isCanvasRoot, std::vector<GameObject*>&
 
 }  // namespace
 
-UIModule::UIModule() { InputModule::Get(); }
+UIModule::UIModule() {
+  InputModule::Get();
+}
 
 UIModule* UIModule::Get() {
   Engine* e = Engine::Current();
@@ -78,7 +81,8 @@ std::vector<Canvas*> UIModule::CanvasesInDrawOrder() const {
   std::vector<Canvas*> out;
   for (const Handle<Canvas>& h : canvases_) {
     Canvas* c = h.get();
-    if (c && c->isActiveAndEnabled() && !c->gameObject().IsBeingDestroyed() && c->isRootCanvas()) out.push_back(c);
+    if (c && c->isActiveAndEnabled() && !c->gameObject().IsBeingDestroyed() && c->isRootCanvas())
+      out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;

@@ -6,7 +6,9 @@
 namespace game {
 
 namespace {
-int PieceCount(const engine::Transform& prop) { return prop.childCount() > 2 ? prop.childCount() - 2 : 0; }
+int PieceCount(const engine::Transform& prop) {
+  return prop.childCount() > 2 ? prop.childCount() - 2 : 0;
+}
 }  // namespace
 
 void PropRestLayout::Awake() {
@@ -14,9 +16,11 @@ void PropRestLayout::Awake() {
   const engine::Transform& prop = transform();
   for (int i = 0; i < PieceCount(prop); ++i) {
     engine::GameObject& child = prop.GetChild(i).gameObject();
-    Piece piece{child.transform().localPosition(), child.transform().localRotation(), child.activeSelf(), false, {}};
+    Piece piece{
+        child.transform().localPosition(), child.transform().localRotation(), child.activeSelf(), false, {}};
     if (auto* body = child.GetComponent<engine::Rigidbody>()) piece.kinematic = body->isKinematic();
-    for (auto* collider : child.GetComponents<engine::Collider>()) piece.collidersEnabled.push_back(collider->enabled());
+    for (auto* collider : child.GetComponents<engine::Collider>())
+      piece.collidersEnabled.push_back(collider->enabled());
     pieces_.push_back(std::move(piece));
   }
 }

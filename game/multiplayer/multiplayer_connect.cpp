@@ -31,12 +31,15 @@ void MultiplayerConnect::DoGameOver() {}
 
 // Objects get their network IDs from the room client's network views, which this client does
 // not have yet.
-int NetworkIdOf(const engine::GameObject&) { return 0; }
+int NetworkIdOf(const engine::GameObject&) {
+  return 0;
+}
 
 void MultiplayerConnect::IncrementScoreRPC(int value) {
   CheckProp::myScore += value;
-  CheckProp::NewConveyerSpeed += SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
-                                                                  : SmashSessionController::InitialConveyorSpeedStep;
+  CheckProp::NewConveyerSpeed += SmashSessionController::Instance
+                                     ? SmashSessionController::Instance->ConveyorSpeedStep
+                                     : SmashSessionController::InitialConveyorSpeedStep;
   if (UIManager::Instance)
     if (UIHUD* hud = UIManager::Instance->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
 }

@@ -30,7 +30,8 @@ class MultiplayerConnect : public engine::Component {
   virtual void RemoveObjectFromList(bool isTarget, int networkID);
 
   // Throws, hits and the rat bonus.
-  virtual void SendBallDirection(float ballX, float ballY, float ballZ, float playerX, float playerY, float playerZ);
+  virtual void SendBallDirection(float ballX, float ballY, float ballZ, float playerX, float playerY,
+                                 float playerZ);
   virtual void SmashGlass(int networkID);
   virtual void SmashSodaCan(int networkID);
   virtual void SmashOilCan(int networkID);

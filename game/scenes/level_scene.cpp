@@ -120,7 +120,8 @@ void BuildLevelScene(engine::Scene& scene) {
   spawnerObject.AddComponent<PlaceTrashOnBelt>().SetIsSinglePlayer(GameAssets::Current().IsSinglePlayer);
   spawnerObject.AddComponent<ConfigureProps>().SetProps(allProps);
 
-  auto& gameController = scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
+  auto& gameController =
+      scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
   auto& shooter = scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
   AddThrowingToLevel(scene, shooter, gameController, allProps);
 }

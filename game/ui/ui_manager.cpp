@@ -26,10 +26,17 @@ void UIManager::UpdateThumbnails(int stageIndex) {
   UIHUD* hud = HUDScreen.get();
   if (!hud) return;
   switch (stageIndex) {
-    case 1: hud->SetThumbnails("Glass", "Metal"); break;
-    case 2: hud->SetThumbnails("Metal", "Glass"); break;
-    case 3: hud->SetThumbnails("Plastic", "Metal"); break;
-    default: break;  // no thumbnails for other codes
+    case 1:
+      hud->SetThumbnails("Glass", "Metal");
+      break;
+    case 2:
+      hud->SetThumbnails("Metal", "Glass");
+      break;
+    case 3:
+      hud->SetThumbnails("Plastic", "Metal");
+      break;
+    default:
+      break;  // no thumbnails for other codes
   }
 }
 

@@ -33,7 +33,8 @@ class RecordingDialogService final : public DialogService {
  private:
   class Recorded final : public NativeDialog {
    public:
-    Recorded(RecordingDialogService* owner, DialogOptions options) : owner_(owner), options_(std::move(options)) {}
+    Recorded(RecordingDialogService* owner, DialogOptions options)
+        : owner_(owner), options_(std::move(options)) {}
     void Show() override {
       owner_->shown_.push_back(options_);
       owner_->open_.push_back(options_);

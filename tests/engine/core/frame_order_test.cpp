@@ -70,7 +70,7 @@ TEST(FrameOrder, StepsRunInTheEngineOrder) {
   o.AddComponent<Probe>(log);
   engine.RunFrames(2);  // the first fixed step (0.02 s) falls in frame 2 (1/30 s)
   log.clear();
-  engine.Step();        // frame 3 (0.05 s): one fixed step
+  engine.Step();  // frame 3 (0.05 s): one fixed step
   EXPECT_EQ(log, (Log_{"input", "FixedUpdate", "physics", "Update", "routine", "task", "pump", "LateUpdate",
                        "render", "OnGUI", "endOfFrame", "end"}));
 }

@@ -111,13 +111,14 @@ TEST_P(TreeShapes, ActivationOrderMirrorsOnTheWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, TreeShapes,
-    ::testing::Values(TreeCase{"single", {{"a", ""}}, {"a"}, {"a"}},
-                      TreeCase{"chain", {{"a", ""}, {"b", "a"}, {"c", "b"}}, {"a", "b", "c"}, {"c", "b", "a"}},
-                      TreeCase{"siblings", {{"a", ""}, {"b", ""}, {"c", ""}}, {"a", "b", "c"}, {"c", "b", "a"}},
-                      TreeCase{"fork",
-                               {{"a", ""}, {"a1", "a"}, {"a2", "a"}, {"b", ""}, {"b1", "b"}},
-                               {"a", "a1", "a2", "b", "b1"},
-                               {"b1", "b", "a2", "a1", "a"}}),
+    ::testing::Values(
+        TreeCase{"single", {{"a", ""}}, {"a"}, {"a"}},
+        TreeCase{"chain", {{"a", ""}, {"b", "a"}, {"c", "b"}}, {"a", "b", "c"}, {"c", "b", "a"}},
+        TreeCase{"siblings", {{"a", ""}, {"b", ""}, {"c", ""}}, {"a", "b", "c"}, {"c", "b", "a"}},
+        TreeCase{"fork",
+                 {{"a", ""}, {"a1", "a"}, {"a2", "a"}, {"b", ""}, {"b1", "b"}},
+                 {"a", "a1", "a2", "b", "b1"},
+                 {"b1", "b", "a2", "a1", "a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndHandlesGoEmpty) {

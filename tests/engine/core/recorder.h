@@ -15,12 +15,16 @@ class Recorder : public engine::Component {
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
   void Start() override { Note("Start"); }
-  void FixedUpdate() override { if (recordFrames) Note("FixedUpdate"); }
+  void FixedUpdate() override {
+    if (recordFrames) Note("FixedUpdate");
+  }
   void Update() override {
     if (recordFrames) Note("Update");
     if (onUpdate) onUpdate();
   }
-  void LateUpdate() override { if (recordFrames) Note("LateUpdate"); }
+  void LateUpdate() override {
+    if (recordFrames) Note("LateUpdate");
+  }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
 

@@ -64,10 +64,12 @@ TEST_F(RoutineTest, TenWaitsOfATenthTakeOneSecondOfGameTime) {
 TEST_F(RoutineTest, TimeScaleZeroHoldsGameWaitsWhileRealTimeTasksGoOn) {
   ticker.StartRoutine(ticker.TenTenths());
   bool taskDone = false;
-  Start([](bool& done) -> Task<> {
-    co_await Delay(1000);
-    done = true;
-  }(taskDone), "realtime");
+  Start(
+      [](bool& done) -> Task<> {
+        co_await Delay(1000);
+        done = true;
+      }(taskDone),
+      "realtime");
   Time::SetTimeScale(0);
   engine.RunFrames(90);  // 1.5 s of real time
   EXPECT_EQ(ticker.ticks, 0);
@@ -167,12 +169,14 @@ TEST(Tasks, ErrorsEndTheTaskAndAreLoggedWithItsName) {
   Engine engine;
   LogCapture capture;
   int steps = 0;
-  Start([](int& s) -> Task<> {
-    ++s;
-    co_await Delay(100);
-    ++s;
-    throw std::runtime_error("no route");
-  }(steps), "ConnectFlow");
+  Start(
+      [](int& s) -> Task<> {
+        ++s;
+        co_await Delay(100);
+        ++s;
+        throw std::runtime_error("no route");
+      }(steps),
+      "ConnectFlow");
   engine.RunFrames(20);
   EXPECT_EQ(steps, 2);
   EXPECT_TRUE(capture.Contains("Task ConnectFlow failed: no route", LogLevel::Error));

@@ -20,7 +20,9 @@ struct ButtonRead {
   bool operator==(const ButtonRead&) const = default;
 };
 
-ButtonRead ReadLeft() { return {Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)}; }
+ButtonRead ReadLeft() {
+  return {Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)};
+}
 
 class UpdateProbe : public Component {
  public:

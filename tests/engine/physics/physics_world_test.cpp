@@ -34,7 +34,7 @@ TEST_F(PhysicsWorldTest, RayHitsTheNearestColliderAndMissesBeyondMaxDistance) {
     float distance;
   };
   const Case cases[] = {
-      {20, true, "Trigger", 2.5f}, {20, false, "Near", 4.5f}, {4, false, nullptr, 0},
+      {20, true, "Trigger", 2.5f}, {20, false, "Near", 4.5f},   {4, false, nullptr, 0},
       {2, true, nullptr, 0},       {4.6f, false, "Near", 4.5f},
   };
   for (const Case& c : cases) {
@@ -80,8 +80,8 @@ TEST_F(PhysicsWorldTest, RaysHitEveryShapeKindAtItsSurface) {
     const char* name;
     float distance;
   };
-  for (const Case& c : {Case{0, "Sphere", 9}, Case{5, "Capsule", 8.5f}, Case{10, "Mesh", 10},
-                        Case{15, "Scaled", 8}}) {
+  for (const Case& c :
+       {Case{0, "Sphere", 9}, Case{5, "Capsule", 8.5f}, Case{10, "Mesh", 10}, Case{15, "Scaled", 8}}) {
     SCOPED_TRACE(c.name);
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray({c.x, 0, 0}, {0, 0, 1}), 100, hit));

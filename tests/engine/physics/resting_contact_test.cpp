@@ -39,8 +39,8 @@ struct RestCase {
 };
 
 GameObject& MakeBelt() {
-  GameObject& belt = testing::MakeBox("Belt", {0, kBeltTop - kBeltThickness / 2, 0},
-                                      {2, kBeltThickness, 20}, false);
+  GameObject& belt =
+      testing::MakeBox("Belt", {0, kBeltTop - kBeltThickness / 2, 0}, {2, kBeltThickness, 20}, false);
   belt.GetComponent<BoxCollider>()->SetFriction(0.0f);
   return belt;
 }

@@ -4,9 +4,9 @@
 #include "engine/input/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
-#include "engine/ui/ui_module.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_module.h"
 #include "ui_test_fixture.h"
 
 namespace engine::testing {
@@ -168,7 +168,8 @@ TEST_F(ButtonClickTest, ButtonDestroyedWhilePressedIsForgotten) {
 
 TEST_F(ButtonClickTest, IsPointerOverGameObject) {
   UIBuilder::CreatePanel(canvas.transform(), "Panel", UILayout::Centered({0, 0}, {200, 200}));
-  Text& label = UIBuilder::CreateText(canvas.transform(), "Label", "Score", UILayout::Centered({500, 0}, {200, 200}));
+  Text& label =
+      UIBuilder::CreateText(canvas.transform(), "Label", "Score", UILayout::Centered({500, 0}, {200, 200}));
   bool seenInUpdate = false;
   GameObject::Create("probe").AddComponent<UpdateProbe>().onUpdate = [&] {
     if (Input::GetMouseButtonDown(0)) seenInUpdate = EventSystem::IsPointerOverGameObject();
@@ -205,10 +206,13 @@ namespace engine::testing {
 namespace {
 
 TEST_F(UITest, EventTriggerReportsPressDragReleaseAndClick) {
-  Image& surface = UIBuilder::CreatePanel(canvas.transform(), "TouchSurface", UILayout::Fill(), Color::Clear());
+  Image& surface =
+      UIBuilder::CreatePanel(canvas.transform(), "TouchSurface", UILayout::Fill(), Color::Clear());
   EventTrigger& trigger = surface.gameObject().AddComponent<EventTrigger>();
   std::string log;
-  auto at = [&](const char* what) { return [&log, what](Vector2 p) { log += what + std::to_string(int(p.x)) + " "; }; };
+  auto at = [&](const char* what) {
+    return [&log, what](Vector2 p) { log += what + std::to_string(int(p.x)) + " "; };
+  };
   trigger.onPointerDown.AddListener(at("down"));
   trigger.onDrag.AddListener(at("drag"));
   trigger.onPointerUp.AddListener(at("up"));

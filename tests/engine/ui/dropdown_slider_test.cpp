@@ -80,7 +80,8 @@ TEST_F(DropdownTest, NonInteractableDropdownDoesNotOpen) {
 }
 
 TEST_F(UITest, SliderClampsAndFollowsThePointer) {
-  Slider& slider = UIBuilder::CreateSlider(canvas.transform(), "Volume", UILayout::Centered({0, 0}, {400, 40}));
+  Slider& slider =
+      UIBuilder::CreateSlider(canvas.transform(), "Volume", UILayout::Centered({0, 0}, {400, 40}));
   std::vector<float> seen;
   slider.onValueChanged.AddListener([&](float v) { seen.push_back(v); });
   const float cases[][2] = {{0.5f, 0.5f}, {1.5f, 1}, {-2, 0}, {1, 1}, {NAN, 1}};

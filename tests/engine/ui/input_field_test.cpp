@@ -91,7 +91,8 @@ TEST_F(InputFieldTest, PressElsewhereEndsTheEdit) {
 }
 
 TEST_F(InputFieldTest, OnlyOneFieldHasFocus) {
-  InputField& other = UIBuilder::CreateInputField(canvas.transform(), "Other", "", UILayout::Centered({0, 300}, {400, 80}));
+  InputField& other =
+      UIBuilder::CreateInputField(canvas.transform(), "Other", "", UILayout::Centered({0, 300}, {400, 80}));
   Click(kField);
   TypeFrame("a");
   Click(kField + Vector2{0, 300});

@@ -33,8 +33,8 @@ TEST(UIEvent, ChangesDuringInvokeTakeEffectSafely) {
   int first = 0;
   first = event.AddListener([&] {
     calls += "1";
-    event.RemoveListener(first);   // removes itself
-    event.RemoveListener(second);  // and a later one, which must not run now
+    event.RemoveListener(first);               // removes itself
+    event.RemoveListener(second);              // and a later one, which must not run now
     event.AddListener([&] { calls += "n"; });  // runs from the next Invoke
   });
   second = event.AddListener([&] { calls += "2"; });

@@ -33,7 +33,8 @@ class UITest : public ::testing::Test {
   }
   // A button of 200x100 centred at this screen point, counting its clicks.
   Button& CountingButton(Transform& parent, const char* name, Vector2 center, int& clicks) {
-    Button& b = UIBuilder::CreateButton(parent, name, name, UILayout::Centered(center - Vector2{960, 540}, {200, 100}));
+    Button& b = UIBuilder::CreateButton(parent, name, name,
+                                        UILayout::Centered(center - Vector2{960, 540}, {200, 100}));
     b.onClick.AddListener([&clicks] { ++clicks; });
     return b;
   }

@@ -68,9 +68,12 @@ TEST(TapThrowing, APressOnAButtonOverTheBeltPressesTheButtonAndThrowsNothing) {
   const engine::Vector2 at = w.ScreenPointOf(prop);
   const engine::Vector2 screen = w.e.screenSize();
   // A button drawn right where the prop is on screen, as the pause button may be.
-  engine::Button& button = engine::UIBuilder::CreateButton(
-      canvas.transform(), "Pause", "II",
-      {{at.x / screen.x, at.y / screen.y}, {at.x / screen.x, at.y / screen.y}, {0.5f, 0.5f}, {0, 0}, {80, 80}});
+  engine::Button& button = engine::UIBuilder::CreateButton(canvas.transform(), "Pause", "II",
+                                                           {{at.x / screen.x, at.y / screen.y},
+                                                            {at.x / screen.x, at.y / screen.y},
+                                                            {0.5f, 0.5f},
+                                                            {0, 0},
+                                                            {80, 80}});
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
   w.TapOn(prop);

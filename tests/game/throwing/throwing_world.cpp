@@ -1,7 +1,6 @@
 #include "throwing_world.h"
 
 #include "engine/graphics/mesh_renderer.h"
-#include "game/conveyor/prop_rest_layout.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -12,6 +11,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/prop_rest_layout.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/scenes/game_screens_builder.h"
