@@ -44,4 +44,6 @@ void UIManager::PlayReloading() {
   if (UIHUD* hud = HUDScreen.get()) hud->PlayReloading();
 }
 
+void UIManager::ShowTrackingLost() {}
+
 }  // namespace game

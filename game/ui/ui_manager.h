@@ -53,6 +53,8 @@ class UIManager : public engine::Component {
   virtual void UpdateLeaveText(int goodPropsLeft, const std::string& goodProp);
   virtual void UpdateThumbnails(int stageIndex);
   virtual void ShowSummaryScreen(float timeBonus, int badPropsCollected);
+  // The phone wandered too far from the belt: the game pauses and the popup offers "Disable AR".
+  virtual void ShowTrackingLost();
 
  private:
   void ShowPreStageScreen();
