@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/templates.h"
 #include "platform/rooms/network_view.h"
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 
 namespace platform {
 

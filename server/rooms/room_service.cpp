@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 
 namespace rooms {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 #include "tests/server/rooms/sample_messages.h"
 
 namespace rooms {

@@ -1,4 +1,4 @@
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 
 #include <cctype>
 #include <cmath>

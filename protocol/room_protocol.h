@@ -97,7 +97,7 @@ enum class MessageType : uint8_t {
   DestroyEvent = 78,
 };
 
-// Codes of a refusal; the texts that go with them are in room_errors.cpp and the protocol doc.
+// Codes of a refusal; the texts that go with them are in room_codec.cpp and the protocol doc.
 enum class ErrorCode : uint16_t {
   None = 0,
   ProtocolVersion = 1,
