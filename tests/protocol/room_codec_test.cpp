@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "protocol/room_codec.h"
-#include "tests/server/rooms/sample_messages.h"
+#include "tests/protocol/sample_messages.h"
 
 namespace rooms {
 namespace {
