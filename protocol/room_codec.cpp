@@ -1,4 +1,4 @@
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,36 +14,7 @@ bool IsKnownRegion(uint8_t region) {
 }
 
 MessageType TypeOf(const Message& m) {
-  static constexpr MessageType kTypes[] = {
-      MessageType::Hello,
-      MessageType::JoinLobby,
-      MessageType::LeaveLobby,
-      MessageType::SetPlayerName,
-      MessageType::CreateRoom,
-      MessageType::JoinRoom,
-      MessageType::LeaveRoom,
-      MessageType::SetRoomProperties,
-      MessageType::RemoteCall,
-      MessageType::Instantiate,
-      MessageType::DestroyObject,
-      MessageType::Welcome,
-      MessageType::Refused,
-      MessageType::LobbyJoined,
-      MessageType::LobbyLeft,
-      MessageType::RoomList,
-      MessageType::JoinedRoom,
-      MessageType::LeftRoom,
-      MessageType::PlayerJoined,
-      MessageType::PlayerLeft,
-      MessageType::PlayerRenamed,
-      MessageType::MasterChanged,
-      MessageType::RoomPropertiesChanged,
-      MessageType::RemoteCallEvent,
-      MessageType::InstantiateEvent,
-      MessageType::DestroyEvent,
-  };
-  static_assert(std::size(kTypes) == std::variant_size_v<Message>);
-  return kTypes[m.index()];
+  return std::visit([](const auto& message) { return std::decay_t<decltype(message)>::kType; }, m);
 }
 
 bool IsValidUtf8(std::string_view text) {

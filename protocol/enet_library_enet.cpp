@@ -1,4 +1,4 @@
-#include "server/rooms/enet_library.h"
+#include "protocol/enet_library.h"
 
 #include <enet/enet.h>
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "server/rooms/room_codec.h"
-#include "tests/server/rooms/sample_messages.h"
+#include "protocol/room_codec.h"
+#include "tests/protocol/sample_messages.h"
 
 namespace rooms {
 namespace {

@@ -97,7 +97,7 @@ enum class MessageType : uint8_t {
   DestroyEvent = 78,
 };
 
-// Codes of a refusal; the texts that go with them are in room_errors.cpp and the protocol doc.
+// Codes of a refusal; the texts that go with them are in room_codec.cpp and the protocol doc.
 enum class ErrorCode : uint16_t {
   None = 0,
   ProtocolVersion = 1,
@@ -134,16 +134,23 @@ enum class DisconnectReason : uint32_t {
 
 // ---- client to server ----
 struct Hello {
+  static constexpr MessageType kType = MessageType::Hello;
   std::string gameVersion;
   uint8_t region = 0;
   std::string playerName;
 };
-struct JoinLobby {};
-struct LeaveLobby {};
+struct JoinLobby {
+  static constexpr MessageType kType = MessageType::JoinLobby;
+};
+struct LeaveLobby {
+  static constexpr MessageType kType = MessageType::LeaveLobby;
+};
 struct SetPlayerName {
+  static constexpr MessageType kType = MessageType::SetPlayerName;
   std::string name;
 };
 struct CreateRoom {
+  static constexpr MessageType kType = MessageType::CreateRoom;
   std::string name;
   uint8_t maxPlayers = 0;  // 0: the server's largest room
   bool isVisible = true;   // listed in the lobby
@@ -152,40 +159,53 @@ struct CreateRoom {
   Properties properties;
 };
 struct JoinRoom {
+  static constexpr MessageType kType = MessageType::JoinRoom;
   std::string name;
   std::string password;
 };
-struct LeaveRoom {};
+struct LeaveRoom {
+  static constexpr MessageType kType = MessageType::LeaveRoom;
+};
 struct SetRoomProperties {
+  static constexpr MessageType kType = MessageType::SetRoomProperties;
   Properties properties;
 };
 struct RemoteCall {
+  static constexpr MessageType kType = MessageType::RemoteCall;
   int32_t viewId = 0;
   std::string name;
   std::vector<Value> args;
 };
 struct Instantiate {
+  static constexpr MessageType kType = MessageType::Instantiate;
   int32_t viewId = 0;
   std::string templateName;
   Vec3 position;
   Quat rotation;
 };
 struct DestroyObject {
+  static constexpr MessageType kType = MessageType::DestroyObject;
   int32_t viewId = 0;
 };
 
 // ---- server to client ----
 struct Welcome {
+  static constexpr MessageType kType = MessageType::Welcome;
   uint8_t region = 0;
   std::string gameVersion;
 };
 struct Refused {
+  static constexpr MessageType kType = MessageType::Refused;
   MessageType request = MessageType::Hello;  // what was refused
   ErrorCode code = ErrorCode::None;
   std::string message;
 };
-struct LobbyJoined {};
-struct LobbyLeft {};
+struct LobbyJoined {
+  static constexpr MessageType kType = MessageType::LobbyJoined;
+};
+struct LobbyLeft {
+  static constexpr MessageType kType = MessageType::LobbyLeft;
+};
 struct RoomInfo {
   std::string name;
   uint8_t playerCount = 0;
@@ -196,6 +216,7 @@ struct RoomInfo {
   bool operator==(const RoomInfo&) const = default;
 };
 struct RoomList {
+  static constexpr MessageType kType = MessageType::RoomList;
   bool complete = false;  // true: the whole list, replacing what the client had
   std::vector<RoomInfo> rooms;
 };
@@ -205,6 +226,7 @@ struct PlayerInfo {
   bool operator==(const PlayerInfo&) const = default;
 };
 struct InstantiateEvent {
+  static constexpr MessageType kType = MessageType::InstantiateEvent;
   int32_t actor = 0;
   int32_t viewId = 0;
   std::string templateName;
@@ -212,6 +234,7 @@ struct InstantiateEvent {
   Quat rotation;
 };
 struct JoinedRoom {
+  static constexpr MessageType kType = MessageType::JoinedRoom;
   std::string roomName;
   std::string host;  // the server that serves the room; empty: this connection
   uint16_t port = 0;
@@ -223,30 +246,39 @@ struct JoinedRoom {
   Properties properties;
   // The room's networked objects follow as InstantiateEvent messages, in creation order.
 };
-struct LeftRoom {};
+struct LeftRoom {
+  static constexpr MessageType kType = MessageType::LeftRoom;
+};
 struct PlayerJoined {
+  static constexpr MessageType kType = MessageType::PlayerJoined;
   PlayerInfo player;
 };
 struct PlayerLeft {
+  static constexpr MessageType kType = MessageType::PlayerLeft;
   int32_t actor = 0;
 };
 struct PlayerRenamed {
+  static constexpr MessageType kType = MessageType::PlayerRenamed;
   PlayerInfo player;
 };
 struct MasterChanged {
+  static constexpr MessageType kType = MessageType::MasterChanged;
   int32_t actor = 0;
 };
 struct RoomPropertiesChanged {
+  static constexpr MessageType kType = MessageType::RoomPropertiesChanged;
   int32_t actor = 0;  // who set them
   Properties properties;
 };
 struct RemoteCallEvent {
+  static constexpr MessageType kType = MessageType::RemoteCallEvent;
   int32_t sender = 0;
   int32_t viewId = 0;
   std::string name;
   std::vector<Value> args;
 };
 struct DestroyEvent {
+  static constexpr MessageType kType = MessageType::DestroyEvent;
   int32_t viewId = 0;
 };
 
@@ -257,5 +289,16 @@ using Message =
                  MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent, DestroyEvent>;
 
 MessageType TypeOf(const Message& m);
+
+// Which way a message goes: clients send the types below 64, the server the others. Each side's
+// dispatch names every message it can receive and takes the other direction's in one branch, so that
+// a message type nobody handles does not compile.
+constexpr bool IsClientMessageType(MessageType type) {
+  return static_cast<uint8_t>(type) < 64;
+}
+template <class M>
+concept ClientToServer = IsClientMessageType(M::kType);
+template <class M>
+concept ServerToClient = !IsClientMessageType(M::kType);
 
 }  // namespace rooms

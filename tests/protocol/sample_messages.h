@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
 
 namespace rooms {
 

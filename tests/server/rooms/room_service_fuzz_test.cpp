@@ -1,88 +1,16 @@
-// Random and mutated bytes into the decoder and into the room rules: nothing crashes, whatever
-// decodes re-encodes to the same bytes, and the rooms stay consistent. Iterations are bounded
-// and seeded, so a failure repeats.
+// Valid, random and mutated messages into the room rules: nothing crashes, the rooms stay
+// consistent and no password reaches a peer. Iterations are bounded and seeded, so a failure repeats.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
+#include "tests/protocol/message_mutator.h"
+#include "tests/protocol/sample_messages.h"
 #include "tests/server/rooms/fake_outbox.h"
-#include "tests/server/rooms/sample_messages.h"
 
 namespace rooms {
 namespace {
-
-std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes, std::mt19937& rng) {
-  static const uint8_t kEdges[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0xFE, 0x20, 0xC0};
-  int edits = 1 + int(rng() % 4);
-  for (int e = 0; e < edits; ++e) {
-    size_t at = bytes.empty() ? 0 : rng() % bytes.size();
-    switch (rng() % 6) {
-      case 0:
-        if (!bytes.empty()) bytes[at] ^= uint8_t(1u << (rng() % 8));
-        break;
-      case 1:
-        if (!bytes.empty()) bytes[at] = kEdges[rng() % std::size(kEdges)];
-        break;
-      case 2:
-        bytes.insert(bytes.begin() + at, uint8_t(rng()));
-        break;
-      case 3:
-        if (!bytes.empty()) bytes.erase(bytes.begin() + at);
-        break;
-      case 4:
-        bytes.resize(at);
-        break;  // truncate
-      case 5:
-        if (bytes.size() > 2) bytes[2 + rng() % (bytes.size() - 2)] = 0xFF;
-        break;
-    }
-  }
-  return bytes;
-}
-
-void ExpectCanonical(std::span<const uint8_t> bytes) {
-  DecodeResult d = Decode(bytes);
-  if (!d.ok) {
-    EXPECT_FALSE(d.error.empty());
-    return;
-  }
-  std::vector<uint8_t> again = Encode(d.message);
-  DecodeResult d2 = Decode(again);
-  ASSERT_TRUE(d2.ok) << d2.error;
-  EXPECT_EQ(Encode(d2.message), again);
-}
-
-TEST(RoomCodecFuzz, RandomBytes) {
-  std::mt19937 rng(20261223);
-  for (int i = 0; i < 30000; ++i) {
-    std::vector<uint8_t> bytes(rng() % 96);
-    for (auto& b : bytes) b = uint8_t(rng());
-    // Mostly well-formed headers, so that the bodies get exercised.
-    if (bytes.size() >= 2 && rng() % 4 != 0) {
-      bytes[0] = kProtocolVersion;
-      auto all = OneOfEach();
-      bytes[1] = uint8_t(TypeOf(all[rng() % all.size()]));
-    }
-    ExpectCanonical(bytes);
-    if (HasFailure()) return;
-  }
-}
-
-TEST(RoomCodecFuzz, MutatedMessages) {
-  std::mt19937 rng(7);
-  auto all = OneOfEach();
-  int decoded = 0;
-  for (int i = 0; i < 30000; ++i) {
-    std::vector<uint8_t> bytes = Mutate(Encode(all[rng() % all.size()]), rng);
-    decoded += Decode(bytes).ok ? 1 : 0;
-    ExpectCanonical(bytes);
-    if (HasFailure()) return;
-  }
-  // Some mutations keep a message valid; most must not. Both paths were taken.
-  EXPECT_GT(decoded, 100);
-  EXPECT_LT(decoded, 29000);
-}
 
 // What one peer believes about its room, built only from what the server told it.
 struct Mirror {
@@ -92,7 +20,7 @@ struct Mirror {
   std::set<int32_t> players;
 };
 
-TEST(RoomCodecFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
+TEST(RoomServiceFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
   FakeOutbox outbox;
   RoomServiceOptions options;
   options.log = [](std::string_view) {};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
 
 namespace rooms {
 
