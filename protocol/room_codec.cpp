@@ -400,6 +400,7 @@ void Fields(V& v, RoomInfo& m) {
 template <class V>
 void Fields(V& v, RoomList& m) {
   v.Bool(m.complete);
+  v.Bool(m.more);
   v.List(m.rooms, kMaxListItems, [&v](RoomInfo& r) { Fields(v, r); });
 }
 template <class V>
@@ -460,6 +461,13 @@ void Fields(V& v, RemoteCallEvent& m) {
 template <class V>
 void Fields(V& v, DestroyEvent& m) {
   v.I32(m.viewId);
+}
+template <class V>
+void Fields(V& v, RoomServedElsewhere& m) {
+  v.Type(m.request);
+  v.Text(m.roomName, kMaxRoomNameBytes, TextRule::Name);
+  v.Text(m.host, kMaxRoomNameBytes, TextRule::Name);
+  v.U16(m.port);
 }
 
 template <size_t I = 0>
@@ -560,6 +568,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "The server is full.";
     case ErrorCode::Kicked:
       return "Disconnected for misbehaving.";
+    case ErrorCode::MessageTooLarge:
+      return "The message is over 8,192 bytes.";
   }
   return "Refused.";
 }

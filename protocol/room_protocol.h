@@ -10,12 +10,16 @@
 
 namespace rooms {
 
-constexpr uint8_t kProtocolVersion = 1;
+constexpr uint8_t kProtocolVersion = 2;
 
 // Limits every decoded message is held to (bytes of UTF-8 unless said otherwise).
 constexpr size_t kMaxClientMessageBytes = 8192;  // what a client may send
 constexpr size_t kMaxMessageBytes = 8192 + 256;  // what either side decodes (events add a header)
-constexpr size_t kMaxPropertyBytes = 4096;       // a room's properties, encoded
+// ENet packets the server still reads whole (so that it can refuse them by name); a larger one is
+// refused from its first fragment. Either way the sender is told and disconnected.
+constexpr size_t kMaxAcceptedPacketBytes = 65536;
+constexpr size_t kMaxDatagramBytes = 4096;  // ENet's largest datagram; larger ones are dropped unread
+constexpr size_t kMaxPropertyBytes = 4096;  // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
 constexpr size_t kMaxPlayerNameBytes = 32;
 constexpr size_t kMaxRoomNameBytes = 64;
@@ -26,8 +30,9 @@ constexpr size_t kMaxPropertyKeyBytes = 64;
 constexpr size_t kMaxTextBytes = 1024;  // one text value
 constexpr size_t kMaxArrayItems = 256;  // one array value
 constexpr size_t kMaxCallArgs = 32;
-constexpr size_t kMaxProperties = 32;   // keys in one message and in one room
-constexpr size_t kMaxListItems = 1024;  // entries of lists the server sends
+constexpr size_t kMaxProperties = 32;       // keys in one message and in one room
+constexpr size_t kMaxListItems = 1024;      // entries of lists the server sends
+constexpr size_t kRoomListPageItems = 100;  // rooms in one page of a lobby listing
 constexpr uint8_t kMaxRoomPlayers = 32;
 constexpr int32_t kViewIdsPerActor = 1000;  // actor n creates network IDs n*1000+1 .. n*1000+999
 
@@ -95,6 +100,7 @@ enum class MessageType : uint8_t {
   RemoteCallEvent = 76,
   InstantiateEvent = 77,
   DestroyEvent = 78,
+  RoomServedElsewhere = 79,
 };
 
 // Codes of a refusal; the texts that go with them are in room_codec.cpp and the protocol doc.
@@ -119,6 +125,7 @@ enum class ErrorCode : uint16_t {
   TooManyObjects = 18,
   ServerFull = 20,
   Kicked = 21,
+  MessageTooLarge = 22,
 };
 const char* ErrorMessage(ErrorCode code);
 
@@ -129,7 +136,8 @@ enum class DisconnectReason : uint32_t {
   Misbehaving = 2,  // repeated malformed messages or flooding
   ServerFull = 3,
   ShuttingDown = 4,
-  Refused = 5,  // the hello was refused (region, game version); the refusal came first
+  Refused = 5,          // the hello was refused (region, game version); the refusal came first
+  MessageTooLarge = 6,  // a packet over kMaxClientMessageBytes; a refusal (code 22) came first
 };
 
 // ---- client to server ----
@@ -215,9 +223,12 @@ struct RoomInfo {
   bool removed = false;  // in a change list: the room is gone
   bool operator==(const RoomInfo&) const = default;
 };
+// The lobby's rooms: a listing in pages (the first has `complete`, every page but the last has
+// `more`), or one change (neither flag).
 struct RoomList {
   static constexpr MessageType kType = MessageType::RoomList;
-  bool complete = false;  // true: the whole list, replacing what the client had
+  bool complete = false;  // the first page of a listing: replaces what the client had
+  bool more = false;      // a page of a listing that another page follows
   std::vector<RoomInfo> rooms;
 };
 struct PlayerInfo {
@@ -281,12 +292,21 @@ struct DestroyEvent {
   static constexpr MessageType kType = MessageType::DestroyEvent;
   int32_t viewId = 0;
 };
+// The answer to a CreateRoom or JoinRoom for a room another host of the server serves: connect
+// there, say Hello, and send the same request again.
+struct RoomServedElsewhere {
+  static constexpr MessageType kType = MessageType::RoomServedElsewhere;
+  MessageType request = MessageType::JoinRoom;
+  std::string roomName;
+  std::string host;  // empty: the address this connection uses
+  uint16_t port = 0;
+};
 
-using Message =
-    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
-                 SetRoomProperties, RemoteCall, Instantiate, DestroyObject, Welcome, Refused, LobbyJoined,
-                 LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft, PlayerRenamed,
-                 MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent, DestroyEvent>;
+using Message = std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
+                             SetRoomProperties, RemoteCall, Instantiate, DestroyObject, Welcome, Refused,
+                             LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft,
+                             PlayerRenamed, MasterChanged, RoomPropertiesChanged, RemoteCallEvent,
+                             InstantiateEvent, DestroyEvent, RoomServedElsewhere>;
 
 MessageType TypeOf(const Message& m);
 

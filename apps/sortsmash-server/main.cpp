@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  rooms::RoomServerOptions roomsOptions;
+  rooms::RoomServerOptions roomsOptions = rooms::DefaultRoomsServerOptions();
   if (!rooms::ParseRoomsServerFlags(args, roomsOptions, error)) {
     std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
     return 2;

@@ -19,6 +19,7 @@ DisconnectCause CauseOf(uint32_t serverReason) {
     case rooms::DisconnectReason::Refused:
       return DisconnectCause::ServerRefused;
     case rooms::DisconnectReason::Misbehaving:
+    case rooms::DisconnectReason::MessageTooLarge:
       return DisconnectCause::KickedByServer;
     case rooms::DisconnectReason::ServerFull:
       return DisconnectCause::ServerRefused;
@@ -57,6 +58,7 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
   if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
     endpoint = it->second;
   if (!transport_) transport_ = MakeEnetRoomTransport();
+  connectedTo_ = endpoint;
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
     engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
     Defer([this] { Fire(OnFailedToConnect, DisconnectCause::ConnectFailed); });
@@ -100,10 +102,17 @@ void RoomClient::Service(uint32_t timeoutMs) {
 void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
   switch (event.type) {
     case RoomTransport::EventType::Connected:
-      state_ = RoomClientState::Greeting;
+      if (move_ == Move::None) state_ = RoomClientState::Greeting;
       SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_});
       return;
     case RoomTransport::EventType::Disconnected: {
+      if (move_ == Move::Pending) return;  // the connection being left behind
+      if (move_ == Move::Connecting) {
+        EndConnection(DisconnectCause::None);
+        Fire(OnDisconnected,
+             event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout);
+        return;
+      }
       RoomClientState was = state_;
       if (was == RoomClientState::Disconnected) return;  // a refusal already reported it
       if (was == RoomClientState::Connecting || was == RoomClientState::Greeting) {
@@ -120,6 +129,7 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
       return;
     }
     case RoomTransport::EventType::Received: {
+      if (move_ == Move::Pending) return;
       Fire(OnMessageBytes, event.bytes);
       rooms::DecodeResult decoded = rooms::Decode(event.bytes);
       if (!decoded.ok) {
@@ -138,6 +148,8 @@ void RoomClient::EndConnection(DisconnectCause) {
   inLobby_ = false;
   roomList_.clear();
   creating_ = false;
+  move_ = Move::None;
+  joinRequest_.reset();
 }
 
 RoomPlayer* RoomClient::FindPlayer(int actor) {
@@ -157,6 +169,11 @@ void RoomClient::OnMessage(rooms::Message& message) {
   bool lateForRoom = !InRoom() && state_ != RoomClientState::Leaving;  // room traffic after we left
   auto handlers = protocol::Overloaded{
       [&](Welcome&) {
+        if (move_ == Move::Connecting && joinRequest_) {
+          move_ = Move::None;  // arrived: ask again where the room is served
+          SendMessage(*joinRequest_);
+          return;
+        }
         if (state_ != RoomClientState::Greeting) return;
         state_ = RoomClientState::ConnectedToMaster;
         Fire(OnConnected);
@@ -185,9 +202,10 @@ void RoomClient::OnMessage(rooms::Message& message) {
             roomList_.push_back(info);
           }
         }
-        Fire(OnRoomListUpdate, roomList_);
+        if (!list.more) Fire(OnRoomListUpdate, roomList_);
       },
       [&](rooms::JoinedRoom& joined) { OnJoined(joined); },
+      [&](rooms::RoomServedElsewhere& where) { OnServedElsewhere(where); },
       [&](rooms::LeftRoom&) {
         if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
         ClearRoom();
@@ -261,16 +279,20 @@ void RoomClient::OnRefused(const rooms::Refused& refused) {
   int code = static_cast<int>(refused.code);
   engine::Log::Warning("rooms: server refused (" + std::to_string(code) + "): " + refused.message);
   switch (refused.request) {
-    case MessageType::Hello:
+    case MessageType::Hello: {
+      bool wasMoving = move_ != Move::None;
       EndConnection(DisconnectCause::ServerRefused);
       transport_->Disconnect();
-      Fire(OnFailedToConnect, DisconnectCause::ServerRefused);
+      Fire(wasMoving ? OnDisconnected : OnFailedToConnect, DisconnectCause::ServerRefused);
       return;
+    }
     case MessageType::CreateRoom:
+      joinRequest_.reset();
       if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
       creating_ = false;
       return Fire(OnCreateRoomFailed, code, refused.message);
     case MessageType::JoinRoom:
+      joinRequest_.reset();
       if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
       return Fire(OnJoinRoomFailed, code, refused.message);
     default:
@@ -285,9 +307,8 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   roomList_.clear();
   roomName_ = joined.roomName;
   roomMaxPlayers_ = joined.maxPlayers;
-  roomServer_ = settings_.server;
-  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
-    roomServer_ = it->second;
+  joinRequest_.reset();
+  roomServer_ = connectedTo_;
   if (!joined.host.empty()) roomServer_ = {joined.host, joined.port};
   actor_ = joined.actor;
   masterActor_ = joined.masterActor;
@@ -298,6 +319,30 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   creating_ = false;
   if (joined.created) Fire(OnCreatedRoom);
   if (InRoom()) Fire(OnJoinedRoom);
+}
+
+void RoomClient::OnServedElsewhere(const rooms::RoomServedElsewhere& where) {
+  if (state_ != RoomClientState::Joining || !joinRequest_ || move_ != Move::None || where.port == 0) {
+    engine::Log::Warning("rooms: dropped an unexpected move to another host");
+    return;
+  }
+  RoomEndpoint target{where.host.empty() ? connectedTo_.host : where.host, where.port};
+  move_ = Move::Pending;
+  // Not from inside the old transport's poll: the next service call switches.
+  Defer([this, target] { MoveTo(target); });
+}
+
+void RoomClient::MoveTo(RoomEndpoint endpoint) {
+  if (move_ != Move::Pending) return;
+  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  connectedTo_ = endpoint;
+  if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
+    engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
+    EndConnection(DisconnectCause::None);
+    Fire(OnDisconnected, DisconnectCause::ConnectFailed);
+    return;
+  }
+  move_ = Move::Connecting;
 }
 
 void RoomClient::ClearRoom() {
@@ -330,6 +375,7 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
   rooms::CreateRoom m{std::move(name), options.maxPlayers,          options.isVisible,
                       options.isOpen,  std::move(options.password), std::move(options.properties)};
   if (!SendMessage(m)) return false;
+  joinRequest_ = m;
   state_ = RoomClientState::Joining;
   creating_ = true;
   return true;
@@ -337,7 +383,9 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
 
 bool RoomClient::JoinRoom(std::string name, std::string password) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  if (!SendMessage(rooms::JoinRoom{std::move(name), std::move(password)})) return false;
+  rooms::JoinRoom m{std::move(name), std::move(password)};
+  if (!SendMessage(m)) return false;
+  joinRequest_ = m;
   state_ = RoomClientState::Joining;
   return true;
 }

@@ -76,8 +76,9 @@ class RoomClient {
   std::function<void(DisconnectCause)> OnDisconnected;
   std::function<void()> OnJoinedLobby;
   std::function<void()> OnLeftLobby;
-  std::function<void(const std::vector<rooms::RoomInfo>&)> OnRoomListUpdate;  // the whole list after a change
-  std::function<void()> OnCreatedRoom;                                        // before OnJoinedRoom
+  // The whole list after a change, or after the last page of a listing.
+  std::function<void(const std::vector<rooms::RoomInfo>&)> OnRoomListUpdate;
+  std::function<void()> OnCreatedRoom;  // before OnJoinedRoom
   std::function<void(int code, const std::string& message)> OnCreateRoomFailed;
   std::function<void()> OnJoinedRoom;
   std::function<void(int code, const std::string& message)> OnJoinRoomFailed;
@@ -156,6 +157,8 @@ class RoomClient {
   void OnMessage(rooms::Message& message);
   void OnRefused(const rooms::Refused& refused);
   void OnJoined(rooms::JoinedRoom& joined);
+  void OnServedElsewhere(const rooms::RoomServedElsewhere& where);
+  void MoveTo(RoomEndpoint endpoint);
   void SpawnRemote(const rooms::InstantiateEvent& event);
   void ClearRoom();
   void EndConnection(DisconnectCause cause);
@@ -169,6 +172,11 @@ class RoomClient {
 
   RoomClientSettings settings_;
   std::unique_ptr<RoomTransport> transport_;
+  RoomEndpoint connectedTo_;  // where transport_ leads
+  // A create or join that another host of the server serves: the client connects there, says
+  // hello and asks again, all while Joining.
+  enum class Move { None, Pending, Connecting } move_ = Move::None;
+  std::optional<rooms::Message> joinRequest_;
   int pumpId_ = 0;
   RoomClientState state_ = RoomClientState::Disconnected;
   int region_ = 0;

@@ -1,12 +1,13 @@
-// The room service on ENet: one or more UDP hosts (ENet allows 4,095 peers on one) served by one
-// loop. Start runs the loop on its own thread (tests, benches); the server app uses it the same way.
+// The room service on ENet: one or more shards, each a loop thread with its own UDP hosts (ENet
+// allows 4,095 peers on one) and its own rooms. A room belongs to one shard's thread; a client
+// that asks one shard for another shard's room is told where it is served (RoomServedElsewhere)
+// and moves there. The room names and the lobby lists they share go through one RoomDirectory.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/rooms/room_service.h"
@@ -16,7 +17,8 @@ namespace rooms {
 struct RoomServerOptions {
   std::string bindAddress = "0.0.0.0";
   uint16_t port = 5055;  // 0: any free port (tests)
-  int hostCount = 1;     // hosts on port, port + 1, ...
+  int threads = 1;       // loop threads (shards); each serves its own rooms
+  int hostCount = 1;     // hosts on port, port + 1, ...; at least one per thread, dealt out in turn
   int maxPeersPerHost = 4095;
   // ENet drops a peer whose reliable messages go unacknowledged this long (milliseconds).
   uint32_t peerTimeoutMs = 10000;
@@ -24,14 +26,26 @@ struct RoomServerOptions {
   uint32_t pingIntervalMs = 500;  // keeps the timeout running on quiet peers
   int pollTimeoutMs = 5;          // longest wait for traffic; also how soon Stop takes effect
   // Under load a pass of the loop starts at most this often. Each pass walks every peer slot of
-  // every host (ENet's send loop), so passes per event would cost far more than the events.
+  // every host (ENet's send loop) and sends each peer one datagram with all that is queued for it.
   int busyPassIntervalUs = 1000;
   int maxServiceRoundsPerPass = 1;  // service calls per host in one pass while datagrams wait
   // Socket buffers of each host (bytes; the kernel caps them at net.core.rmem_max / wmem_max).
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
-  RoomServiceOptions service;
+  RoomServiceOptions service;  // with several threads, service.log is called from each of them
 };
+
+// What the loops counted since Start, summed over the shards; safe to read from any thread.
+struct RoomServerCounters {
+  uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
+  uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
+  uint64_t oversizeMessages = 0;     // packets over the client limit; their senders were disconnected
+  uint64_t datagramsSent = 0;        // ENet's counts of UDP datagrams
+  uint64_t datagramsReceived = 0;
+};
+
+// The cores this process may run on (its affinity mask), at least 1.
+int UsableCores();
 
 class RoomServer {
  public:
@@ -40,26 +54,32 @@ class RoomServer {
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
-  // Binds every host and starts serving on a thread. False, with the reason, if a port is taken.
+  // Binds every host and starts serving, one thread per shard. False, with the reason, if a port
+  // is taken.
   bool Start(std::string* error = nullptr);
   void Stop();
-  bool running() const { return thread_.joinable(); }
+  bool running() const { return !shards_.empty(); }
 
   uint16_t port() const { return ports_.empty() ? 0 : ports_.front(); }
   const std::vector<uint16_t>& ports() const { return ports_; }
-  size_t sessionCount() const { return sessions_.load(); }
+  size_t sessionCount() const;
+  int threadCount() const { return int(shards_.size()); }
+  RoomServerCounters counters() const;
+
+  struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is
 
  private:
-  struct Impl;
-  void Loop();
-  void HandleEvent(Impl& impl, struct _ENetEvent& event);
+  void Loop(Shard& shard);
+  void ServiceHost(Shard& shard, struct _ENetHost* host);
+  void HandleEvent(Shard& shard, struct _ENetEvent& event);
+  uint16_t PortOfShard(int shard) const;
 
   RoomServerOptions options_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<RoomDirectory> directory_;
+  std::vector<std::unique_ptr<Shard>> shards_;
   std::vector<uint16_t> ports_;
-  std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<size_t> sessions_{0};
+  bool enetAcquired_ = false;
 };
 
 }  // namespace rooms

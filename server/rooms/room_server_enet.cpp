@@ -1,19 +1,28 @@
 #include <enet/enet.h>
 #include <poll.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <unordered_map>
 
 #include "protocol/enet_library.h"
+#include "server/rooms/datagram_guard.h"
 #include "server/rooms/room_server.h"
 
 namespace rooms {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kChannelCount = 2;
 constexpr size_t kMaxWaitingBytesPerHost = 4 * 1024 * 1024;  // bounds what a flood can queue
+// After an unreadable datagram the loop checks the head of each socket before ENet reads it, for
+// this long: a flood of them then costs one peek each instead of a service call each.
+constexpr auto kGuardTime = std::chrono::seconds(1);
+constexpr int kMaxServiceErrorsPerPass = 64;  // then the other hosts' turn
 
 struct PacketDeleter {
   void operator()(ENetPacket* p) const { enet_packet_destroy(p); }
@@ -25,19 +34,48 @@ std::string AddressText(const ENetAddress& a) {
   return std::string(ip) + ":" + std::to_string(a.port);
 }
 
+PeerId IdOf(const ENetPeer* peer) {
+  return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+bool Readable(const ENetHost* host) {
+  pollfd waiting{host->socket, POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0;
+}
+
 }  // namespace
 
-struct RoomServer::Impl final : RoomOutbox {
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+struct RoomServer::Shard final : RoomOutbox {
+  struct TooLarge {
+    PeerId peer;
+    uint8_t type;
+    size_t bytes;
+  };
+
+  int index = 0;
   std::vector<ENetHost*> hosts;
+  std::vector<uint16_t> hostPorts;
+  std::unique_ptr<std::atomic<size_t>[]> peersOnHost;  // read by other shards to pick a host
   std::unordered_map<PeerId, ENetPeer*> peers;
   PeerId nextPeer = 1;
   std::unique_ptr<RoomService> service;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  bool enetAcquired = false;
+  Clock::time_point start;
+  std::thread thread;
+  Clock::time_point guardUntil{};
+  bool guarding = false;
+  std::vector<TooLarge> tooLarge;  // found while ENet read datagrams; handled after the call
 
-  double Now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  std::atomic<size_t> sessions{0};
+  std::atomic<uint64_t> unreadable{0}, serviceErrors{0}, oversizeMessages{0}, sent{0}, received{0};
+
+  double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
   void Send(std::span<const PeerId> ids, std::span<const uint8_t> bytes) override {
     std::unique_ptr<ENetPacket, PacketDeleter> packet(
@@ -64,11 +102,34 @@ struct RoomServer::Impl final : RoomOutbox {
     }
   }
 
-  ~Impl() override {
+  ~Shard() override {
     for (ENetHost* h : hosts) enet_host_destroy(h);
-    if (enetAcquired) ReleaseEnet();
   }
 };
+
+namespace {
+
+thread_local RoomServer::Shard* tlsShard = nullptr;
+
+// Called by ENet for every datagram it has read, before it handles the datagram.
+int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
+  RoomServer::Shard* shard = tlsShard;
+  if (!shard) return 0;
+  OversizeFragment big;
+  if (FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
+      big.peerIndex < host->peerCount) {
+    ENetPeer& peer = host->peers[big.peerIndex];
+    // Only the peer's own address counts; a forged header names someone else.
+    bool fromPeer =
+        peer.address.host == host->receivedAddress.host && peer.address.port == host->receivedAddress.port;
+    if (fromPeer && IdOf(&peer) != 0)
+      shard->tooLarge.push_back({IdOf(&peer), big.messageType, big.totalBytes});
+  }
+  if (shard->guarding) shard->unreadable += DropUnreadableDatagrams(host->socket);
+  return 0;  // ENet handles the datagram as usual
+}
+
+}  // namespace
 
 RoomServer::RoomServer(RoomServerOptions options) : options_(std::move(options)) {}
 
@@ -77,75 +138,132 @@ RoomServer::~RoomServer() {
 }
 
 bool RoomServer::Start(std::string* error) {
-  auto fail = [error](std::string why) {
+  auto fail = [this, error](std::string why) {
+    shards_.clear();
+    ports_.clear();
+    directory_.reset();
+    if (enetAcquired_) ReleaseEnet();
+    enetAcquired_ = false;
     if (error) *error = std::move(why);
     return false;
   };
-  if (running()) return fail("already running");
-  impl_ = std::make_unique<Impl>();
-  if (!AcquireEnet()) return fail("ENet could not start");
-  impl_->enetAcquired = true;
-  int count = std::max(1, options_.hostCount);
+  if (running()) {
+    if (error) *error = "already running";
+    return false;
+  }
+  if (!AcquireEnet()) {
+    if (error) *error = "ENet could not start";
+    return false;
+  }
+  enetAcquired_ = true;
+  int threads = std::clamp(options_.threads, 1, 256);
+  int hostCount = std::max(threads, options_.hostCount);
+  auto start = Clock::now();
+  for (int t = 0; t < threads; ++t) {
+    auto shard = std::make_unique<Shard>();
+    shard->index = t;
+    shard->start = start;
+    shards_.push_back(std::move(shard));
+  }
   ports_.clear();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < hostCount; ++i) {
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, options_.bindAddress.c_str()) != 0)
       return fail("bad bind address " + options_.bindAddress);
     address.port = options_.port == 0 ? 0 : static_cast<uint16_t>(options_.port + i);
     int peers = std::clamp(options_.maxPeersPerHost, 1, int(ENET_PROTOCOL_MAXIMUM_PEER_ID));
-    ENetHost* host = enet_host_create(&address, peers, kChannelCount, 0, 0);
-    if (!host) {
-      impl_.reset();
+    ENetHost* host = enet_host_create(&address, size_t(peers), kChannelCount, 0, 0);
+    if (!host)
       return fail("cannot listen on UDP " + options_.bindAddress + ":" + std::to_string(address.port));
-    }
+    Shard& shard = *shards_[size_t(i % threads)];
+    shard.hosts.push_back(host);
     host->maximumPacketSize = kMaxMessageBytes;
+    host->maximumWaitingData = kMaxWaitingBytesPerHost;
+    host->intercept = InterceptDatagram;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, options_.socketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, options_.socketBufferBytes);
-    host->maximumWaitingData = kMaxWaitingBytesPerHost;
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     ports_.push_back(bound.port);
-    impl_->hosts.push_back(host);
+    shard.hostPorts.push_back(bound.port);
   }
-  RoomServiceOptions serviceOptions = options_.service;
-  if (serviceOptions.publicPort == 0) serviceOptions.publicPort = ports_.front();
-  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_);
+  directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms);
+  for (auto& shard : shards_) {
+    shard->peersOnHost = std::make_unique<std::atomic<size_t>[]>(shard->hosts.size());
+    RoomServiceOptions o = options_.service;
+    if (o.publicPort == 0) o.publicPort = shard->hostPorts.front();
+    o.directory = directory_.get();
+    o.shard = shard->index;
+    o.portOfShard = [this](int s) { return PortOfShard(s); };
+    shard->service = std::make_unique<RoomService>(std::move(o), *shard);
+  }
   stop_ = false;
-  thread_ = std::thread([this] { Loop(); });
+  for (auto& shard : shards_) {
+    Shard* s = shard.get();
+    s->thread = std::thread([this, s] { Loop(*s); });
+  }
   return true;
 }
 
 void RoomServer::Stop() {
-  if (thread_.joinable()) {
-    stop_ = true;
-    thread_.join();
-  }
-  impl_.reset();
+  stop_ = true;
+  for (auto& shard : shards_)
+    if (shard->thread.joinable()) shard->thread.join();
+  shards_.clear();
+  directory_.reset();
+  if (enetAcquired_) ReleaseEnet();
+  enetAcquired_ = false;
 }
 
-void RoomServer::HandleEvent(Impl& impl, ENetEvent& ev) {
+size_t RoomServer::sessionCount() const {
+  size_t n = 0;
+  for (const auto& shard : shards_) n += shard->sessions.load();
+  return n;
+}
+
+RoomServerCounters RoomServer::counters() const {
+  RoomServerCounters c;
+  for (const auto& s : shards_) {
+    c.unreadableDatagrams += s->unreadable.load();
+    c.serviceErrors += s->serviceErrors.load();
+    c.oversizeMessages += s->oversizeMessages.load();
+    c.datagramsSent += s->sent.load();
+    c.datagramsReceived += s->received.load();
+  }
+  return c;
+}
+
+uint16_t RoomServer::PortOfShard(int index) const {
+  const Shard& shard = *shards_[size_t(std::clamp(index, 0, int(shards_.size()) - 1))];
+  size_t best = 0;
+  for (size_t h = 1; h < shard.hosts.size(); ++h)
+    if (shard.peersOnHost[h].load() < shard.peersOnHost[best].load()) best = h;
+  return shard.hostPorts[best];
+}
+
+void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
-      PeerId id = impl.nextPeer++;
+      PeerId id = shard.nextPeer++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
       enet_peer_ping_interval(ev.peer, options_.pingIntervalMs);
-      impl.peers[id] = ev.peer;
-      impl.service->OnConnect(id, AddressText(ev.peer->address), impl.Now());
+      shard.peers[id] = ev.peer;
+      shard.service->OnConnect(id, AddressText(ev.peer->address), shard.Now());
       break;
     }
     case ENET_EVENT_TYPE_RECEIVE: {
-      auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
-      if (id != 0) impl.service->OnReceive(id, {ev.packet->data, ev.packet->dataLength}, impl.Now());
+      PeerId id = IdOf(ev.peer);
+      if (id != 0) shard.service->OnReceive(id, {ev.packet->data, ev.packet->dataLength}, shard.Now());
       enet_packet_destroy(ev.packet);
       break;
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
-      auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(ev.peer->data));
+      PeerId id = IdOf(ev.peer);
       ev.peer->data = nullptr;
       if (id != 0) {
-        impl.peers.erase(id);
-        impl.service->OnDisconnect(id);
+        shard.peers.erase(id);
+        shard.service->OnDisconnect(id);
       }
       break;
     }
@@ -154,40 +272,67 @@ void RoomServer::HandleEvent(Impl& impl, ENetEvent& ev) {
   }
 }
 
-void RoomServer::Loop() {
-  Impl& impl = *impl_;
-  std::vector<pollfd> fds;
-  for (ENetHost* h : impl.hosts) fds.push_back({h->socket, POLLIN, 0});
-  while (!stop_) {
-    auto passStart = std::chrono::steady_clock::now();
-    for (ENetHost* host : impl.hosts) {
-      // Each service call walks every peer of the host to send and reads at most 256 datagrams,
-      // so it is called once per round, not per event; more rounds only while datagrams wait.
-      for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass); ++round) {
-        ENetEvent ev;
-        for (int got = enet_host_service(host, &ev, 0); got > 0; got = enet_host_check_events(host, &ev))
-          HandleEvent(impl, ev);
-        pollfd waiting{host->socket, POLLIN, 0};
-        if (poll(&waiting, 1, 0) <= 0) break;
-      }
+void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
+  int errors = 0;
+  for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass);) {
+    if (shard.guarding) shard.unreadable += DropUnreadableDatagrams(host->socket);
+    // One service call sends what is queued, reads up to 256 datagrams and hands out events.
+    ENetEvent ev;
+    int got = enet_host_service(host, &ev, 0);
+    bool failed = got < 0;
+    if (failed) {
+      // ENet could not read one datagram (1.3.17 says so of any over 4,096 bytes) and stopped
+      // there; it is gone from the socket, so the events before it go out and the round runs again.
+      ++shard.serviceErrors;
+      shard.guarding = true;
+      shard.guardUntil = Clock::now() + kGuardTime;
+      got = enet_host_check_events(host, &ev);
+    } else {
+      ++round;
     }
-    sessions_ = impl.service->SessionCount();
+    for (; got > 0; got = enet_host_check_events(host, &ev)) HandleEvent(shard, ev);
+    for (const Shard::TooLarge& t : std::exchange(shard.tooLarge, {})) {
+      ++shard.oversizeMessages;
+      shard.service->OnMessageTooLarge(t.peer, t.type, t.bytes);
+    }
+    if (failed && ++errors > kMaxServiceErrorsPerPass) break;
+    if (!Readable(host)) break;
+  }
+}
+
+void RoomServer::Loop(Shard& shard) {
+  tlsShard = &shard;
+  std::vector<pollfd> fds;
+  for (ENetHost* h : shard.hosts) fds.push_back({h->socket, POLLIN, 0});
+  while (!stop_) {
+    auto passStart = Clock::now();
+    shard.guarding = passStart < shard.guardUntil;
+    for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
+    shard.service->Pump(shard.Now());
+    shard.sessions = shard.service->SessionCount();
+    for (size_t h = 0; h < shard.hosts.size(); ++h) {
+      ENetHost* host = shard.hosts[h];
+      shard.peersOnHost[h] = host->connectedPeers;
+      shard.sent += std::exchange(host->totalSentPackets, 0);
+      shard.received += std::exchange(host->totalReceivedPackets, 0);
+    }
     if (poll(fds.data(), fds.size(), 0) > 0) {
       // Busy: the next pass starts within the interval, and its service call sends what this
       // pass queued; datagrams gather meanwhile, so the next pass handles many at once.
       auto next = passStart + std::chrono::microseconds(options_.busyPassIntervalUs);
-      if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
+      if (Clock::now() < next) std::this_thread::sleep_until(next);
     } else {
-      // Quiet: send what was queued (also to peers on other hosts) before waiting.
-      for (ENetHost* host : impl.hosts) enet_host_flush(host);
+      // Quiet: send what was queued before waiting.
+      for (ENetHost* host : shard.hosts) enet_host_flush(host);
       poll(fds.data(), fds.size(), options_.pollTimeoutMs);
     }
   }
   // A courteous goodbye so clients learn at once rather than by timeout.
-  for (auto& [id, peer] : impl.peers)
+  for (auto& [id, peer] : shard.peers)
     enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
-  impl.peers.clear();
-  for (ENetHost* host : impl.hosts) enet_host_flush(host);
+  shard.peers.clear();
+  for (ENetHost* host : shard.hosts) enet_host_flush(host);
+  tlsShard = nullptr;
 }
 
 }  // namespace rooms

@@ -33,8 +33,13 @@ size_t EncodedSize(const Properties& p) {
 }  // namespace
 
 RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox)
-    : options_(std::move(options)), outbox_(outbox) {
+    : options_(std::move(options)), outbox_(outbox), directory_(options_.directory) {
   options_.maxPlayersPerRoom = std::clamp<uint8_t>(options_.maxPlayersPerRoom, 1, kMaxRoomPlayers);
+  if (!directory_) {
+    ownDirectory_ = std::make_unique<RoomDirectory>(1, options_.maxRooms);
+    directory_ = ownDirectory_.get();
+    options_.shard = 0;
+  }
 }
 
 RoomService::~RoomService() = default;
@@ -80,6 +85,7 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
   if (it == sessions_.end()) return;  // kicked, its last packets still arriving
   Session& s = *it->second;
   ++stats_.messagesIn;
+  now_ = nowSeconds;
 
   s.tokens =
       std::min(options_.messageBurst, s.tokens + (nowSeconds - s.lastRefill) * options_.messagesPerSecond);
@@ -90,7 +96,7 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
   s.tokens -= 1;
 
   if (bytes.size() > kMaxClientMessageBytes)
-    return Strike(s, "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
+    return OnMessageTooLarge(peer, bytes.size() >= 2 ? bytes[1] : 0, bytes.size());
   if (!s.greeted && bytes.size() >= 2 && bytes[0] != kProtocolVersion &&
       bytes[1] == static_cast<uint8_t>(MessageType::Hello)) {
     // An older or newer client: tell it plainly rather than counting it as noise.
@@ -99,11 +105,38 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
     return Kick(s, DisconnectReason::ProtocolVersion, "speaks protocol version " + std::to_string(bytes[0]));
   }
   DecodeResult decoded = Decode(bytes);
+  if (!decoded.ok && !s.greeted && bytes.size() >= 2 &&
+      bytes[1] == static_cast<uint8_t>(MessageType::Hello)) {
+    // A Hello the client cannot fix by sending again: say why, then part.
+    bool longVersion = bytes.size() >= 4 && (bytes[2] | (bytes[3] << 8)) > int(kMaxGameVersionBytes);
+    Refuse(s, MessageType::Hello, longVersion ? ErrorCode::InvalidGameVersion : ErrorCode::BadRequest);
+    return Kick(s, DisconnectReason::Refused, "sent a hello that does not decode: " + decoded.error);
+  }
   if (!decoded.ok) return Strike(s, decoded.error);
   if (!IsClientMessage(decoded.message)) return Strike(s, "sent a server message");
   bool isHello = std::holds_alternative<Hello>(decoded.message);
   if (s.greeted == isHello) return Strike(s, isHello ? "said hello twice" : "did not say hello first");
   Handle(s, decoded.message);
+}
+
+void RoomService::OnMessageTooLarge(PeerId peer, uint8_t type, size_t bytes) {
+  auto it = sessions_.find(peer);
+  if (it == sessions_.end()) return;
+  Session& s = *it->second;
+  SendTo(s, Refused{static_cast<MessageType>(type), ErrorCode::MessageTooLarge,
+                    ErrorMessage(ErrorCode::MessageTooLarge)});
+  Kick(s, DisconnectReason::MessageTooLarge,
+       "sent a message of " + std::to_string(bytes) + " bytes, over " +
+           std::to_string(kMaxClientMessageBytes));
+}
+
+void RoomService::Pump(double nowSeconds) {
+  now_ = nowSeconds;
+  for (LobbyChange& change : directory_->TakeChanges(options_.shard)) {
+    auto it = realms_.find(change.realm);
+    if (it == realms_.end() || it->second->lobby.empty()) continue;
+    SendToLobby(*it->second, change.info, change.seq);
+  }
 }
 
 void RoomService::Handle(Session& s, Message& m) {
@@ -154,7 +187,10 @@ void RoomService::OnHello(Session& s, Hello& m) {
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
   auto& realm = realms_[{region, gameVersion}];
-  if (!realm) realm = std::make_unique<Realm>();
+  if (!realm) {
+    realm = std::make_unique<Realm>();
+    realm->key = {region, gameVersion};
+  }
   return *realm;
 }
 
@@ -172,28 +208,42 @@ void RoomService::OnJoinLobby(Session& s) {
   s.inLobby = true;
   s.realm->lobby.insert(s.id);
   SendTo(s, LobbyJoined{});
-  // Chunks keep every message under the size limit; the first replaces the client's list.
-  constexpr size_t kChunk = 100;
-  RoomList list{true, {}};
-  for (const auto& [name, room] : s.realm->rooms) {
-    if (!room->isVisible) continue;
-    list.rooms.push_back(InfoOf(*room));
-    if (list.rooms.size() == kChunk) {
-      SendTo(s, list);
-      list = RoomList{false, {}};
-    }
-  }
-  if (list.complete || !list.rooms.empty()) SendTo(s, list);
+  // Pages keep every message under the size limit: the first replaces the client's list, and
+  // every page but the last says that more follow.
+  std::vector<RoomInfo> rooms = directory_->Listing(s.realm->key, s.lobbySeq);
+  size_t at = 0;
+  do {
+    size_t end = std::min(rooms.size(), at + kRoomListPageItems);
+    RoomList page{at == 0, end < rooms.size(), {rooms.begin() + long(at), rooms.begin() + long(end)}};
+    SendTo(s, page);
+    at = end;
+  } while (at < rooms.size());
 }
 
 void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) {
-  if (!room.isVisible || realm.lobby.empty()) return;
   RoomInfo info = InfoOf(room);
   info.removed = removed;
-  std::vector<uint8_t> bytes = Encode(RoomList{false, {info}});
-  scratch_.assign(realm.lobby.begin(), realm.lobby.end());
+  uint64_t seq = directory_->Publish(options_.shard, realm.key, info, room.isVisible);
+  if (room.isVisible) SendToLobby(realm, info, seq);
+}
+
+void RoomService::SendToLobby(Realm& realm, const RoomInfo& info, uint64_t seq) {
+  if (realm.lobby.empty()) return;
+  scratch_.clear();
+  for (PeerId id : realm.lobby) {
+    // A member whose listing came after this change has it already.
+    auto it = sessions_.find(id);
+    if (it != sessions_.end() && it->second->lobbySeq < seq) scratch_.push_back(id);
+  }
+  if (scratch_.empty()) return;
+  std::vector<uint8_t> bytes = Encode(RoomList{false, false, {info}});
   stats_.messagesOut += scratch_.size();
   outbox_.Send(scratch_, bytes);
+}
+
+void RoomService::SendElsewhere(Session& s, MessageType request, const std::string& roomName, int shard) {
+  uint16_t port = options_.portOfShard ? options_.portOfShard(shard) : options_.publicPort;
+  SendTo(s, RoomServedElsewhere{request, roomName, options_.publicHost, port});
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
@@ -213,8 +263,17 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   Realm& realm = *s.realm;
-  if (realm.rooms.count(m.name)) return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
-  if (RoomCount() >= options_.maxRooms) return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
+  RoomDirectory::ClaimResult claim = directory_->ClaimName(realm.key, m.name, options_.shard, now_);
+  switch (claim.claim) {
+    case RoomDirectory::Claim::Exists:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
+    case RoomDirectory::Claim::Full:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
+    case RoomDirectory::Claim::Elsewhere:
+      return SendElsewhere(s, MessageType::CreateRoom, m.name, claim.shard);
+    case RoomDirectory::Claim::Here:
+      break;
+  }
 
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -232,7 +291,11 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   if (s.room) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
-  if (it == s.realm->rooms.end()) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+  if (it == s.realm->rooms.end()) {
+    std::optional<int> shard = directory_->ShardOf(s.realm->key, m.name);
+    if (shard && *shard != options_.shard) return SendElsewhere(s, MessageType::JoinRoom, m.name, *shard);
+    return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+  }
   Room& room = *it->second;
   // Actor numbers are never reused in a room; one that ran out of them takes nobody new.
   bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
@@ -313,7 +376,13 @@ void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
     return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   room.properties = std::move(merged);
   room.password = std::move(password);
-  if (!m.properties.empty()) SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
+  // Every accepted change is confirmed to its sender, also one that set only the password (which
+  // nobody else hears of, but the lobby).
+  if (!m.properties.empty()) {
+    SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
+  } else {
+    SendTo(s, RoomPropertiesChanged{s.actor, {}});
+  }
   if (passwordChanged) SendLobbyUpdate(*room.realm, room, false);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "server/rooms/room_directory.h"
 
 namespace rooms {
 
@@ -39,6 +40,12 @@ struct RoomServiceOptions {
   std::string publicHost;          // named in join replies; empty: the connection the client used
   uint16_t publicPort = 0;
   std::function<void(std::string_view)> log;  // default: stderr
+  // A server of several shards: the directory they share, this service's shard, and the UDP port
+  // a client should move to for a room of another shard. Without a directory the service has its
+  // own, of one shard, and serves every room itself.
+  RoomDirectory* directory = nullptr;
+  int shard = 0;
+  std::function<uint16_t(int shard)> portOfShard;
 };
 
 struct RoomServiceStats {
@@ -58,6 +65,11 @@ class RoomService {
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
   void OnDisconnect(PeerId peer);  // a goodbye or a timeout; unknown peers are ignored
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
+  // The transport saw the peer send a packet over kMaxClientMessageBytes that it does not deliver:
+  // the peer is refused (code 22) and disconnected. type: the message type, 0 if unknown.
+  void OnMessageTooLarge(PeerId peer, uint8_t type, size_t bytes);
+  // Sends the lobby changes that other shards made to this shard's lobby members.
+  void Pump(double nowSeconds);
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
@@ -80,6 +92,7 @@ class RoomService {
     double lastRefill = 0;
     int strikes = 0;
     Realm* realm = nullptr;
+    uint64_t lobbySeq = 0;  // the directory change its lobby listing included
   };
   struct Member {
     int32_t actor;
@@ -99,7 +112,8 @@ class RoomService {
     std::vector<InstantiateEvent> objects;  // creation order
   };
   struct Realm {
-    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    RealmKey key;
+    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;  // this shard's
     std::set<PeerId> lobby;
   };
 
@@ -123,12 +137,17 @@ class RoomService {
   void SendTo(Session& s, const Message& m);
   void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
   void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
+  void SendToLobby(Realm& realm, const RoomInfo& info, uint64_t seq);
+  void SendElsewhere(Session& s, MessageType request, const std::string& roomName, int shard);
   RoomInfo InfoOf(const Room& room) const;
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
   void Log(std::string_view line);
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
+  std::unique_ptr<RoomDirectory> ownDirectory_;
+  RoomDirectory* directory_;
+  double now_ = 0;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
   RoomServiceStats stats_;

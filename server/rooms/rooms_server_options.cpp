@@ -44,8 +44,13 @@ const std::vector<Flag>& Flags() {
          return !v.empty();
        },
        [](const RoomServerOptions& o) { return o.bindAddress; }},
-      {"--rooms-hosts", "N", "ENet hosts on consecutive ports from --rooms-port, one loop serving all",
-       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 64); },
+      {"--threads", "N", "room loop threads; each serves its own rooms on its own hosts (a whole core each)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.threads, 1, 256); },
+       [](const RoomServerOptions& o) {
+         return std::to_string(o.threads) + ", the cores this process may use";
+       }},
+      {"--rooms-hosts", "N", "ENet hosts on consecutive ports from --rooms-port (at least one per thread)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 256); },
        [](const RoomServerOptions& o) { return std::to_string(o.hostCount); }},
       {"--rooms-max-peers", "N", "connections per host (ENet allows at most 4095)",
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.maxPeersPerHost, 1, 4095); },
@@ -123,8 +128,14 @@ bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& op
   return true;
 }
 
-std::string RoomsServerFlagsHelp() {
+RoomServerOptions DefaultRoomsServerOptions() {
   RoomServerOptions defaults;
+  defaults.threads = UsableCores();
+  return defaults;
+}
+
+std::string RoomsServerFlagsHelp() {
+  RoomServerOptions defaults = DefaultRoomsServerOptions();
   std::string out = "Room service:\n";
   for (const Flag& f : Flags()) {
     std::string left = std::string("  ") + f.name + " " + f.value;

@@ -12,6 +12,9 @@ namespace rooms {
 // fills options. False, with a message naming the flag, on a bad value.
 bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& options, std::string& error);
 
+// The app's defaults: as RoomServerOptions, with one loop thread per core the process may use.
+RoomServerOptions DefaultRoomsServerOptions();
+
 // One line per flag, with its default.
 std::string RoomsServerFlagsHelp();
 

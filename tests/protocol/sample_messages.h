@@ -34,7 +34,7 @@ inline std::vector<Message> OneOfEach() {
           Refused{MessageType::JoinRoom, ErrorCode::RoomFull, "The room is full."},
           LobbyJoined{},
           LobbyLeft{},
-          RoomList{true, {{"A", 1, 5, true, false, false}, {"B", 5, 5, false, true, true}}},
+          RoomList{true, true, {{"A", 1, 5, true, false, false}, {"B", 5, 5, false, true, true}}},
           JoinedRoom{"A", "rooms.example", 5056, 5, true, 1, 1, {{1, "Ann"}, {2, "Bob"}}, props},
           LeftRoom{},
           PlayerJoined{{2, "Bob"}},
@@ -44,7 +44,8 @@ inline std::vector<Message> OneOfEach() {
           RoomPropertiesChanged{1, props},
           RemoteCallEvent{1, 7, "BallDirectionRPC", args},
           InstantiateEvent{1, 1001, "Crate", {1, 2, 3}, {0, 0.7f, 0, 0.7f}},
-          DestroyEvent{1001}};
+          DestroyEvent{1001},
+          RoomServedElsewhere{MessageType::CreateRoom, "A", "", 5057}};
 }
 
 }  // namespace rooms
