@@ -1,7 +1,11 @@
 // Load generator for the room service: N simulated players in rooms of 5 on loopback with the
 // game's call profile, against a server in a child process. Prints one JSON line.
-//   rooms_load_bench --players 2000 [--threads 8] [--server-hosts 1] [--warmup 2] [--measure 20]
-// A load is held when every player is connected, every copy is delivered and p99 <= 50 ms.
+//   rooms_load_bench --players 2000 [--server-threads 1] [--threads 8] [--server-hosts H]
+//                    [--warmup 2] [--measure 20]
+// The server runs T loop threads pinned to T of the cores this process may use (T = 1: one core),
+// the generator on the others. A load is held when every player is connected, every copy is
+// delivered and p99 <= 50 ms; players_per_server_core is the players over T.
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +31,7 @@ struct Args {
   int players = 500;
   int threads = 0;      // 0: by machine
   int serverHosts = 0;  // 0: as many as the 4,095-peer limit needs
+  int serverThreads = 1;
   double warmup = 2;
   double measure = 20;
   int serverPassUs = -1;  // server loop settings, for finding its best
@@ -41,6 +46,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.players = int(v);
     else if (flag == "--threads")
       a.threads = int(v);
+    else if (flag == "--server-threads")
+      a.serverThreads = int(v);
     else if (flag == "--server-hosts")
       a.serverHosts = int(v);
     else if (flag == "--warmup")
@@ -54,19 +61,64 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     else
       return false;
   }
-  return a.players >= 5;
+  return a.players >= 5 && a.serverThreads >= 1;
+}
+
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+void PinTo(const std::vector<int>& cpus) {
+  if (cpus.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+// The server's counters as one text line: sent, received, unreadable, errors.
+std::string CountersLine(const rooms::RoomServer& server) {
+  rooms::RoomServerCounters c = server.counters();
+  return std::to_string(c.datagramsSent) + " " + std::to_string(c.datagramsReceived) + " " +
+         std::to_string(c.unreadableDatagrams) + " " + std::to_string(c.serviceErrors) + "\n";
+}
+
+struct CounterSample {
+  double sent = 0, received = 0, unreadable = 0, errors = 0;
+};
+CounterSample ReadCounters(int fd) {
+  CounterSample c;
+  char buf[256] = {};
+  size_t n = 0;
+  while (n + 1 < sizeof buf) {  // one line
+    ssize_t got = read(fd, buf + n, 1);
+    if (got <= 0 || buf[n] == '\n') break;
+    ++n;
+  }
+  std::sscanf(buf, "%lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors);
+  return c;
 }
 
 // The server runs in its own process so that its CPU and memory are its own.
-pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
+// SIGUSR1 asks it for its counters, SIGTERM stops it; both answer on the pipe.
+pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std::vector<uint16_t>& ports,
+                  int& countersFd) {
   int toParent[2];
   if (pipe(toParent) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     close(toParent[0]);
+    PinTo(cpus);
     rooms::RoomServerOptions o;
     o.bindAddress = "127.0.0.1";
     o.port = 0;
+    o.threads = args.serverThreads;
     o.hostCount = hosts;
     o.pollTimeoutMs = 1;
     if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
@@ -74,6 +126,11 @@ pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
     o.service.log = [](std::string_view line) {
       std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
     };
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &set, nullptr);  // before the loop threads start, so none takes them
     rooms::RoomServer server(o);
     std::string error;
     if (!server.Start(&error)) {
@@ -84,21 +141,25 @@ pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
     for (uint16_t p : server.ports()) line += std::to_string(p) + " ";
     line += "\n";
     if (write(toParent[1], line.data(), line.size()) < 0) _exit(1);
-    close(toParent[1]);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    int sig = 0;
-    sigwait(&set, &sig);
+    for (;;) {
+      int sig = 0;
+      sigwait(&set, &sig);
+      std::string counters = CountersLine(server);
+      if (write(toParent[1], counters.data(), counters.size()) < 0) break;
+      if (sig == SIGTERM) break;
+    }
     server.Stop();
     _exit(0);
   }
   close(toParent[1]);
   char buf[1024] = {};
-  ssize_t n = read(toParent[0], buf, sizeof buf - 1);
-  close(toParent[0]);
-  if (n <= 0) return -1;
+  size_t n = 0;
+  while (n + 1 < sizeof buf) {  // the ports line
+    ssize_t got = read(toParent[0], buf + n, 1);
+    if (got <= 0) return -1;
+    if (buf[n++] == '\n') break;
+  }
+  countersFd = toParent[0];
   std::istringstream in(buf);
   int port;
   while (in >> port) ports.push_back(uint16_t(port));
@@ -146,19 +207,31 @@ int main(int argc, char** argv) {
   Args args;
   if (!ParseArgs(argc, argv, args)) {
     std::fprintf(stderr,
-                 "usage: rooms_load_bench [--players N>=5] [--threads T] [--server-hosts H] [--warmup S] "
-                 "[--measure S]\n");
+                 "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--threads G] "
+                 "[--server-hosts H] [--warmup S] [--measure S]\n");
     return 2;
   }
   int rooms = args.players / 5;
   int players = rooms * 5;
-  int hosts = args.serverHosts > 0 ? args.serverHosts : (players + 3999) / 4000;
-  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  int threads = args.threads > 0 ? args.threads : int(std::min<unsigned>(cores - 1, 12));
+  int serverThreads = args.serverThreads;
+  // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host).
+  int hostsPerShard = (players / serverThreads + 3499) / 3500;
+  int hosts = args.serverHosts > 0 ? args.serverHosts : serverThreads * std::max(1, hostsPerShard);
+  std::vector<int> cpus = AllowedCpus();
+  std::vector<int> serverCpus, generatorCpus;
+  if (int(cpus.size()) > serverThreads) {
+    serverCpus.assign(cpus.begin(), cpus.begin() + serverThreads);
+    generatorCpus.assign(cpus.begin() + serverThreads, cpus.end());
+  }
+  unsigned cores = generatorCpus.empty() ? std::max(2u, std::thread::hardware_concurrency()) - 1
+                                         : unsigned(generatorCpus.size());
+  int threads = args.threads > 0 ? args.threads : int(std::min<unsigned>(cores, 12));
   threads = std::clamp(threads, 1, rooms);
 
   std::vector<uint16_t> ports;
-  pid_t server = StartServer(args, hosts, ports);  // before any thread of ours exists
+  int countersFd = -1;
+  pid_t server = StartServer(args, hosts, serverCpus, ports, countersFd);  // before any thread of ours
+  PinTo(generatorCpus);
   if (server <= 0 || ports.empty()) {
     std::fprintf(stderr, "rooms_load_bench: the server did not start\n");
     return 1;
@@ -192,15 +265,21 @@ int main(int argc, char** argv) {
   double windowStart = start + args.warmup, windowEnd = windowStart + args.measure;
   SleepUntil(windowStart);
   double cpu0 = ProcessCpuSeconds(server);
+  kill(server, SIGUSR1);
+  CounterSample c0 = ReadCounters(countersFd);
   SleepUntil(windowEnd);
   double cpu1 = ProcessCpuSeconds(server);
+  kill(server, SIGUSR1);
+  CounterSample c1 = ReadCounters(countersFd);
   double rssMb = ProcessMemoryMb(server, "VmRSS:");
   double peakMb = ProcessMemoryMb(server, "VmHWM:");
   double wallStart = rooms_load::Now();
   for (auto& w : workers) w.join();
   (void)wallStart;
   kill(server, SIGTERM);
+  ReadCounters(countersFd);
   waitpid(server, nullptr, 0);
+  close(countersFd);
   rooms::ReleaseEnet();
 
   rooms_load::LoadResult total;
@@ -212,6 +291,7 @@ int main(int argc, char** argv) {
     total.sentInWindow += r.sentInWindow;
     total.expectedCopies += r.expectedCopies;
     total.deliveredCopies += r.deliveredCopies;
+    total.moves += r.moves;
     generatorCpu += r.cpuSeconds;
     rtts.insert(rtts.end(), r.roundTripsMs.begin(), r.roundTripsMs.end());
   }
@@ -221,13 +301,19 @@ int main(int argc, char** argv) {
               total.deliveredCopies == total.expectedCopies && p99 <= 50.0;
   std::printf(
       "{\"players_requested\":%d,\"players_connected\":%d,\"players_in_rooms\":%d,\"rooms\":%d,"
-      "\"server_hosts\":%d,\"generator_threads\":%d,\"calls_sent_per_s\":%.1f,\"copies_expected_per_s\":%.1f,"
+      "\"server_threads\":%d,\"server_cores_pinned\":%d,\"players_per_server_core\":%.0f,"
+      "\"server_hosts\":%d,\"moves\":%d,\"generator_threads\":%d,\"calls_sent_per_s\":%.1f,\"copies_expected_"
+      "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
-      "\"server_cpu_percent_of_one_core\":%.1f,\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
+      "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
+      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
+      "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
-      args.players, total.connected, total.joined, rooms, hosts, threads, total.sentInWindow / args.measure,
+      args.players, total.connected, total.joined, rooms, serverThreads, int(serverCpus.size()),
+      double(total.joined) / serverThreads, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
-      100.0 * (cpu1 - cpu0) / args.measure, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
-      generatorCpu / generatorWall, held ? "true" : "false");
+      100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
+      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, rssMb, peakMb,
+      (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
   return 0;
 }

@@ -32,6 +32,7 @@ struct LoadResult {
   uint64_t sentInWindow = 0;
   uint64_t expectedCopies = 0;   // of calls sent in the window: one per member of the room
   uint64_t deliveredCopies = 0;  // of those, the copies that arrived
+  int moves = 0;                 // players sent to another port for their room
   std::vector<float> roundTripsMs;
   double cpuSeconds = 0;
 };

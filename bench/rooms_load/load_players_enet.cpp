@@ -1,5 +1,4 @@
 #include <enet/enet.h>
-#include <poll.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -19,8 +18,8 @@ double Now() {
 
 namespace {
 
-constexpr int kMaxPeersPerHost = 4000;
-constexpr int32_t kViewId = 1;  // the game's one networked object
+constexpr int kPlayersPerHost = 2000;  // each may need a second peer slot while it moves
+constexpr int32_t kViewId = 1;         // the game's one networked object
 
 struct Room;
 
@@ -30,6 +29,7 @@ struct Player {
   Room* room = nullptr;
   bool master = false;
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
+  bool moving = false;  // told the room is served on another port: reconnecting there
   int32_t actor = 0;
   double nextHeartbeat = 0, nextTimer = 0, nextSpawn = 0, nextThrow = 0;
   std::vector<double> sendTimes;       // every call this player sent, in order
@@ -117,10 +117,11 @@ class LoadThread {
 
  private:
   bool Connect() {
-    size_t perHost = kMaxPeersPerHost;
+    size_t perHost = kPlayersPerHost;
     for (size_t i = 0; i < players_.size(); i += perHost) {
       size_t n = std::min(perHost, players_.size() - i);
-      ENetHost* h = enet_host_create(nullptr, n, 2, 0, 0);
+      ENetHost* h =
+          enet_host_create(nullptr, std::min<size_t>(2 * n, ENET_PROTOCOL_MAXIMUM_PEER_ID), 2, 0, 0);
       if (!h) return false;
       h->maximumPacketSize = rooms::kMaxMessageBytes;
       enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 4 * 1024 * 1024);
@@ -140,7 +141,9 @@ class LoadThread {
       Player& p = players_[nextToConnect_];
       ENetAddress address{};
       enet_address_set_host_ip(&address, "127.0.0.1");
-      address.port = plan_.serverPorts[(firstPlayer_ + nextToConnect_) % plan_.serverPorts.size()];
+      // A room's players arrive at one port, as the players of one region would.
+      size_t room = (firstPlayer_ + nextToConnect_) / size_t(plan_.playersPerRoom);
+      address.port = plan_.serverPorts[room % plan_.serverPorts.size()];
       p.peer = enet_host_connect(p.host, &address, 2, 0);
       if (!p.peer) {
         p.state = Player::State::Lost;
@@ -204,16 +207,12 @@ class LoadThread {
     }
   }
 
-  // At most one pass a millisecond: each pass walks every peer of a host.
+  // One pass a millisecond, as a game pumps its client once a frame without waiting on the socket
+  // (each pass walks every peer of a host). A thread asleep in poll would instead make every
+  // server datagram that finds it idle pay for waking it, which on loopback the server pays.
   void Wait(double passStart) {
-    std::vector<pollfd> fds;
-    for (ENetHost* h : hosts_) fds.push_back({h->socket, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 0) > 0) {
-      double left = passStart + 0.001 - Now();
-      if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-    } else {
-      poll(fds.data(), fds.size(), 1);
-    }
+    double left = passStart + 0.001 - Now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
   }
 
   void Handle(ENetEvent& ev) {
@@ -221,8 +220,10 @@ class LoadThread {
     if (!p) return;
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        p->state = Player::State::Greeting;
-        shared_.connected++;
+        if (!p->moving) {
+          p->state = Player::State::Greeting;
+          shared_.connected++;
+        }
         SendMessage(*p, rooms::Hello{"v1", 0, p->name});
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -243,6 +244,15 @@ class LoadThread {
   void OnMessage(Player& p, rooms::Message& m) {
     Room& room = *p.room;
     if (std::holds_alternative<rooms::Welcome>(m)) {
+      if (p.moving) {  // arrived where the room is served: ask again
+        p.moving = false;
+        if (p.master) {
+          SendMessage(p, rooms::CreateRoom{room.name, uint8_t(plan_.playersPerRoom), true, true, "", {}});
+        } else {
+          SendMessage(p, rooms::JoinRoom{room.name, ""});
+        }
+        return;
+      }
       p.state = Player::State::Welcomed;
       if (p.master) {
         p.state = Player::State::Joining;
@@ -281,6 +291,22 @@ class LoadThread {
         ++result_.deliveredCopies;
         if (&sender == &p) result_.roundTripsMs.push_back(float((now - sentAt) * 1000.0));
       }
+      return;
+    }
+    if (auto* where = std::get_if<rooms::RoomServedElsewhere>(&m)) {
+      ++result_.moves;
+      ENetAddress address{};
+      enet_address_set_host_ip(&address, "127.0.0.1");
+      address.port = where->port;
+      p.peer->data = nullptr;  // the old connection's events no longer concern the player
+      enet_peer_disconnect(p.peer, 0);
+      p.peer = enet_host_connect(p.host, &address, 2, 0);
+      if (!p.peer) {
+        p.state = Player::State::Lost;
+        return;
+      }
+      p.peer->data = &p;
+      p.moving = true;
       return;
     }
     if (auto* refused = std::get_if<rooms::Refused>(&m)) {

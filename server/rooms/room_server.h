@@ -29,6 +29,10 @@ struct RoomServerOptions {
   // every host (ENet's send loop) and sends each peer one datagram with all that is queued for it.
   int busyPassIntervalUs = 1000;
   int maxServiceRoundsPerPass = 1;  // service calls per host in one pass while datagrams wait
+  // Hand out each datagram's events while ENet reads the next one, so that the copies they cause
+  // leave in the same service call as the acknowledgements of what caused them: one datagram per
+  // peer instead of an acknowledgement now and the copies in the next pass.
+  bool dispatchWhileReading = true;
   // Socket buffers of each host (bytes; the kernel caps them at net.core.rmem_max / wmem_max).
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
@@ -72,6 +76,7 @@ class RoomServer {
   void Loop(Shard& shard);
   void ServiceHost(Shard& shard, struct _ENetHost* host);
   void HandleEvent(Shard& shard, struct _ENetEvent& event);
+  static int InterceptDatagram(struct _ENetHost* host, struct _ENetEvent* event);
   uint16_t PortOfShard(int shard) const;
 
   RoomServerOptions options_;

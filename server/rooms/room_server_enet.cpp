@@ -59,6 +59,7 @@ struct RoomServer::Shard final : RoomOutbox {
     size_t bytes;
   };
 
+  RoomServer* owner = nullptr;
   int index = 0;
   std::vector<ENetHost*> hosts;
   std::vector<uint16_t> hostPorts;
@@ -111,9 +112,12 @@ namespace {
 
 thread_local RoomServer::Shard* tlsShard = nullptr;
 
-// Called by ENet for every datagram it has read, before it handles the datagram.
-int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
-  RoomServer::Shard* shard = tlsShard;
+}  // namespace
+
+// Called by ENet for every datagram it has read, before it handles the datagram; the datagrams
+// before it are handled, so their events are ready.
+int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
+  Shard* shard = tlsShard;
   if (!shard) return 0;
   OversizeFragment big;
   if (FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
@@ -126,10 +130,12 @@ int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*) {
       shard->tooLarge.push_back({IdOf(&peer), big.messageType, big.totalBytes});
   }
   if (shard->guarding) shard->unreadable += DropUnreadableDatagrams(host->socket);
+  if (shard->owner->options_.dispatchWhileReading) {
+    ENetEvent ev;
+    while (enet_host_check_events(host, &ev) > 0) shard->owner->HandleEvent(*shard, ev);
+  }
   return 0;  // ENet handles the datagram as usual
 }
-
-}  // namespace
 
 RoomServer::RoomServer(RoomServerOptions options) : options_(std::move(options)) {}
 
@@ -161,6 +167,7 @@ bool RoomServer::Start(std::string* error) {
   auto start = Clock::now();
   for (int t = 0; t < threads; ++t) {
     auto shard = std::make_unique<Shard>();
+    shard->owner = this;
     shard->index = t;
     shard->start = start;
     shards_.push_back(std::move(shard));
