@@ -299,6 +299,7 @@ void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
     }
     for (; got > 0; got = enet_host_check_events(host, &ev)) HandleEvent(shard, ev);
     for (const Shard::TooLarge& t : std::exchange(shard.tooLarge, {})) {
+      if (!shard.peers.count(t.peer)) continue;  // every fragment names it; the first one tells
       ++shard.oversizeMessages;
       shard.service->OnMessageTooLarge(t.peer, t.type, t.bytes);
     }

@@ -1,0 +1,173 @@
+// The room server over real loopback sockets: what ENet alone would get wrong (oversize packets,
+// unreadable datagrams) and rooms served by several loop threads.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "server/rooms/room_server.h"
+#include "tests/server/rooms/raw_room_client.h"
+
+namespace rooms {
+namespace {
+
+class RoomServerTest : public ::testing::Test {
+ protected:
+  void StartServer(int threads) {
+    RoomServerOptions o;
+    o.bindAddress = "127.0.0.1";
+    o.port = 0;
+    o.threads = threads;
+    o.pollTimeoutMs = 1;
+    o.service.log = [this](std::string_view line) {
+      std::lock_guard lock(logMutex_);
+      log_.emplace_back(line);
+    };
+    server_ = std::make_unique<RoomServer>(o);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+  }
+  void TearDown() override {
+    if (server_) server_->Stop();
+  }
+
+  std::unique_ptr<RoomServer> server_;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(RoomServerTest, APacketOverTheLimitIsRefusedAndItsSenderDisconnectedNotLeftToTimeOut) {
+  StartServer(1);
+  // Under ENet's own limit, over it, and over what ENet would ever gather.
+  for (size_t bytes : {size_t(8300), size_t(9000), size_t(70000)}) {
+    RawRoomClient client;
+    ASSERT_TRUE(client.Join(server_->port(), "Big")) << bytes;
+    std::vector<uint8_t> big = Encode(RemoteCall{1, "Big", {}});
+    big.resize(bytes, 0);
+    client.SendBytes(big);
+    client.Send(JoinLobby{});  // behind it on the channel; never answered
+    ASSERT_TRUE(client.WaitUntil([&] { return client.disconnected; })) << bytes;
+    EXPECT_EQ(client.disconnectData, uint32_t(DisconnectReason::MessageTooLarge)) << bytes;
+    auto refused = client.All<Refused>();
+    ASSERT_EQ(refused.size(), 1u) << bytes;
+    EXPECT_EQ(refused[0].code, ErrorCode::MessageTooLarge);
+    EXPECT_EQ(refused[0].request, MessageType::RemoteCall);
+    EXPECT_FALSE(client.Has<LobbyJoined>());
+  }
+  EXPECT_EQ(server_->counters().oversizeMessages, 2u);  // the smallest came through ENet whole
+}
+
+TEST_F(RoomServerTest, ARoomKeepsDeliveringEveryCallUnderAFloodOfUnreadableDatagrams) {
+  StartServer(1);
+  RawRoomClient ann, bob;
+  ASSERT_TRUE(ann.Join(server_->port(), "Ann"));
+  ASSERT_TRUE(bob.Join(server_->port(), "Bob"));
+  ann.Send(CreateRoom{"R", 5, true, true, "", {}});
+  ASSERT_TRUE(ann.WaitUntil([&] { return ann.Has<JoinedRoom>(); }));
+  bob.Send(JoinRoom{"R", ""});
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<JoinedRoom>(); }));
+
+  // Datagrams one ENet cannot read whole, at the rate one thread can send them.
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> flooded{0};
+  std::thread flood([&] {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server_->port());
+    std::vector<uint8_t> junk(4200, 0xAB);
+    for (uint64_t i = 0; i < 3000000 && !stop; ++i)
+      if (sendto(fd, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) ++flooded;
+    close(fd);
+  });
+  ASSERT_TRUE(ann.WaitUntil([&] { return flooded > 50000; }));  // the socket's queue is full of them
+
+  // One call at a time, each seen by both before the next, while the flood goes on.
+  constexpr int kCalls = 300;
+  auto delivered = [](const RawRoomClient& c) { return c.All<RemoteCallEvent>().size(); };
+  int sent = 0;
+  for (; sent < kCalls; ++sent) {
+    ann.Send(RemoteCall{1, "Tick", {int32_t(sent)}});
+    bool both = ann.WaitUntil([&] {
+      bob.Pump(0);
+      return delivered(ann) == size_t(sent + 1) && delivered(bob) == size_t(sent + 1);
+    });
+    if (!both) break;
+  }
+  stop = true;
+  flood.join();
+  EXPECT_EQ(sent, kCalls) << "ann got " << delivered(ann) << ", bob " << delivered(bob);
+  auto calls = bob.All<RemoteCallEvent>();
+  for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(std::get<int32_t>(calls[i].args.at(0)), int32_t(i));
+  EXPECT_TRUE(ann.connected);
+  EXPECT_TRUE(bob.connected);
+  RoomServerCounters counters = server_->counters();
+  EXPECT_GT(counters.unreadableDatagrams + counters.serviceErrors, 0u);
+  std::printf("flooded with %llu datagrams: %llu dropped unread, %llu service errors\n",
+              static_cast<unsigned long long>(flooded.load()),
+              static_cast<unsigned long long>(counters.unreadableDatagrams),
+              static_cast<unsigned long long>(counters.serviceErrors));
+}
+
+TEST_F(RoomServerTest, RoomsOfSeveralLoopThreadsMeetInOneLobbyAndClientsMoveToTheirRoom) {
+  StartServer(2);
+  ASSERT_EQ(server_->threadCount(), 2);
+  ASSERT_EQ(server_->ports().size(), 2u);
+  uint16_t entry = server_->ports()[0];
+  RawRoomClient ann, bob, cat;
+  ASSERT_TRUE(ann.Join(entry, "Ann"));
+  ann.Send(CreateRoom{"First", 5, true, true, "", {}});  // both shards empty: served here
+  ASSERT_TRUE(ann.WaitUntil([&] { return ann.Has<JoinedRoom>(); }));
+
+  ASSERT_TRUE(bob.Join(entry, "Bob"));
+  bob.Send(CreateRoom{"Second", 5, true, true, "", {}});
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<RoomServedElsewhere>(); }));
+  RoomServedElsewhere where = bob.All<RoomServedElsewhere>().at(0);
+  EXPECT_EQ(where.port, server_->ports()[1]);
+  EXPECT_EQ(where.host, "");
+  ASSERT_TRUE(bob.Join(where.port, "Bob"));
+  bob.Send(CreateRoom{"Second", 5, true, true, "", {}});
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<JoinedRoom>(); }));
+  EXPECT_TRUE(bob.All<JoinedRoom>().at(0).created);
+
+  ASSERT_TRUE(cat.Join(entry, "Cat"));
+  cat.Send(JoinLobby{});
+  ASSERT_TRUE(cat.WaitUntil([&] { return cat.Has<RoomList>(); }));
+  auto listing = cat.All<RoomList>().at(0);
+  ASSERT_EQ(listing.rooms.size(), 2u);
+  EXPECT_FALSE(listing.more);
+
+  cat.Send(JoinRoom{"Second", ""});
+  ASSERT_TRUE(cat.WaitUntil([&] { return cat.Has<RoomServedElsewhere>(); }));
+  ASSERT_TRUE(cat.Join(server_->ports()[1], "Cat"));
+  cat.Send(JoinRoom{"Second", ""});
+  ASSERT_TRUE(cat.WaitUntil([&] { return cat.Has<JoinedRoom>(); }));
+  cat.Send(RemoteCall{1, "Hi", {}});
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<RemoteCallEvent>(); }));
+  EXPECT_EQ(bob.All<RemoteCallEvent>().at(0).sender, 2);
+
+  // Ann, in the first shard's room, is not in any lobby; a new lobby member there hears the
+  // second shard's change when that shard's room empties.
+  RawRoomClient dan;
+  ASSERT_TRUE(dan.Join(entry, "Dan"));
+  dan.Send(JoinLobby{});
+  ASSERT_TRUE(dan.WaitUntil([&] { return dan.Has<RoomList>(); }));
+  bob.Send(LeaveRoom{});
+  cat.Send(LeaveRoom{});
+  ASSERT_TRUE(dan.WaitUntil([&] {
+    for (const RoomList& l : dan.All<RoomList>())
+      for (const RoomInfo& r : l.rooms)
+        if (r.name == "Second" && r.removed) return true;
+    return false;
+  }));
+  EXPECT_EQ(server_->sessionCount(), 4u);
+}
+
+}  // namespace
+}  // namespace rooms
