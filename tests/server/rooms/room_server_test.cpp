@@ -59,7 +59,7 @@ TEST_F(RoomServerTest, APacketOverTheLimitIsRefusedAndItsSenderDisconnectedNotLe
     EXPECT_EQ(refused[0].request, MessageType::RemoteCall);
     EXPECT_FALSE(client.Has<LobbyJoined>());
   }
-  EXPECT_EQ(server_->counters().oversizeMessages, 2u);  // the smallest came through ENet whole
+  EXPECT_EQ(server_->counters().oversizeMessages, 3u);  // each stopped at its first fragment
 }
 
 TEST_F(RoomServerTest, ARoomKeepsDeliveringEveryCallUnderAFloodOfUnreadableDatagrams) {
