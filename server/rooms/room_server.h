@@ -43,8 +43,7 @@ struct RoomServerOptions {
 struct RoomServerCounters {
   uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
   uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
-  uint64_t oversizeMessages = 0;     // senders of packets over the client limit that ENet would not
-                                     // deliver whole (refused and disconnected)
+  uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
   uint64_t datagramsSent = 0;        // ENet's counts of UDP datagrams
   uint64_t datagramsReceived = 0;
 };

@@ -95,6 +95,7 @@ struct RoomServer::Shard final : RoomOutbox {
     if (it == peers.end()) return;
     ENetPeer* peer = it->second;
     peer->data = nullptr;  // its remaining events no longer reach the service
+    if (reason == DisconnectReason::MessageTooLarge) ++oversizeMessages;
     peers.erase(it);
     if (reason == DisconnectReason::Misbehaving) {
       enet_peer_disconnect(peer, static_cast<uint32_t>(reason));
@@ -300,7 +301,6 @@ void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
     for (; got > 0; got = enet_host_check_events(host, &ev)) HandleEvent(shard, ev);
     for (const Shard::TooLarge& t : std::exchange(shard.tooLarge, {})) {
       if (!shard.peers.count(t.peer)) continue;  // every fragment names it; the first one tells
-      ++shard.oversizeMessages;
       shard.service->OnMessageTooLarge(t.peer, t.type, t.bytes);
     }
     if (failed && ++errors > kMaxServiceErrorsPerPass) break;
