@@ -36,6 +36,7 @@ struct Args {
   double measure = 20;
   int serverPassUs = -1;  // server loop settings, for finding its best
   int serverRounds = -1;
+  int serverSocketKb = -1;
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -56,6 +57,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.measure = v;
     else if (flag == "--server-pass-us")
       a.serverPassUs = int(v);
+    else if (flag == "--server-socket-kb")
+      a.serverSocketKb = int(v);
     else if (flag == "--server-rounds")
       a.serverRounds = int(v);
     else
@@ -86,11 +89,12 @@ void PinTo(const std::vector<int>& cpus) {
 std::string CountersLine(const rooms::RoomServer& server) {
   rooms::RoomServerCounters c = server.counters();
   return std::to_string(c.datagramsSent) + " " + std::to_string(c.datagramsReceived) + " " +
-         std::to_string(c.unreadableDatagrams) + " " + std::to_string(c.serviceErrors) + "\n";
+         std::to_string(c.unreadableDatagrams) + " " + std::to_string(c.serviceErrors) + " " +
+         std::to_string(c.socketDrops) + "\n";
 }
 
 struct CounterSample {
-  double sent = 0, received = 0, unreadable = 0, errors = 0;
+  double sent = 0, received = 0, unreadable = 0, errors = 0, drops = 0;
 };
 CounterSample ReadCounters(int fd) {
   CounterSample c;
@@ -101,7 +105,7 @@ CounterSample ReadCounters(int fd) {
     if (got <= 0 || buf[n] == '\n') break;
     ++n;
   }
-  std::sscanf(buf, "%lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors);
+  std::sscanf(buf, "%lf %lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors, &c.drops);
   return c;
 }
 
@@ -123,6 +127,7 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std
     o.pollTimeoutMs = 1;
     if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
     if (args.serverRounds >= 0) o.maxServiceRoundsPerPass = args.serverRounds;
+    if (args.serverSocketKb > 0) o.socketBufferBytes = args.serverSocketKb * 1024;
     o.service.log = [](std::string_view line) {
       std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
     };
@@ -306,14 +311,15 @@ int main(int argc, char** argv) {
       "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
-      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
+      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,\"server_"
+      "socket_drops\":%.0f,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, int(serverCpus.size()),
       double(total.joined) / serverThreads, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
       100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
-      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, rssMb, peakMb,
+      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops, rssMb, peakMb,
       (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
   return 0;
 }

@@ -46,6 +46,7 @@ struct RoomServerCounters {
   uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
   uint64_t datagramsSent = 0;        // ENet's counts of UDP datagrams
   uint64_t datagramsReceived = 0;
+  uint64_t socketDrops = 0;  // datagrams the kernel dropped at the hosts' sockets (full receive buffer)
 };
 
 // The cores this process may run on (its affinity mask), at least 1.

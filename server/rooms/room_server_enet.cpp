@@ -1,6 +1,8 @@
 #include <enet/enet.h>
+#include <linux/sock_diag.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -237,6 +239,12 @@ RoomServerCounters RoomServer::counters() const {
     c.oversizeMessages += s->oversizeMessages.load();
     c.datagramsSent += s->sent.load();
     c.datagramsReceived += s->received.load();
+    for (ENetHost* host : s->hosts) {
+      uint32_t info[SK_MEMINFO_VARS] = {};
+      socklen_t size = sizeof info;
+      if (getsockopt(host->socket, SOL_SOCKET, SO_MEMINFO, info, &size) == 0 && size > SK_MEMINFO_DROPS * 4)
+        c.socketDrops += info[SK_MEMINFO_DROPS];
+    }
   }
   return c;
 }
