@@ -5,6 +5,7 @@
 // The server runs T loop threads pinned to T of the cores this process may use (T = 1: one core),
 // the generator on the others. A load is held when every player is connected, every copy is
 // delivered and p99 <= 50 ms; players_per_server_core is the players over T.
+#include <dirent.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -186,6 +187,23 @@ double ProcessCpuSeconds(pid_t pid) {
   return (utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Times the server's threads were taken off their core for another runnable thread: how much
+// else was running on the server's cores.
+double InvoluntarySwitches(pid_t pid) {
+  double total = 0;
+  DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!dir) return 0;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + e->d_name + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) total += std::atof(line.c_str() + 27);
+  }
+  closedir(dir);
+  return total;
+}
+
 double ProcessMemoryMb(pid_t pid, const char* key) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -270,10 +288,17 @@ int main(int argc, char** argv) {
   double windowStart = start + args.warmup, windowEnd = windowStart + args.measure;
   SleepUntil(windowStart);
   double cpu0 = ProcessCpuSeconds(server);
+  double switches0 = InvoluntarySwitches(server);
+  double load0 = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load0) != 1) load0 = 0;
+    std::fclose(f);
+  }
   kill(server, SIGUSR1);
   CounterSample c0 = ReadCounters(countersFd);
   SleepUntil(windowEnd);
   double cpu1 = ProcessCpuSeconds(server);
+  double switches1 = InvoluntarySwitches(server);
   kill(server, SIGUSR1);
   CounterSample c1 = ReadCounters(countersFd);
   double rssMb = ProcessMemoryMb(server, "VmRSS:");
@@ -311,15 +336,17 @@ int main(int argc, char** argv) {
       "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
-      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,\"server_"
-      "socket_drops\":%.0f,"
+      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
+      "\"server_socket_drops\":%.0f,"
+      "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, int(serverCpus.size()),
       double(total.joined) / serverThreads, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
       100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
-      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops, rssMb, peakMb,
-      (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
+      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops,
+      (switches1 - switches0) / args.measure, load0, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
+      generatorCpu / generatorWall, held ? "true" : "false");
   return 0;
 }
