@@ -4,9 +4,10 @@
 
 namespace rooms {
 
-RoomDirectory::RoomDirectory(int shardCount, size_t maxRooms)
+RoomDirectory::RoomDirectory(int shardCount, size_t maxRooms, size_t balanceSlack)
     : shardCount_(std::max(1, shardCount)),
       maxRooms_(maxRooms),
+      balanceSlack_(balanceSlack),
       roomsPerShard_(size_t(shardCount_), 0),
       queues_(size_t(shardCount_)) {}
 
@@ -26,9 +27,11 @@ RoomDirectory::ClaimResult RoomDirectory::ClaimName(const RealmKey& realm, const
     rooms.erase(it);
   }
   if (rooms_ >= maxRooms_) return {Claim::Full, fromShard};
-  int shard = fromShard;
+  int emptiest = fromShard;
   for (int s = 0; s < shardCount_; ++s)
-    if (roomsPerShard_[size_t(s)] < roomsPerShard_[size_t(shard)]) shard = s;
+    if (roomsPerShard_[size_t(s)] < roomsPerShard_[size_t(emptiest)]) emptiest = s;
+  bool stay = roomsPerShard_[size_t(fromShard)] <= roomsPerShard_[size_t(emptiest)] + balanceSlack_;
+  int shard = stay ? fromShard : emptiest;
   Entry e;
   e.shard = shard;
   e.live = shard == fromShard;

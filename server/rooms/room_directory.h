@@ -25,7 +25,10 @@ struct LobbyChange {
 
 class RoomDirectory {
  public:
-  RoomDirectory(int shardCount, size_t maxRooms);
+  // balanceSlack: how many rooms more than the emptiest shard a shard may hold and still take a
+  // room asked of it (each room placed elsewhere costs its players a move).
+  RoomDirectory(int shardCount, size_t maxRooms, size_t balanceSlack = kBalanceSlack);
+  static constexpr size_t kBalanceSlack = 4;
   int shardCount() const { return shardCount_; }
 
   enum class Claim { Here, Elsewhere, Exists, Full };
@@ -33,9 +36,10 @@ class RoomDirectory {
     Claim claim = Claim::Exists;
     int shard = 0;  // Here, Elsewhere: the shard that serves the room
   };
-  // Claims a room name for a creation asked on fromShard. A free name goes to the shard with the
-  // fewest rooms (fromShard on a tie): Here, or Elsewhere with the name held for that shard for
-  // kHoldSeconds, until the creator asks there. A name held for fromShard is Here.
+  // Claims a room name for a creation asked on fromShard. A free name stays there unless that
+  // shard holds more than balanceSlack rooms above the emptiest, which then gets it: Here, or
+  // Elsewhere with the name held for that shard for kHoldSeconds, until the creator asks there.
+  // A name held for fromShard is Here.
   ClaimResult ClaimName(const RealmKey& realm, const std::string& name, int fromShard, double nowSeconds);
   static constexpr double kHoldSeconds = 15;
 
@@ -66,6 +70,7 @@ class RoomDirectory {
 
   const int shardCount_;
   const size_t maxRooms_;
+  const size_t balanceSlack_;
   mutable std::mutex mutex_;
   std::map<RealmKey, std::map<std::string, Entry, std::less<>>> realms_;
   std::vector<size_t> roomsPerShard_;

@@ -36,6 +36,8 @@ struct RoomServerOptions {
   // Socket buffers of each host (bytes; the kernel caps them at net.core.rmem_max / wmem_max).
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
+  // A thread keeps the new rooms asked of it until it holds this many more than the emptiest.
+  size_t roomBalanceSlack = RoomDirectory::kBalanceSlack;
   RoomServiceOptions service;  // with several threads, service.log is called from each of them
 };
 

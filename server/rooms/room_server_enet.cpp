@@ -197,7 +197,7 @@ bool RoomServer::Start(std::string* error) {
     ports_.push_back(bound.port);
     shard.hostPorts.push_back(bound.port);
   }
-  directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms);
+  directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms, options_.roomBalanceSlack);
   for (auto& shard : shards_) {
     shard->peersOnHost = std::make_unique<std::atomic<size_t>[]>(shard->hosts.size());
     RoomServiceOptions o = options_.service;

@@ -14,6 +14,7 @@ class TwoThreadRoomsFixture : public RoomsFixture {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.threads = 2;
+    o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
     o.service.log = [](std::string_view) {};  // called from both loop threads
     server_ = std::make_unique<rooms::RoomServer>(o);

@@ -23,6 +23,7 @@ class RoomServerTest : public ::testing::Test {
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.threads = threads;
+    o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
     o.service.log = [this](std::string_view line) {
       std::lock_guard lock(logMutex_);

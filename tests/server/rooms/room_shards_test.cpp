@@ -10,7 +10,7 @@ namespace {
 
 class RoomShardsTest : public ::testing::Test {
  protected:
-  RoomShardsTest() : directory_(2, 100) {
+  RoomShardsTest() : directory_(2, 100, 0) {
     for (int s = 0; s < 2; ++s) {
       RoomServiceOptions o;
       o.log = [](std::string_view) {};
@@ -126,7 +126,7 @@ TEST_F(RoomShardsTest, EveryLobbySeesEveryShardsRoomsAndTheirChangesOnce) {
 }
 
 TEST(RoomDirectoryTest, AHeldNameIsFreedWhenItsCreatorDoesNotComeAndTheRoomLimitCountsIt) {
-  RoomDirectory directory(2, 2);
+  RoomDirectory directory(2, 2, 0);
   RealmKey realm{0, "v1"};
   EXPECT_EQ(directory.ClaimName(realm, "A", 0, 0).claim, RoomDirectory::Claim::Here);
   auto held = directory.ClaimName(realm, "B", 0, 0);
@@ -140,6 +140,16 @@ TEST(RoomDirectoryTest, AHeldNameIsFreedWhenItsCreatorDoesNotComeAndTheRoomLimit
   EXPECT_EQ(directory.ClaimName(realm, "B", 0, late).claim, RoomDirectory::Claim::Elsewhere);  // held anew
   EXPECT_EQ(directory.ClaimName(realm, "B", 1, late).claim, RoomDirectory::Claim::Here);
   EXPECT_EQ(directory.RoomCount(), 2u);
+}
+
+TEST(RoomDirectoryTest, AShardKeepsTheRoomsAskedOfItUntilItIsTheSlackAboveTheEmptiest) {
+  RoomDirectory directory(3, 100, 2);
+  RealmKey realm{0, "v1"};
+  std::vector<int> placed;
+  for (int i = 0; i < 6; ++i)
+    placed.push_back(directory.ClaimName(realm, "R" + std::to_string(i), 0, 0).shard);
+  // Three stay (up to 2 above the others), the next two go to the emptiest, then it stays again.
+  EXPECT_EQ(placed, (std::vector<int>{0, 0, 0, 1, 2, 0}));
 }
 
 }  // namespace
