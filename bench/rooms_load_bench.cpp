@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -75,6 +77,34 @@ std::vector<int> AllowedCpus() {
   if (sched_getaffinity(0, sizeof set, &set) == 0)
     for (int c = 0; c < CPU_SETSIZE; ++c)
       if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+// Busy jiffies per CPU from /proc/stat.
+std::map<int, double> BusyJiffies() {
+  std::map<int, double> busy;
+  std::ifstream stat("/proc/stat");
+  std::string line;
+  while (std::getline(stat, line)) {
+    if (line.rfind("cpu", 0) != 0 || line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[3])))
+      continue;
+    std::istringstream in(line.substr(3));
+    int cpu = 0;
+    double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
+    in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq;
+    busy[cpu] = user + nice + system + irq + softirq;
+  }
+  return busy;
+}
+
+// The allowed CPUs, least busy first over a short look: on a shared machine the server gets the
+// cores that others' work leaves most free.
+std::vector<int> CpusByIdleness(std::vector<int> cpus) {
+  std::map<int, double> before = BusyJiffies();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::map<int, double> after = BusyJiffies();
+  std::stable_sort(cpus.begin(), cpus.end(),
+                   [&](int a, int b) { return after[a] - before[a] < after[b] - before[b]; });
   return cpus;
 }
 
@@ -240,7 +270,7 @@ int main(int argc, char** argv) {
   // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host).
   int hostsPerShard = (players / serverThreads + 3499) / 3500;
   int hosts = args.serverHosts > 0 ? args.serverHosts : serverThreads * std::max(1, hostsPerShard);
-  std::vector<int> cpus = AllowedCpus();
+  std::vector<int> cpus = CpusByIdleness(AllowedCpus());
   std::vector<int> serverCpus, generatorCpus;
   if (int(cpus.size()) > serverThreads) {
     serverCpus.assign(cpus.begin(), cpus.begin() + serverThreads);
@@ -327,11 +357,13 @@ int main(int argc, char** argv) {
   }
   double p50 = Percentile(rtts, 0.50), p95 = Percentile(rtts, 0.95), p99 = Percentile(rtts, 0.99);
   double generatorWall = args.warmup + args.measure + plan.drainSeconds;
+  std::string cpuList;
+  for (int c : serverCpus) cpuList += (cpuList.empty() ? "" : ",") + std::to_string(c);
   bool held = total.connected == players && total.joined == players &&
               total.deliveredCopies == total.expectedCopies && p99 <= 50.0;
   std::printf(
       "{\"players_requested\":%d,\"players_connected\":%d,\"players_in_rooms\":%d,\"rooms\":%d,"
-      "\"server_threads\":%d,\"server_cores_pinned\":%d,\"players_per_server_core\":%.0f,"
+      "\"server_threads\":%d,\"server_cpus\":\"%s\",\"players_per_server_core\":%.0f,"
       "\"server_hosts\":%d,\"moves\":%d,\"generator_threads\":%d,\"calls_sent_per_s\":%.1f,\"copies_expected_"
       "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
@@ -341,7 +373,7 @@ int main(int argc, char** argv) {
       "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
-      args.players, total.connected, total.joined, rooms, serverThreads, int(serverCpus.size()),
+      args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
       double(total.joined) / serverThreads, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
       100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
