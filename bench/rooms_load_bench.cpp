@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ struct Args {
   int serverPassUs = -1;  // server loop settings, for finding its best
   int serverRounds = -1;
   int serverSocketKb = -1;
+  int nice = 0;  // scheduling niceness of the server and the generator (negative: before others)
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -60,6 +62,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.measure = v;
     else if (flag == "--server-pass-us")
       a.serverPassUs = int(v);
+    else if (flag == "--nice")
+      a.nice = int(v);
     else if (flag == "--server-socket-kb")
       a.serverSocketKb = int(v);
     else if (flag == "--server-rounds")
@@ -261,7 +265,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, args)) {
     std::fprintf(stderr,
                  "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--threads G] "
-                 "[--server-hosts H] [--warmup S] [--measure S]\n");
+                 "[--server-hosts H] [--warmup S] [--measure S] [--nice N]\n");
     return 2;
   }
   int rooms = args.players / 5;
@@ -270,6 +274,8 @@ int main(int argc, char** argv) {
   // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host).
   int hostsPerShard = (players / serverThreads + 3499) / 3500;
   int hosts = args.serverHosts > 0 ? args.serverHosts : serverThreads * std::max(1, hostsPerShard);
+  if (args.nice != 0 && setpriority(PRIO_PROCESS, 0, args.nice) != 0)
+    std::fprintf(stderr, "rooms_load_bench: cannot set niceness %d\n", args.nice);
   std::vector<int> cpus = CpusByIdleness(AllowedCpus());
   std::vector<int> serverCpus, generatorCpus;
   if (int(cpus.size()) > serverThreads) {
@@ -370,7 +376,7 @@ int main(int argc, char** argv) {
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
       "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
       "\"server_socket_drops\":%.0f,"
-      "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,"
+      "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
@@ -378,7 +384,7 @@ int main(int argc, char** argv) {
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
       100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
       (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops,
-      (switches1 - switches0) / args.measure, load0, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
-      generatorCpu / generatorWall, held ? "true" : "false");
+      (switches1 - switches0) / args.measure, load0, args.nice, rssMb, peakMb,
+      (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
   return 0;
 }
