@@ -120,6 +120,24 @@ void PinTo(const std::vector<int>& cpus) {
   sched_setaffinity(0, sizeof set, &set);
 }
 
+// Each of the server's loop threads (every thread but this one) to a core of its own.
+void PinLoopThreads(const std::vector<int>& cpus) {
+  if (cpus.empty()) return;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return;
+  size_t next = 0;
+  pid_t self = getpid();
+  while (dirent* e = readdir(dir)) {
+    pid_t tid = std::atoi(e->d_name);
+    if (tid <= 0 || tid == self) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpus[next++ % cpus.size()], &set);
+    sched_setaffinity(tid, sizeof set, &set);
+  }
+  closedir(dir);
+}
+
 // The server's counters as one text line: sent, received, unreadable, errors.
 std::string CountersLine(const rooms::RoomServer& server) {
   rooms::RoomServerCounters c = server.counters();
@@ -177,6 +195,7 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std
       std::fprintf(stderr, "server: %s\n", error.c_str());
       _exit(1);
     }
+    PinLoopThreads(cpus);
     std::string line;
     for (uint16_t p : server.ports()) line += std::to_string(p) + " ";
     line += "\n";
