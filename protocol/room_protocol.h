@@ -15,9 +15,8 @@ constexpr uint8_t kProtocolVersion = 2;
 // Limits every decoded message is held to (bytes of UTF-8 unless said otherwise).
 constexpr size_t kMaxClientMessageBytes = 8192;  // what a client may send
 constexpr size_t kMaxMessageBytes = 8192 + 256;  // what either side decodes (events add a header)
-// ENet packets the server still reads whole (so that it can refuse them by name); a larger one is
-// refused from its first fragment. Either way the sender is told and disconnected.
-constexpr size_t kMaxAcceptedPacketBytes = 65536;
+// A client's packet over kMaxClientMessageBytes is refused from its first fragment and its sender
+// disconnected (ErrorCode::MessageTooLarge, DisconnectReason::MessageTooLarge).
 constexpr size_t kMaxDatagramBytes = 4096;  // ENet's largest datagram; larger ones are dropped unread
 constexpr size_t kMaxPropertyBytes = 4096;  // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
