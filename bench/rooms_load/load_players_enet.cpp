@@ -18,8 +18,11 @@ double Now() {
 
 namespace {
 
-constexpr int kPlayersPerHost = 2000;  // each may need a second peer slot while it moves
-constexpr int32_t kViewId = 1;         // the game's one networked object
+// Players per generator socket. Real players each have their own; on loopback, a socket shared by
+// thousands is one receive queue that every server thread's sends contend for, which a server
+// of several threads then pays for. Each may need a second peer slot while it moves.
+constexpr int kPlayersPerHost = 500;
+constexpr int32_t kViewId = 1;  // the game's one networked object
 
 struct Room;
 
