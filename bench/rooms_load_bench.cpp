@@ -41,7 +41,9 @@ struct Args {
   int serverPassUs = -1;  // server loop settings, for finding its best
   int serverRounds = -1;
   int serverSocketKb = -1;
-  int nice = 0;  // scheduling niceness of the server and the generator (negative: before others)
+  int nice = 0;
+  int playersPerSocket =
+      500;  // scheduling niceness of the server and the generator (negative: before others)
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -62,6 +64,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.measure = v;
     else if (flag == "--server-pass-us")
       a.serverPassUs = int(v);
+    else if (flag == "--players-per-socket")
+      a.playersPerSocket = int(v);
     else if (flag == "--nice")
       a.nice = int(v);
     else if (flag == "--server-socket-kb")
@@ -284,7 +288,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, args)) {
     std::fprintf(stderr,
                  "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--threads G] "
-                 "[--server-hosts H] [--warmup S] [--measure S] [--nice N]\n");
+                 "[--server-hosts H] [--warmup S] [--measure S] [--nice N] [--players-per-socket P]\n");
     return 2;
   }
   int rooms = args.players / 5;
@@ -320,6 +324,7 @@ int main(int argc, char** argv) {
   rooms_load::LoadPlan plan;
   plan.serverPorts = ports;
   plan.warmupSeconds = args.warmup;
+  plan.playersPerSocket = args.playersPerSocket;
   plan.measureSeconds = args.measure;
   plan.connectsPerSecondPerThread = 2000.0 / threads;  // 2,000 arrivals a second in all
   rooms_load::LoadShared shared;
@@ -395,7 +400,8 @@ int main(int argc, char** argv) {
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
       "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
       "\"server_socket_drops\":%.0f,"
-      "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,"
+      "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,\"players_per_generator_"
+      "socket\":%d,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
@@ -403,7 +409,7 @@ int main(int argc, char** argv) {
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
       100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
       (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops,
-      (switches1 - switches0) / args.measure, load0, args.nice, rssMb, peakMb,
+      (switches1 - switches0) / args.measure, load0, args.nice, args.playersPerSocket, rssMb, peakMb,
       (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
   return 0;
 }

@@ -16,6 +16,10 @@ struct LoadPlan {
   double measureSeconds = 20;
   double drainSeconds = 1.5;  // after the window: copies still on the way are counted
   double connectsPerSecondPerThread = 250;
+  // Players per generator socket (each may need a second peer slot while it moves). Real players
+  // each have their own; on loopback a socket shared by thousands is one receive queue that every
+  // server thread's sends contend for.
+  int playersPerSocket = 500;
 };
 
 struct LoadShared {

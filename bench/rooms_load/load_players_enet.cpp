@@ -18,10 +18,6 @@ double Now() {
 
 namespace {
 
-// Players per generator socket. Real players each have their own; on loopback, a socket shared by
-// thousands is one receive queue that every server thread's sends contend for, which a server
-// of several threads then pays for. Each may need a second peer slot while it moves.
-constexpr int kPlayersPerHost = 500;
 constexpr int32_t kViewId = 1;  // the game's one networked object
 
 struct Room;
@@ -120,7 +116,7 @@ class LoadThread {
 
  private:
   bool Connect() {
-    size_t perHost = kPlayersPerHost;
+    size_t perHost = size_t(std::max(1, plan_.playersPerSocket));
     for (size_t i = 0; i < players_.size(); i += perHost) {
       size_t n = std::min(perHost, players_.size() - i);
       ENetHost* h =
