@@ -1,12 +1,25 @@
 // The game's meshes as the window builds them: every one has triangles, the props match their
-// colliders, the belt fits its box and carries props, and unknown names find the nearest kind.
+// colliders, the belt fits its box and carries props, unknown names find the nearest kind, and
+// every mesh and sprite the game's scenes name has a recipe.
 #include "game/scenes/game_meshes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/templates.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh_recipes.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/sprite_recipes.h"
+#include "engine/ui/image.h"
+#include "game/scenes/build_list.h"
+#include "game/scenes/game_ui_scene.h"
+#include "game/ui/ui_manager.h"
 
 namespace game::scenes {
 namespace {
@@ -104,6 +117,37 @@ TEST_F(GameMeshesTest, MarkersFaceTheCameraUnlitAndCastNoShadow) {
   EXPECT_TRUE(s.unlit);
   EXPECT_FALSE(s.castsShadow);
   EXPECT_TRUE(meshes.Build("Rat").style.castsShadow);
+}
+
+// Whatever the game's scenes and templates name is drawn from a recipe of its own, never from a
+// fallback or as the missing-mesh crate.
+TEST(GameLooksTest, EveryMeshAndSpriteTheGameNamesHasItsOwnRecipe) {
+  engine::Engine e;
+  InstallGameScenes(e);
+  ASSERT_NE(e.scenes().LoadSceneNow(kARSceneIndex), nullptr);
+  e.RunFrames(2);
+  ASSERT_NE(e.scenes().LoadSceneNow(kUISceneName, engine::LoadSceneMode::Additive), nullptr);
+  e.RunFrames(2);
+  ASSERT_NE(UIManager::Instance, nullptr);
+  UIManager::Instance->PlaySingleplayer();  // loads "Level" with its prop pools
+  e.RunFrames(2);
+  for (const char* ball : {"HomingProjectile", "Fakeball"})
+    ASSERT_NE(engine::Instantiate(ball, {}, {}), nullptr);
+
+  std::set<std::string> meshNames, spriteNames;
+  engine::ForEachObject([&](engine::GameObject& o) {
+    for (auto* r : o.GetComponents<engine::MeshRenderer>()) meshNames.insert(r->mesh);
+    for (auto* image : o.GetComponents<engine::Image>())
+      if (!image->sprite.empty()) spriteNames.insert(image->sprite);
+  });
+  EXPECT_GE(meshNames.size(), 15u);
+  const auto& registered = e.Module<MeshRecipes>().Names();
+  for (const std::string& name : meshNames)
+    EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+  for (const char* name : {"BallThrowButton", "TapHere", "spinner"})
+    EXPECT_TRUE(spriteNames.count(name)) << name;
+  for (const std::string& name : spriteNames)
+    EXPECT_TRUE(e.Module<engine::SpriteRecipes>().Has(name)) << name;
 }
 
 }  // namespace
