@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/font_atlas.h"
-#include "engine/render/sprite_library.h"
 
 #ifndef SORTSMASH_TEST_FONT_DIR
 #define SORTSMASH_TEST_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -71,22 +70,6 @@ TEST_F(FontTest, BreaksAWordLongerThanTheLineAndKeepsNewlines) {
   }
   EXPECT_EQ(word, "Supercalifragilistic");
   EXPECT_EQ(atlas_->Wrap("", 40, false, 100), std::vector<std::string>{""});
-}
-
-TEST(SpriteLibraryTest, GameSpritesArePaintedAndOthersGetATile) {
-  for (const char* name : {"BallThrowButton", "TapHere", "spinner", "thumb_good_Glass", "thumb_bad_Metal"}) {
-    SpriteImage img = SpriteLibrary::Paint(name);
-    EXPECT_TRUE(img.known) << name;
-    ASSERT_EQ(img.rgba.size(), static_cast<size_t>(img.width * img.height * 4));
-    int opaque = 0, clear = 0;
-    for (size_t i = 3; i < img.rgba.size(); i += 4) {
-      opaque += img.rgba[i] > 60;
-      clear += img.rgba[i] < 10;
-    }
-    EXPECT_GT(opaque, 100) << name;  // a shape, not an empty square
-    EXPECT_GT(clear, 100) << name;   // and not a filled one
-  }
-  EXPECT_FALSE(SpriteLibrary::Paint("NoSuchSprite").known);
 }
 
 }  // namespace

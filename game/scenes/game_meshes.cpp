@@ -1,16 +1,25 @@
-#include "engine/render/mesh_library.h"
+#include "game/scenes/game_meshes.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
-#include "engine/core/log.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/mesh_recipes.h"
 
-namespace engine {
+namespace game::scenes {
 
 namespace {
+
+using engine::Color;
+using engine::Matrix4x4;
+using engine::MeshBuilder;
+using engine::MeshRecipe;
+using engine::MeshStyle;
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -227,7 +236,8 @@ void BeltSurface(MeshBuilder& b, Vector3 size) {
   b.Box({0, 0, 0}, size, Rgb(0.17f, 0.18f, 0.2f), 0.15f);
 }
 
-void Belt(MeshBuilder& b, Vector3 size) {
+// The rails with their yellow edges and the rollers, drawn beside the belt's surface.
+void BeltFrame(MeshBuilder& b, Vector3 size) {
   // Local y runs along the belt, local -z is up (the surface lies tipped forward).
   const float w = size.x, l = size.y, t = size.z;
   const Color frame = Rgb(0.55f, 0.6f, 0.66f);
@@ -245,26 +255,62 @@ void Belt(MeshBuilder& b, Vector3 size) {
   }
 }
 
-void UnitSphere(MeshBuilder& b) {
-  b.Ellipsoid({0, 0, 0}, {0.5f, 0.5f, 0.5f}, kWhite, 0.7f, 14, 20);
+void Roller(MeshBuilder& b) {
+  b.Cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.03f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
 }
 
-void Crate(MeshBuilder& b, Vector3 size, Color color) {
-  b.Box({0, 0, 0}, size, color, 0.2f);
-  Vector3 inner = size * 1.01f;
-  b.Box({0, 0, 0}, {inner.x, size.y * 0.2f, inner.z}, Rgb(color.r * 0.7f, color.g * 0.7f, color.b * 0.7f),
-        0.2f);
+// A recipe of one part that fits no collider.
+MeshRecipe Parts(void (*build)(MeshBuilder&), MeshStyle style = {}) {
+  return {.surface = [build](MeshBuilder& b, Vector3) { build(b); }, .style = std::move(style)};
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// The same parts, moved into place first (the crushed halves of a can).
+MeshRecipe Moved(Matrix4x4 placement, void (*build)(MeshBuilder&)) {
+  return {.surface = [placement, build](MeshBuilder& b, Vector3) {
+    b.SetTransform(placement);
+    build(b);
+  }};
 }
 
-// What an unknown name is most likely to be, by a word in it.
-std::string Guess(std::string_view name) {
-  std::string n = Lower(name);
+}  // namespace
+
+void RegisterGameMeshes(engine::MeshRecipes& meshes) {
+  meshes.Register("GlassBottle", Parts(GlassBottle));
+  meshes.Register("GlassShard", Parts(GlassShard));
+  meshes.Register("SodaCan", Parts([](MeshBuilder& b) { SodaCan(b); }));
+  meshes.Register("CrushedCanTop",
+                  Moved(Matrix4x4::TRS({0, 0.015f, 0}, Quaternion::Euler(8, 0, 5), {1.1f, 1, 1.1f}),
+                        [](MeshBuilder& b) { SodaCan(b, 0.3f); }));
+  meshes.Register("CrushedCanBottom",
+                  Moved(Matrix4x4::TRS({0, -0.03f, 0}, Quaternion::Euler(-6, 0, -4), {1.12f, 1, 1.08f}),
+                        [](MeshBuilder& b) { SodaCan(b, 0.35f); }));
+  meshes.Register("OilCan", Parts(OilCan));
+  meshes.Register(
+      "CrushedOilCan",
+      Moved(Matrix4x4::TRS({0, -0.04f, 0}, Quaternion::Euler(0, 0, 12), {1.15f, 0.45f, 1.1f}), OilCan));
+  meshes.Register("OilCanCap", Parts([](MeshBuilder& b) {
+                    b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kBlack, 0.4f);
+                  }));
+  meshes.Register("PETBottle", Parts(PetBottle));
+  meshes.Register("PillBottle", Parts(PillBottle));
+  meshes.Register("PlasticCup", Parts(PlasticCup));
+  meshes.Register("CrushedPlastic", Parts(CrushedPlastic));
+  meshes.Register("Apple", Parts(Apple));
+  meshes.Register("Banana", Parts(Banana));
+  meshes.Register("Rat", Parts(Rat));
+  meshes.Register("SmashBurst", Parts(SmashBurst, {.unlit = true, .castsShadow = false}));
+  meshes.Register("HitMarker", Parts(HitMarker, {.billboard = true, .unlit = true, .castsShadow = false}));
+  const auto beltSize = [](Vector3 box) { return box.x > 0 ? box : Vector3{0.5f, 2.0f, 0.05f}; };
+  meshes.Register("Belt",
+                  {.surface = [beltSize](MeshBuilder& b, Vector3 box) { BeltSurface(b, beltSize(box)); },
+                   .frame = [beltSize](MeshBuilder& b, Vector3 box) { BeltFrame(b, beltSize(box)); },
+                   .style = {.castsShadow = false,
+                             .fitsBoxCollider = true,
+                             .carriesProps = true,
+                             .texture = std::string(engine::kSlatsTexture)}});
+  meshes.Register("Roller", Parts(Roller));
+
+  // What an unknown name is most likely to be, by a word in it.
   const std::pair<const char*, const char*> words[] = {
       {"shard", "GlassShard"}, {"glass", "GlassBottle"}, {"pet", "PETBottle"},
       {"pill", "PillBottle"},  {"bottle", "PETBottle"},  {"oil", "OilCan"},
@@ -274,136 +320,7 @@ std::string Guess(std::string_view name) {
       {"marker", "HitMarker"}, {"cue", "HitMarker"},     {"burst", "SmashBurst"},
       {"smash", "SmashBurst"}, {"belt", "Belt"},         {"roller", "Roller"},
       {"box", "Box"},          {"cube", "Cube"}};
-  for (const auto& [word, kind] : words)
-    if (n.find(word) != std::string::npos) return kind;
-  return "";
+  for (const auto& [word, mesh] : words) meshes.AddFallbackWord(word, mesh);
 }
 
-}  // namespace
-
-const std::vector<std::string>& MeshLibrary::KnownNames() {
-  static const std::vector<std::string> names = {
-      "GlassBottle", "GlassShard",     "SodaCan",   "CrushedCanTop", "CrushedCanBottom",
-      "OilCan",      "CrushedOilCan",  "OilCanCap", "PETBottle",     "PillBottle",
-      "PlasticCup",  "CrushedPlastic", "Apple",     "Banana",        "Rat",
-      "SmashBurst",  "HitMarker",      "Sphere",    "Cube",          "Box",
-      "Cylinder",    "Capsule",        "Plane",     "Quad",          "Belt",
-      "Roller"};
-  return names;
-}
-
-LibraryMesh MeshLibrary::Build(std::string_view name, Vector3 boxSize) {
-  LibraryMesh out;
-  std::string kind(name);
-  auto& known = KnownNames();
-  if (std::find(known.begin(), known.end(), kind) == known.end()) {
-    std::string guess = Guess(name);
-    static std::map<std::string, bool, std::less<>> warned;
-    if (!warned[kind]) {
-      warned[kind] = true;
-      Log::Warning("No mesh named \"" + kind + "\"; drawing " +
-                   (guess.empty() ? std::string("a crate") : guess));
-    }
-    kind = guess.empty() ? "Crate" : guess;
-  }
-  out.resolvedName = kind;
-  const bool fitsBox = boxSize.x > 0 && boxSize.y > 0 && boxSize.z > 0;
-  MeshBuilder b;
-  if (kind == "GlassBottle")
-    GlassBottle(b);
-  else if (kind == "GlassShard")
-    GlassShard(b);
-  else if (kind == "SodaCan")
-    SodaCan(b);
-  else if (kind == "CrushedCanTop") {
-    b.SetTransform(Matrix4x4::TRS({0, 0.015f, 0}, Quaternion::Euler(8, 0, 5), {1.1f, 1, 1.1f}));
-    SodaCan(b, 0.3f);
-  } else if (kind == "CrushedCanBottom") {
-    b.SetTransform(Matrix4x4::TRS({0, -0.03f, 0}, Quaternion::Euler(-6, 0, -4), {1.12f, 1, 1.08f}));
-    SodaCan(b, 0.35f);
-  } else if (kind == "OilCan")
-    OilCan(b);
-  else if (kind == "CrushedOilCan") {
-    b.SetTransform(Matrix4x4::TRS({0, -0.04f, 0}, Quaternion::Euler(0, 0, 12), {1.15f, 0.45f, 1.1f}));
-    OilCan(b);
-  } else if (kind == "OilCanCap")
-    b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kBlack, 0.4f);
-  else if (kind == "PETBottle")
-    PetBottle(b);
-  else if (kind == "PillBottle")
-    PillBottle(b);
-  else if (kind == "PlasticCup")
-    PlasticCup(b);
-  else if (kind == "CrushedPlastic")
-    CrushedPlastic(b);
-  else if (kind == "Apple")
-    Apple(b);
-  else if (kind == "Banana")
-    Banana(b);
-  else if (kind == "Rat")
-    Rat(b);
-  else if (kind == "SmashBurst") {
-    SmashBurst(b);
-    out.style.unlit = true;
-    out.style.castsShadow = false;
-  } else if (kind == "HitMarker") {
-    HitMarker(b);
-    out.style = {true, true, false};
-  } else if (kind == "Sphere")
-    UnitSphere(b);
-  else if (kind == "Cube" || kind == "Box")
-    b.Box({0, 0, 0}, fitsBox ? boxSize : Vector3{1, 1, 1}, kWhite, 0.2f);
-  else if (kind == "Cylinder")
-    b.Cylinder({0, -1, 0}, {0, 1, 0}, 0.5f, kWhite);
-  else if (kind == "Capsule") {
-    b.Cylinder({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, kWhite);
-    b.Ellipsoid({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite);
-    b.Ellipsoid({0, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, kWhite);
-  } else if (kind == "Plane") {
-    b.Box({0, -0.005f, 0}, {10, 0.01f, 10}, kWhite, 0.1f);
-    out.style.castsShadow = false;
-  } else if (kind == "Quad") {
-    b.Box({0, 0, 0}, {1, 1, 0.002f}, kWhite, 0.1f);
-    out.style.castsShadow = false;
-  } else if (kind == "Belt") {
-    Vector3 size = fitsBox ? boxSize : Vector3{0.5f, 2.0f, 0.05f};
-    MeshBuilder frame;
-    Belt(frame, size);
-    out.frame = frame.Take();
-    BeltSurface(b, size);
-    out.style.castsShadow = false;
-  } else if (kind == "Roller")
-    b.Cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.03f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
-  else
-    Crate(b, fitsBox ? boxSize : Vector3{0.08f, 0.08f, 0.08f}, Rgb(0.85f, 0.35f, 0.75f));
-  out.data = b.Take();
-  return out;
-}
-
-MeshData MeshLibrary::Table(Vector2 footprint, float height) {
-  MeshBuilder b;
-  const Color wood = Rgb(0.55f, 0.36f, 0.2f), dark = Rgb(0.36f, 0.23f, 0.13f);
-  b.Box({0, -0.025f, 0}, {footprint.x, 0.05f, footprint.y}, wood, 0.25f);
-  b.Box({0, -0.06f, 0}, {footprint.x - 0.1f, 0.04f, footprint.y - 0.1f}, dark, 0.1f);
-  for (float sx : {-1.0f, 1.0f})
-    for (float sz : {-1.0f, 1.0f})
-      b.Box({sx * (footprint.x / 2 - 0.07f), -height / 2, sz * (footprint.y / 2 - 0.07f)},
-            {0.06f, height, 0.06f}, dark, 0.1f);
-  return b.Take();
-}
-
-MeshData MeshLibrary::RoomShell(float size) {
-  MeshBuilder b;
-  const float h = 2.8f;
-  b.Box({0, -0.01f, 0}, {size, 0.02f, size}, Rgb(0.62f, 0.5f, 0.38f),
-        0.15f);  // the floor, patterned by the shader
-  b.Box({0, h / 2, size / 2}, {size, h, 0.02f}, Rgb(0.82f, 0.8f, 0.74f), 0.05f);
-  b.Box({-size / 2, h / 2, 0}, {0.02f, h, size}, Rgb(0.76f, 0.78f, 0.74f), 0.05f);
-  b.Box({size / 2, h / 2, 0}, {0.02f, h, size}, Rgb(0.76f, 0.78f, 0.74f), 0.05f);
-  b.Box({0, h / 2, -size / 2}, {size, h, 0.02f}, Rgb(0.8f, 0.78f, 0.72f), 0.05f);
-  b.Box({0, 0.05f, size / 2 - 0.02f}, {size, 0.1f, 0.02f}, Rgb(0.95f, 0.95f, 0.93f), 0.1f);  // skirting
-  b.Box({0, h, 0}, {size, 0.02f, size}, Rgb(0.92f, 0.92f, 0.9f), 0.0f);
-  return b.Take();
-}
-
-}  // namespace engine
+}  // namespace game::scenes

@@ -1,4 +1,4 @@
-#include "engine/render/mesh_builder.h"
+#include "engine/graphics/mesh_builder.h"
 
 #include <algorithm>
 #include <cmath>
