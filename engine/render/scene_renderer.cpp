@@ -202,8 +202,11 @@ bool SceneRenderer::Init(std::string& error) {
 SceneRenderer::CachedMesh& SceneRenderer::MeshFor(MeshRecipes& recipes, const std::string& name,
                                                   Vector3 fitted) {
   std::string key = name;
-  if (fitted.x > 0)
-    key += "@" + std::to_string(fitted.x) + "," + std::to_string(fitted.y) + "," + std::to_string(fitted.z);
+  if (fitted.x > 0) {
+    // Appended piece by piece: GCC 12 misreads "@" + std::to_string(...) as an overlapping copy.
+    key.append("@").append(std::to_string(fitted.x)).append(",").append(std::to_string(fitted.y));
+    key.append(",").append(std::to_string(fitted.z));
+  }
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return *it->second;
   BuiltMesh built = recipes.Build(name, fitted);

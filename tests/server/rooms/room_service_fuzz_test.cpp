@@ -67,7 +67,7 @@ TEST(RoomServiceFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
       PeerId p = nextPeer++;
       connected.insert(p);
       service.OnConnect(p, "fuzz", now);
-      service.OnReceive(p, Encode(Hello{"v1", 0, "P" + std::to_string(p)}), now);
+      service.OnReceive(p, Encode(Hello{"v1", 0, std::string("P").append(std::to_string(p))}), now);
     }
     if (connected.empty()) continue;
     auto it = connected.begin();
