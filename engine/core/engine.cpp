@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/core/component.h"
@@ -12,9 +13,16 @@ namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+std::atomic<uint32_t> gLastEpoch{0};  // 0 is left to the empty handle
+
+uint32_t NextEpoch() {
+  uint32_t epoch = ++gLastEpoch;
+  assert(epoch != 0 && "the engine epoch wrapped");
+  return epoch;
+}
 }  // namespace
 
-Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects_(NextEpoch()) {
   if (gCurrent) Log::Error("A second engine was created; the newest one is current");
   gCurrent = this;
 }

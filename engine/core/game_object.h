@@ -93,9 +93,7 @@ class GameObject {
   friend class Engine;
   friend class Scene;
   friend class Transform;
-  friend class Component;
   friend class SceneManager;
-  friend ObjectHandle RegisterObject(std::unique_ptr<GameObject>);
 
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
