@@ -28,6 +28,10 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects
 }
 
 Engine::~Engine() {
+  // Teardown reaches this engine through Current(): make it current for the while, and give the
+  // place back to the engine that was current if that was another one.
+  Engine* previous = gCurrent == this ? nullptr : gCurrent;
+  gCurrent = this;
   shuttingDown_ = true;
   scenes_.UnloadAll();
   ProcessDestroys();
@@ -42,7 +46,7 @@ Engine::~Engine() {
   for (ObjectHandle h : rest)
     if (GameObject* o = objects_.Resolve(h)) DestroyNow(*o);
   modules_.clear();
-  gCurrent = nullptr;
+  gCurrent = previous;
 }
 
 Engine* Engine::Current() {

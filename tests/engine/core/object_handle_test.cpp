@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -85,6 +86,21 @@ TEST(ObjectHandles, HandleResolvesOnlyInTheEngineThatIssuedIt) {
   b->Step();
   EXPECT_EQ(NameThrough(handleA), std::nullopt);
   EXPECT_EQ(b->objects().Resolve(rawA), nullptr);
+  EXPECT_EQ(NameThrough(handleB), "in b");
+}
+
+// An engine that is not current can go: its objects are torn down and the current one stays.
+TEST(ObjectHandles, AnEngineThatIsNotCurrentTearsDownAndLeavesTheCurrentOne) {
+  LogCapture capture;  // the second engine is reported as an error
+  std::vector<std::string> calls;
+  auto a = std::make_unique<Engine>();
+  a->scenes().DefaultScene().CreateGameObject("in a").AddComponent<Recorder>(calls, "a");
+  auto b = std::make_unique<Engine>();
+  Handle<GameObject> handleB = &b->scenes().DefaultScene().CreateGameObject("in b");
+
+  a.reset();
+  EXPECT_EQ(calls.back(), "a.OnDestroy");
+  EXPECT_EQ(Engine::Current(), b.get());
   EXPECT_EQ(NameThrough(handleB), "in b");
 }
 
