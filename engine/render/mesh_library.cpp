@@ -281,14 +281,76 @@ std::string Guess(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+const Color kMarkerCyan = Rgb(0.35f, 0.9f, 1.0f);
+
+// The found surface, as AR apps show it: a grid of small pale dots over its size (x by z).
+void SurfaceDots(MeshBuilder& b, Vector3 size) {
+  const float spacing = 0.15f;
+  const int nx = std::max(1, static_cast<int>(size.x / spacing));
+  const int nz = std::max(1, static_cast<int>(size.z / spacing));
+  const Color dot = Rgb(0.92f, 0.97f, 1.0f);
+  for (int i = 0; i < nx; ++i)
+    for (int k = 0; k < nz; ++k)
+      b.Disc({-size.x / 2 + (i + 0.5f) * size.x / nx, 0, -size.z / 2 + (k + 0.5f) * size.z / nz}, 0.011f, dot,
+             6);
+}
+
+// A thin bar on the ground from a to b (both at y = 0), `width` wide and `height` high.
+void GroundBar(MeshBuilder& b, Vector3 a, Vector3 c, float width, float height, Color color) {
+  const Vector3 mid = (a + c) * 0.5f;
+  const Vector3 d = c - a;
+  const float yaw = std::atan2(d.x, d.z) * 180.0f / kPi;
+  b.SetTransform(Matrix4x4::TRS({mid.x, height / 2, mid.z}, Quaternion::Euler(0, yaw, 0), Vector3::One()));
+  b.Box({0, 0, 0}, {width, height, d.Magnitude()}, color, 0.1f);
+  b.ResetTransform();
+}
+
+// Where the belt will stand: a ring on the surface with an arrow the way the belt will run.
+void PlacementMarker(MeshBuilder& b) {
+  b.SetTransform(Matrix4x4::TRS({0, 0.004f, 0}, Quaternion::Euler(90, 0, 0), Vector3::One()));
+  b.Ring({0, 0, 0}, 0.2f, 0.24f, kMarkerCyan, 48);
+  b.ResetTransform();
+  GroundBar(b, {0, 0, -0.12f}, {0, 0, 0.14f}, 0.035f, 0.006f, kMarkerCyan);
+  GroundBar(b, {-0.09f, 0, 0.06f}, {0.0f, 0, 0.16f}, 0.035f, 0.006f, kMarkerCyan);
+  GroundBar(b, {0.09f, 0, 0.06f}, {0.0f, 0, 0.16f}, 0.035f, 0.006f, kMarkerCyan);
+}
+
+// The outline of the belt about to be placed (0.5 m by 2 m along z), with chevrons the way it runs.
+void BeltPreview(MeshBuilder& b) {
+  const float hx = 0.25f, hz = 1.0f, w = 0.025f, h = 0.02f;
+  GroundBar(b, {-hx, 0, -hz}, {-hx, 0, hz}, w, h, kMarkerCyan);
+  GroundBar(b, {hx, 0, -hz}, {hx, 0, hz}, w, h, kMarkerCyan);
+  GroundBar(b, {-hx, 0, -hz}, {hx, 0, -hz}, w, h, kMarkerCyan);
+  GroundBar(b, {-hx, 0, hz}, {hx, 0, hz}, w, h, kMarkerCyan);
+  for (float sx : {-hx, hx})
+    for (float sz : {-hz, hz}) b.Box({sx, 0.06f, sz}, {0.03f, 0.12f, 0.03f}, kMarkerCyan, 0.1f);
+  for (float z : {-0.6f, -0.1f, 0.4f}) {
+    GroundBar(b, {-0.12f, 0, z}, {0, 0, z + 0.12f}, 0.02f, 0.008f, kMarkerCyan);
+    GroundBar(b, {0.12f, 0, z}, {0, 0, z + 0.12f}, 0.02f, 0.008f, kMarkerCyan);
+  }
+}
+
+// What the game stands in when the camera image is off: a round stage under the belt inside a
+// soft dome.
+void Backdrop(MeshBuilder& b) {
+  b.Cylinder({0, -0.12f, 0}, {0, -0.002f, 0}, 1.8f, Rgb(0.36f, 0.4f, 0.48f), 0.1f, 48);
+  b.Disc({0, -0.001f, 0}, 1.7f, Rgb(0.44f, 0.49f, 0.58f), 48);
+  b.Disc({0, -0.2f, 0}, 14.0f, Rgb(0.2f, 0.24f, 0.32f), 48);
+  b.Ellipsoid({0, 0, 0}, {14, 9, 14}, Rgb(0.3f, 0.38f, 0.52f), 0.0f, 16, 32);
+}
+
+}  // namespace
+
 const std::vector<std::string>& MeshLibrary::KnownNames() {
   static const std::vector<std::string> names = {
-      "GlassBottle", "GlassShard",     "SodaCan",   "CrushedCanTop", "CrushedCanBottom",
-      "OilCan",      "CrushedOilCan",  "OilCanCap", "PETBottle",     "PillBottle",
-      "PlasticCup",  "CrushedPlastic", "Apple",     "Banana",        "Rat",
-      "SmashBurst",  "HitMarker",      "Sphere",    "Cube",          "Box",
-      "Cylinder",    "Capsule",        "Plane",     "Quad",          "Belt",
-      "Roller"};
+      "GlassBottle", "GlassShard",     "SodaCan",         "CrushedCanTop", "CrushedCanBottom",
+      "OilCan",      "CrushedOilCan",  "OilCanCap",       "PETBottle",     "PillBottle",
+      "PlasticCup",  "CrushedPlastic", "Apple",           "Banana",        "Rat",
+      "SmashBurst",  "HitMarker",      "Sphere",          "Cube",          "Box",
+      "Cylinder",    "Capsule",        "Plane",           "Quad",          "Belt",
+      "Roller",      "SurfaceDots",    "PlacementMarker", "BeltPreview",   "Backdrop"};
   return names;
 }
 
@@ -372,6 +434,18 @@ LibraryMesh MeshLibrary::Build(std::string_view name, Vector3 boxSize) {
     out.frame = frame.Take();
     BeltSurface(b, size);
     out.style.castsShadow = false;
+  } else if (kind == "SurfaceDots") {
+    SurfaceDots(b, fitsBox ? boxSize : Vector3{1, 0, 1});
+    out.style = {false, true, false};
+  } else if (kind == "PlacementMarker") {
+    PlacementMarker(b);
+    out.style = {false, true, false};
+  } else if (kind == "BeltPreview") {
+    BeltPreview(b);
+    out.style = {false, true, false};
+  } else if (kind == "Backdrop") {
+    Backdrop(b);
+    out.style = {false, true, false};
   } else if (kind == "Roller")
     b.Cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 0.03f, Rgb(0.4f, 0.42f, 0.46f), 0.7f, 20);
   else

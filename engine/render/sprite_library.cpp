@@ -137,6 +137,54 @@ void Burst(Painter& p, Rgba c) {
   p.Fill(Circle(0.5f, 0.52f, 0.12f), c);
 }
 
+// An arrow head at (x, y) pointing along (dx, dy) (a unit vector), arms `len` long.
+void ArrowHead(Painter& p, float x, float y, float dx, float dy, float len, float r, Rgba c) {
+  const float s = 0.7071f;
+  p.Fill(Segment(x, y, x - len * (dx * s - dy * s), y - len * (dy * s + dx * s), r), c);
+  p.Fill(Segment(x, y, x - len * (dx * s + dy * s), y - len * (dy * s - dx * s), r), c);
+}
+
+// A fingertip: the point a touch presses.
+void Fingertip(Painter& p, float x, float y) {
+  p.Fill(Circle(x, y, 0.085f), {1, 1, 1, 0.35f});
+  p.Fill(Circle(x, y, 0.055f), kWhite);
+}
+
+void ScanPhone(Painter& p) {
+  // A phone held up, with the waves of its camera sweeping the room.
+  p.Fill(RoundBox(0.5f, 0.6f, 0.15f, 0.25f, 0.04f), kWhite);
+  p.Fill(RoundBox(0.5f, 0.6f, 0.12f, 0.2f, 0.02f), {0.2f, 0.45f, 0.7f, 1});
+  p.Fill(Circle(0.5f, 0.83f, 0.018f), {0.2f, 0.45f, 0.7f, 1});
+  for (int i = 0; i < 3; ++i) {
+    float r = 0.16f + i * 0.08f;
+    p.Fill(Arc(0.5f, 0.33f, r, 0.014f, 5.55f, 6.28f), {1, 1, 1, 0.9f - i * 0.25f});
+    p.Fill(Arc(0.5f, 0.33f, r, 0.014f, 0.0f, 0.73f), {1, 1, 1, 0.9f - i * 0.25f});
+  }
+}
+
+void DoubleArrow(Painter& p, float ax, float ay, float bx, float by) {
+  const float len = std::hypot(bx - ax, by - ay);
+  const float dx = (bx - ax) / len, dy = (by - ay) / len;
+  p.Fill(Segment(ax, ay, bx, by, 0.02f), kWhite);
+  ArrowHead(p, bx, by, dx, dy, 0.09f, 0.02f, kWhite);
+  ArrowHead(p, ax, ay, -dx, -dy, 0.09f, 0.02f, kWhite);
+}
+
+void StepBadge(Painter& p, std::string_view role) {
+  if (role == "current") {
+    p.Fill(Circle(0.5f, 0.5f, 0.46f), {1, 0.6f, 0.15f, 1});
+    p.Fill(RingShape(0.5f, 0.5f, 0.42f, 0.03f), kWhite);
+    p.Fill(Circle(0.5f, 0.5f, 0.14f), kWhite);
+  } else if (role == "done") {
+    p.Fill(Circle(0.5f, 0.5f, 0.46f), {0.18f, 0.62f, 0.32f, 1});
+    p.Fill(Segment(0.32f, 0.52f, 0.45f, 0.65f, 0.05f), kWhite);
+    p.Fill(Segment(0.45f, 0.65f, 0.7f, 0.36f, 0.05f), kWhite);
+  } else {
+    p.Fill(Circle(0.5f, 0.5f, 0.46f), {0.1f, 0.12f, 0.16f, 0.75f});
+    p.Fill(RingShape(0.5f, 0.5f, 0.42f, 0.025f), {1, 1, 1, 0.6f});
+  }
+}
+
 }  // namespace
 
 SpriteImage SpriteLibrary::Paint(std::string_view name) {
@@ -178,6 +226,30 @@ SpriteImage SpriteLibrary::Paint(std::string_view name) {
       Burst(p, kWhite);
       Cross(p);
     }
+  } else if (name == "ScanPhone") {
+    ScanPhone(p);
+  } else if (name == "HintDrag") {
+    DoubleArrow(p, 0.14f, 0.5f, 0.86f, 0.5f);
+    Fingertip(p, 0.5f, 0.5f);
+  } else if (name == "HintMoveUpDown") {
+    DoubleArrow(p, 0.5f, 0.14f, 0.5f, 0.86f);
+    Fingertip(p, 0.5f, 0.5f);
+  } else if (name == "HintPinch") {
+    DoubleArrow(p, 0.14f, 0.86f, 0.4f, 0.6f);
+    DoubleArrow(p, 0.6f, 0.4f, 0.86f, 0.14f);
+    Fingertip(p, 0.4f, 0.6f);
+    Fingertip(p, 0.6f, 0.4f);
+  } else if (name == "HintTwist") {
+    p.Fill(Arc(0.5f, 0.5f, 0.33f, 0.02f, 0.3f, 2.6f), kWhite);
+    p.Fill(Arc(0.5f, 0.5f, 0.33f, 0.02f, 3.45f, 5.75f), kWhite);
+    ArrowHead(p, 0.5f + 0.33f * std::sin(2.6f), 0.5f - 0.33f * std::cos(2.6f), -std::cos(2.6f),
+              -std::sin(2.6f), 0.09f, 0.02f, kWhite);
+    ArrowHead(p, 0.5f + 0.33f * std::sin(5.75f), 0.5f - 0.33f * std::cos(5.75f), -std::cos(5.75f),
+              -std::sin(5.75f), 0.09f, 0.02f, kWhite);
+    Fingertip(p, 0.5f + 0.33f * std::sin(1.2f), 0.5f - 0.33f * std::cos(1.2f));
+    Fingertip(p, 0.5f + 0.33f * std::sin(4.34f), 0.5f - 0.33f * std::cos(4.34f));
+  } else if (name.rfind("step_", 0) == 0) {
+    StepBadge(p, name.substr(name.rfind('_') + 1));
   } else {
     known = false;
     p.Fill(RoundBox(0.5f, 0.5f, 0.48f, 0.48f, 0.12f), kWhite);

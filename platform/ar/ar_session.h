@@ -1,0 +1,47 @@
+// The tracking controller in the AR scene. Every frame, unless paused, it lets the tracker look
+// through the tracked camera; each surface found gets a collider on the "Surface Detector Plane"
+// object (which takes no ray hit before that) and a dotted outline that shows the player where it
+// is. The first surface ready is announced through onSurfaceReady.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/ui_event.h"
+#include "platform/ar/ar_tracker.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace platform {
+
+class ARSession : public engine::Component {
+ public:
+  static constexpr const char* kSurfacePlaneName = "Surface Detector Plane";
+  static constexpr float kPlaneThickness = 0.02f;  // metres, below the surface's top
+
+  engine::Handle<engine::Camera> TrackedCamera;
+  engine::Handle<engine::GameObject> SurfacePlane;
+  engine::UIEvent<> onSurfaceReady;
+
+  void Pause() { paused_ = true; }
+  void Resume() { paused_ = false; }
+  bool paused() const { return paused_; }
+  const std::vector<ArSurface>& surfaces() const { return surfaces_; }
+
+  // The scene's surface object: a root named kSurfacePlaneName, without a collider yet.
+  static engine::GameObject& CreateSurfacePlane(engine::Transform* parent = nullptr);
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void AddSurface(const ArSurface& surface);
+
+  bool paused_ = false;
+  std::vector<ArSurface> surfaces_;
+};
+
+}  // namespace platform
