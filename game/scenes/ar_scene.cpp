@@ -150,36 +150,36 @@ Overlay BuildTouchOverlay(engine::Scene& scene, GameObject& marker) {
 
   o.scanImage = &Picture(root, "ScanImage", "ScanPhone", UILayout::Centered({0, 40}, {300, 300}));
 
+  // At the bottom right, clear of the preview in the middle of the picture.
   engine::Button& play = Control(
-      root, "PlayButton", "Play", At({0.5f, 0}, {0, 70}, {420, 150}),
+      root, "PlayButton", "Play", At({1, 0}, {-60, 60}, {390, 140}),
       [] {
         if (ARGamePlaneManager* manager = ARGamePlaneManager::Instance) manager->PlacementButtonOnClick();
       },
       kAccent, 64);
   o.playButton = &play;
 
-  // Small steps of the marker (and what stands on it), for a spot the finger cannot hit exactly.
+  // Small steps of the marker (and what stands on it) in a pad above Play, for a spot the finger
+  // cannot hit exactly: turns and away on top, left, near and right below.
   auto& nudge = play.gameObject().AddComponent<MoveObjectWithUI>();
   nudge.Belt = engine::Handle<GameObject>(marker);
   struct Nudge {
     const char* name;
     const char* caption;
     void (MoveObjectWithUI::*step)();
+    Vector2 at;
   };
-  const Nudge nudges[] = {{"TurnLeft", "\u21BA", &MoveObjectWithUI::RotateLeft},
-                          {"NudgeLeft", "\u25C0", &MoveObjectWithUI::MoveLeft},
-                          {"NudgeAway", "\u25B2", &MoveObjectWithUI::MoveUp},
-                          {"NudgeNear", "\u25BC", &MoveObjectWithUI::MoveDown},
-                          {"NudgeRight", "\u25B6", &MoveObjectWithUI::MoveRight},
-                          {"TurnRight", "\u21BB", &MoveObjectWithUI::RotateRight}};
-  const float spacing = 130;
-  for (int i = 0; i < 6; ++i) {
-    const Nudge& n = nudges[i];
-    Control(play.transform(), n.name, n.caption, At({0.5f, 1}, {(i - 2.5f) * spacing, 80}, {110, 110}),
+  const Nudge nudges[] = {{"TurnLeft", "\u21BA", &MoveObjectWithUI::RotateLeft, {-130, 255}},
+                          {"NudgeAway", "\u25B2", &MoveObjectWithUI::MoveUp, {0, 255}},
+                          {"TurnRight", "\u21BB", &MoveObjectWithUI::RotateRight, {130, 255}},
+                          {"NudgeLeft", "\u25C0", &MoveObjectWithUI::MoveLeft, {-130, 130}},
+                          {"NudgeNear", "\u25BC", &MoveObjectWithUI::MoveDown, {0, 130}},
+                          {"NudgeRight", "\u25B6", &MoveObjectWithUI::MoveRight, {130, 130}}};
+  for (const Nudge& n : nudges)
+    Control(play.transform(), n.name, n.caption, At({0.5f, 1}, n.at, {110, 110}),
             [handle = engine::Handle<MoveObjectWithUI>(&nudge), step = n.step] {
               if (MoveObjectWithUI* mover = handle.get()) (mover->*step)();
             });
-  }
   play.gameObject().SetActive(false);
   return o;
 }
@@ -341,6 +341,8 @@ void BuildARScene(engine::Scene& scene) {
   scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
 
   const Overlay overlay = BuildTouchOverlay(scene, *rig.marker);
+  overlay.canvas->gameObject().AddComponent<platform::ShowSurfaceOutlines>().Session =
+      engine::Handle<platform::ARSession>(&session);
   GameObject& managerObject = scene.CreateGameObject("ARGamePlaneManager");
   auto& manager = managerObject.AddComponent<ARGamePlaneManager>();
   manager.UI = engine::Handle<engine::Canvas>(overlay.canvas);
@@ -365,7 +367,9 @@ void BuildARScene(engine::Scene& scene) {
   // Guided: the tutorial takes over the moment a surface is found, and the touch overlay waits
   // for a later reposition.
   overlay.canvas->gameObject().SetActive(false);
-  BuildTutorial(scene, *rig.marker, session);
+  const Tutorial tutorial = BuildTutorial(scene, *rig.marker, session);
+  tutorial.canvas->AddComponent<platform::ShowSurfaceOutlines>().Session =
+      engine::Handle<platform::ARSession>(&session);
   session.onSurfaceReady.AddListener([] {
     ARGamePlaneManager* m = ARGamePlaneManager::Instance;
     if (ARBeltController* belts = ARBeltController::Instance) belts->PlaceInView();

@@ -47,8 +47,32 @@ void ARSession::AddSurface(const ArSurface& surface) {
     auto& extent = dots.AddComponent<engine::BoxCollider>();
     extent.SetSize({size.x, 0.001f, size.z});
     extent.SetEnabled(false);
+    dots.SetActive(outlinesShown());
+    outlines_.emplace_back(dots);
   }
   if (first) onSurfaceReady.Invoke();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void ARSession::ChangeOutlineViewers(int by) {
+  outlineViewers_ += by;
+  for (const auto& outline : outlines_)
+    if (engine::GameObject* o = outline.get()) o->SetActive(outlinesShown());
+}
+
+void ShowSurfaceOutlines::OnEnable() {
+  if (ARSession* session = Session.get()) {
+    session->ChangeOutlineViewers(1);
+    counted_ = Session;
+  }
+}
+
+void ShowSurfaceOutlines::OnDisable() {
+  if (ARSession* session = counted_.get()) session->ChangeOutlineViewers(-1);
+  counted_ = nullptr;
 }
 
 }  // namespace platform

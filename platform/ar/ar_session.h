@@ -1,7 +1,8 @@
 // The tracking controller in the AR scene. Every frame, unless paused, it lets the tracker look
 // through the tracked camera; each surface found gets a collider on the "Surface Detector Plane"
 // object (which takes no ray hit before that) and a dotted outline that shows the player where it
-// is. The first surface ready is announced through onSurfaceReady.
+// is, while some ShowSurfaceOutlines in the scene is active. The first surface ready is announced
+// through onSurfaceReady.
 #pragma once
 
 #include <vector>
@@ -30,6 +31,7 @@ class ARSession : public engine::Component {
   void Resume() { paused_ = false; }
   bool paused() const { return paused_; }
   const std::vector<ArSurface>& surfaces() const { return surfaces_; }
+  bool outlinesShown() const { return outlineViewers_ > 0; }
 
   // The scene's surface object: a root named kSurfacePlaneName, without a collider yet.
   static engine::GameObject& CreateSurfacePlane(engine::Transform* parent = nullptr);
@@ -38,10 +40,27 @@ class ARSession : public engine::Component {
   void Update() override;
 
  private:
+  friend class ShowSurfaceOutlines;
   void AddSurface(const ArSurface& surface);
+  void ChangeOutlineViewers(int by);
 
   bool paused_ = false;
   std::vector<ArSurface> surfaces_;
+  std::vector<engine::Handle<engine::GameObject>> outlines_;
+  int outlineViewers_ = 0;
+};
+
+// Shows the found surfaces' outlines while its object is active: put it on what the player
+// places the belt with, so that the dots go once the belt stands.
+class ShowSurfaceOutlines : public engine::Component {
+ public:
+  engine::Handle<ARSession> Session;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Handle<ARSession> counted_;  // the session this one counts itself in, while enabled
 };
 
 }  // namespace platform
