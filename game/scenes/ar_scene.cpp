@@ -207,7 +207,7 @@ Tutorial BuildTutorial(engine::Scene& scene, GameObject& marker, platform::ARSes
 
   // The hint of the step on show, in a box at the top left.
   engine::Image& hint =
-      UIBuilder::CreatePanel(root, "PlacementText", At({0, 1}, {36, -36}, {760, 230}), kPanel);
+      UIBuilder::CreatePanel(root, "PlacementText", At({0, 1}, {36, -36}, {880, 230}), kPanel);
   hint.raycastTarget = false;
   engine::Transform& h = hint.transform();
   auto& belts = canvas.gameObject().AddComponent<ARBeltController>();
@@ -224,38 +224,39 @@ Tutorial BuildTutorial(engine::Scene& scene, GameObject& marker, platform::ARSes
   for (auto* image : {&belts.MoveSidesImage, &belts.MoveUpDownImage, &belts.PinchImage, &belts.RotateImage})
     (*image)->SetActive(false);
   engine::Text& indicator =
-      Label(h, "IndicatorText", "", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {115, 0}, {-250, -20}}, 50);
+      Label(h, "IndicatorText", "", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {115, 0}, {-250, -20}}, 46);
   indicator.alignment = engine::TextAnchor::MiddleLeft;
   belts.IndicatorText = engine::Handle<engine::Text>(&indicator);
   hint.gameObject().SetActive(false);
   t.belts = &belts;
 
-  // The steps along the bottom: four badges joined by lines, the Next button at the right.
-  engine::RectTransform& panel =
-      UIBuilder::CreateRect(root, "PlacementPanel", At({0.5f, 0}, {0, 30}, {1800, 330}));
+  // The steps at the top right: four badges joined by lines. Next at the bottom right, with the
+  // belt's adjustment pad above it; the middle of the picture stays clear for the belt.
+  engine::RectTransform& panel = UIBuilder::CreateRect(root, "PlacementPanel", UILayout::Fill());
   engine::Transform& p = panel.transform();
   auto& progression = canvas.gameObject().AddComponent<ProgressionController>();
   progression.PlacementCanvas = engine::Handle<GameObject>(&canvas.gameObject());
   progression.PlaceButtonBackgrounds = {"step_place_current", "step_place_ahead", "step_place_done"};
   progression.MiddleButtonBackgrounds = {"step_middle_current", "step_middle_ahead", "step_middle_done"};
   progression.RotationButtonBackgrounds = {"step_rotate_current", "step_rotate_ahead", "step_rotate_done"};
+  engine::Transform& row = UIBuilder::CreateRect(p, "Steps", At({1, 1}, {-36, -36}, {960, 230})).transform();
   const char* names[] = {"Place", "Move", "Scale", "Rotate"};
   engine::Handle<engine::Button>* buttons[] = {&progression.Place, &progression.Move, &progression.Scale,
                                                &progression.Rotate};
-  const float stepX0 = -780, stepGap = 230, stepY = 40;
+  engine::Handle<engine::Image>* lines[] = {&progression.LineImagePlaceMove, &progression.LineImageMoveScale,
+                                            &progression.LineImageScaleRotate};
+  const float stepGap = 240, badge = 140;
   for (int i = 0; i < 3; ++i) {
     engine::Image& line = UIBuilder::CreatePanel(
-        p, std::string("Line") + std::to_string(i),
-        At({0.5f, 0}, {stepX0 + (i + 0.5f) * stepGap, stepY + 65}, {130, 14}), Color::White());
+        row, std::string("Line") + std::to_string(i),
+        At({0, 1}, {60 + badge + i * stepGap, -78}, {stepGap - badge, 14}), Color::White());
     line.raycastTarget = false;
     line.color = line.color.WithAlpha(0.5f);
-    engine::Handle<engine::Image>* lines[] = {
-        &progression.LineImagePlaceMove, &progression.LineImageMoveScale, &progression.LineImageScaleRotate};
     *lines[i] = engine::Handle<engine::Image>(&line);
   }
   for (int i = 0; i < 4; ++i) {
-    engine::Button& step = UIBuilder::CreateButton(p, names[i], names[i],
-                                                   At({0.5f, 0}, {stepX0 + i * stepGap, stepY}, {140, 140}));
+    engine::Button& step =
+        UIBuilder::CreateButton(row, names[i], names[i], At({0, 1}, {60 + i * stepGap, -15}, {badge, badge}));
     step.GetComponent<engine::Image>()->sprite = "step_middle_ahead";
     // The caption sits under the badge.
     engine::Text* caption = step.caption();
@@ -271,7 +272,7 @@ Tutorial BuildTutorial(engine::Scene& scene, GameObject& marker, platform::ARSes
     *buttons[i] = engine::Handle<engine::Button>(&step);
   }
   engine::Button& next = Control(
-      p, "Play", ProgressionController::kNextText, At({0.5f, 0}, {760, 60}, {300, 130}), [] {}, kAccent, 60);
+      p, "Play", ProgressionController::kNextText, At({1, 0}, {-60, 60}, {390, 140}), [] {}, kAccent, 64);
   next.onClick.RemoveAllListeners();
   progression.Play = engine::Handle<engine::Button>(&next);
 
@@ -281,16 +282,17 @@ Tutorial BuildTutorial(engine::Scene& scene, GameObject& marker, platform::ARSes
     const char* name;
     const char* caption;
     void (ARBeltController::*step)();
+    Vector2 at;
   };
-  const Adjust adjusts[] = {{"TurnLeft", "\u21BA", &ARBeltController::RotateLeft},
-                            {"NudgeLeft", "\u25C0", &ARBeltController::MoveRight},
-                            {"NudgeAway", "\u25B2", &ARBeltController::MoveDown},
-                            {"NudgeNear", "\u25BC", &ARBeltController::MoveUp},
-                            {"NudgeRight", "\u25B6", &ARBeltController::MoveLeft},
-                            {"TurnRight", "\u21BB", &ARBeltController::RotateRight}};
-  for (int i = 0; i < 6; ++i)
-    Control(p, adjusts[i].name, adjusts[i].caption, At({0.5f, 0}, {20 + i * 125.0f, 220}, {110, 100}),
-            [handle = engine::Handle<ARBeltController>(&belts), step = adjusts[i].step] {
+  const Adjust adjusts[] = {{"TurnLeft", "\u21BA", &ARBeltController::RotateLeft, {-130, 255}},
+                            {"NudgeAway", "\u25B2", &ARBeltController::MoveDown, {0, 255}},
+                            {"TurnRight", "\u21BB", &ARBeltController::RotateRight, {130, 255}},
+                            {"NudgeLeft", "\u25C0", &ARBeltController::MoveRight, {-130, 130}},
+                            {"NudgeNear", "\u25BC", &ARBeltController::MoveUp, {0, 130}},
+                            {"NudgeRight", "\u25B6", &ARBeltController::MoveLeft, {130, 130}}};
+  for (const Adjust& a : adjusts)
+    Control(next.transform(), a.name, a.caption, At({0.5f, 1}, a.at, {110, 110}),
+            [handle = engine::Handle<ARBeltController>(&belts), step = a.step] {
               if (ARBeltController* b = handle.get()) (b->*step)();
             });
   t.progression = &progression;
