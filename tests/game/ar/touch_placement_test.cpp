@@ -45,8 +45,8 @@ TEST_F(TouchPlacement, TheSceneStartsScanningWithTheWarningUpAndTheBeltHidden) {
   EXPECT_EQ(analytics->initializeCount, 1);
   EXPECT_TRUE(log.Contains("Analytics initialised", engine::LogLevel::Info));
   ASSERT_EQ(analytics->events.size(), 1u);
-  EXPECT_EQ(analytics->events[0], (platform::RecordingAnalytics::Event{platform::ProgressionStatus::Complete,
-                                                                         "OnGameStarted"}));
+  EXPECT_EQ(analytics->events[0],
+            (platform::RecordingAnalytics::Event{platform::ProgressionStatus::Complete, "OnGameStarted"}));
   EXPECT_EQ(manager->PlacementText->text, "Scan your environment for a game surface");
   EXPECT_TRUE(manager->ScanImage->gameObject().activeSelf());
   EXPECT_FALSE(manager->PlayButton->gameObject().activeSelf());
@@ -153,7 +153,8 @@ TEST_F(TouchPlacement, PlayPlacesTheBeltAndBringsInTheScreensOnceThenShowsThemAg
   EXPECT_TRUE(manager->hasReset);
   EXPECT_EQ(ScenesNamed("UI"), 1);
   ASSERT_NE(UIManager::Instance, nullptr);
-  EXPECT_NEAR(ConveyorBeltManager::Instance->transform().position().z, 0.3f, 0.01f) << "the belt stands there";
+  EXPECT_NEAR(ConveyorBeltManager::Instance->transform().position().z, 0.3f, 0.01f)
+      << "the belt stands there";
 
   // The UI manager's reposition button hides it and goes back to scanning.
   UIManager::Instance->gameObject().SetActive(false);
@@ -257,7 +258,8 @@ TEST_F(TrackingWatch, AWatchWhoseManagerIsGoneEndsQuietly) {
   StandAt(30);
   e.RunGameSeconds(3);
   EXPECT_EQ(spy->trackingLost, 0);
-  for (const engine::LogLine& line : log.Lines()) EXPECT_EQ(line.text.find("task"), std::string::npos) << line.text;
+  for (const engine::LogLine& line : log.Lines())
+    EXPECT_EQ(line.text.find("task"), std::string::npos) << line.text;
 }
 
 TEST_F(TrackingWatch, TheReadoutShowsTheDistance) {

@@ -173,7 +173,8 @@ TEST_F(SimulatedTrackerTest, KeysWalkThePhoneAndTheRightButtonTurnsItInsideTheRo
 
   input.PressKey(engine::KeyCode::E);
   e.RunGameSeconds(10);
-  EXPECT_LT(camera->transform().position().y, simulated().room().floorCenter.y + simulated().room().ceilingHeight);
+  EXPECT_LT(camera->transform().position().y,
+            simulated().room().floorCenter.y + simulated().room().ceilingHeight);
 }
 
 TEST(ArTrackerFactory, NamesPickTheBackendAndAnUnknownOneFindsNothing) {
