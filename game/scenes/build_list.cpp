@@ -18,6 +18,7 @@
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/persistent_scene.h"
+#include "game/scenes/placement_looks.h"
 #include "game/scenes/prop_templates.h"
 
 namespace game::scenes {
@@ -68,6 +69,8 @@ void RegisterTemplates(engine::Templates& templates) {
 void RegisterGameLooks(engine::Engine& engine) {
   RegisterGameMeshes(engine.Module<engine::MeshRecipes>());
   RegisterGameSprites(engine.Module<engine::SpriteRecipes>());
+  RegisterPlacementMeshes(engine.Module<engine::MeshRecipes>());
+  RegisterPlacementSprites(engine.Module<engine::SpriteRecipes>());
 }
 
 void InstallGameScenes(engine::Engine& engine) {
