@@ -14,6 +14,7 @@
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/persistent_scene.h"
+#include "game/scenes/player_object_template.h"
 #include "game/scenes/prop_templates.h"
 
 namespace game::scenes {
@@ -59,6 +60,7 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
+  RegisterPlayerObjectTemplate(templates);
 }
 
 void InstallGameScenes(engine::Engine& engine) {
