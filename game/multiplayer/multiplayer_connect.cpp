@@ -161,9 +161,13 @@ void MultiplayerConnect::OnClientFailedToConnect(platform::DisconnectCause cause
 void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause) {
   engine::Log::Error("Disconnected");
   // The room went with the connection. A game in progress goes on: the watch tells the player.
-  StopJoinRoomTimeout();
   isInRoom = false;
   joinedRoom = false;
+  // A join on its way will never be answered: its screen hears so rather than waiting on.
+  if (JoinRoomTimeout) {
+    StopJoinRoomTimeout();
+    Run(onFailedToJoinRoom, std::string("The connection to the room service was lost."));
+  }
 }
 
 // ---- rooms ----
@@ -203,7 +207,11 @@ void MultiplayerConnect::JoinExistentRoom(const std::string& roomName, std::stri
   const bool asked = client_->JoinRoom(roomName, std::move(password));
   password.clear();
   if (!asked) {
-    Run(onFailedToJoinRoom, std::string("Not connected to the room service."));
+    const platform::RoomClientState state = client_->state();
+    Run(onFailedToJoinRoom,
+        std::string(state == platform::RoomClientState::Joining ? "The last join is still unanswered."
+                    : client_->InRoom()                         ? "Leave the current room first."
+                                                                : "Not connected to the room service."));
     return;
   }
   StopJoinRoomTimeout();
