@@ -242,31 +242,82 @@ class MultiplayerFixture : public LevelFixture {
     return p;
   }
 
-  // Sends a call and waits until the game has received it (its own client reports it).
+  // Sends a call and waits until the game has received it from that sender.
   void SendAndDeliver(OtherPlayer& from, const std::string& name,
                       std::vector<platform::RemoteValue> args = {}) {
-    const int before = received;
+    const int actor = from->LocalActorNumber();
+    auto count = [&] {
+      int n = 0;
+      for (const auto& [sender, call] : received) n += sender == actor && call == name;
+      return n;
+    };
+    const int before = count();
     ASSERT_TRUE(from.Send(name, std::move(args))) << name;
-    ASSERT_TRUE(Deliver([&] { return received > before; })) << name << " did not arrive";
+    ASSERT_TRUE(Deliver([&] { return count() > before; })) << name << " did not arrive";
   }
   // ConnectToServer resets the lobby action: this goes in after it.
   void CountLobbyJoins() {
     lobbyJoins = 0;
     net->onJoinedLobby = [this] { ++lobbyJoins; };
   }
-  // Counts the calls the game's client receives, before its network view handles them.
+  // Records the calls the game's client receives (its own coming back too), before its network
+  // view handles them.
   void CountReceivedCalls() {
-    net->client()->OnRemoteCallReceived = [this](const platform::RemoteCallInfo&) { ++received; };
+    net->client()->OnRemoteCallReceived = [this](const platform::RemoteCallInfo& call) {
+      received.emplace_back(call.senderActor, call.name);
+    };
+  }
+
+  // ---- a game in a room ----
+
+  // Mia made the room and is its master; this game is Ann, the second player; Cid came third.
+  void InGameAsSecondPlayer() {
+    GameAssets::Current().IsSinglePlayer->Value = false;
+    mia = &OtherCreates("Mia", "Game");
+    Connect("Ann");
+    JoinRoomAndWait("Game");
+    cid = &OtherJoins("Cid", "Game");
+    ASSERT_TRUE(Deliver([&] { return net->PlayerNames().size() == 3; }));
+    CountReceivedCalls();
+    SendAndDeliver(*mia, "LoadLevel", {true});
+    ASSERT_TRUE(net->IsInGame());
+    ASSERT_EQ(recorded.Count("StartMultiplayerAsNonMaster"), 1);
+  }
+  // This game made the room and is its master; Cid joined it.
+  void InGameAsMaster() {
+    GameAssets::Current().IsSinglePlayer->Value = false;
+    Connect("Ann");
+    CreateRoom("Game");
+    cid = &OtherJoins("Cid", "Game");
+    ASSERT_TRUE(Deliver([&] { return net->PlayerNames().size() == 2; }));
+    CountReceivedCalls();
+    net->StartMultiplayer();
+    ASSERT_TRUE(net->IsInGame());
+    ASSERT_EQ(recorded.Count("StartMultiplayerAsMaster"), 1);
+  }
+
+  bool Rejected(const std::string& call, int sender, const std::string& why) {
+    return log.Contains(
+        "MultiplayerConnect: ignored \"" + call + "\" from player " + std::to_string(sender) + ": " + why,
+        engine::LogLevel::Warning);
+  }
+
+  engine::GameObject& PropTagged(SmashStageType type, const std::string& tag) {
+    for (engine::Transform* child : Stage(type).transform().children())
+      if (child->gameObject().CompareTag(tag)) return child->gameObject();
+    throw std::runtime_error("no prop tagged " + tag);
   }
 
   static constexpr double kJoinTimer = 60;
 
+  OtherPlayer* mia = nullptr;
+  OtherPlayer* cid = nullptr;
   std::function<void()> alsoService;  // a test's own server, serviced while waiting
   std::unique_ptr<rooms::RoomServer> server;
   std::vector<std::unique_ptr<OtherPlayer>> others;
   MultiplayerConnect* net = nullptr;
   RecordedRoomUi recorded;
-  int received = 0;
+  std::vector<std::pair<int, std::string>> received;  // (sender, call name)
   int lobbyJoins = 0;
 };
 
