@@ -298,10 +298,26 @@ TEST_F(Calls, EachPlayersMarkerFollowsItsCameraOnTheOthersScreensAndGoesWithTheG
   EXPECT_EQ(copy.transform().position(), cameraAt);
 
   engine::Handle<engine::GameObject> copyHandle(&copy);
+  engine::Handle<engine::GameObject> markerHandle(marker);
   net->DoGameOver();
   e.Step();
-  EXPECT_FALSE(engine::Handle<engine::GameObject>(marker)) << "the game over takes this player's marker";
+  EXPECT_FALSE(markerHandle) << "the game over takes this player's marker";
   ASSERT_TRUE(e.RunUntil([&] { return !copyHandle; }, 1 << 20)) << "and every other peer's copy of it";
+}
+
+TEST_F(Calls, AMasterWhoseConnectionDropsPlaysItsGameToTheEndAlone) {
+  InGameAsMaster();
+  server->Stop();
+  ASSERT_TRUE(Deliver([&] { return log.Contains("Disconnected", engine::LogLevel::Error); }));
+  EXPECT_FALSE(net->isInRoom);
+  EXPECT_TRUE(net->IsMasterClient()) << "it still runs its own game";
+  net->UpdateTimerHUDText(12.0f);
+  EXPECT_EQ(ui->times, (std::vector<float>{12.0f}));
+  net->DoGameOver();
+  EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1) << "the game reaches its end screen";
+  EXPECT_FALSE(net->IsMasterClient());
+  net->UpdateTimerHUDText(11.0f);
+  EXPECT_EQ(ui->times.size(), 1u) << "after its game nothing runs any more";
 }
 
 }  // namespace
