@@ -19,6 +19,7 @@
 #include "game/scenes/level_scene.h"
 #include "game/scenes/persistent_scene.h"
 #include "game/scenes/placement_looks.h"
+#include "game/scenes/player_object_template.h"
 #include "game/scenes/prop_templates.h"
 
 namespace game::scenes {
@@ -64,6 +65,7 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
+  RegisterPlayerObjectTemplate(templates);
 }
 
 void RegisterGameLooks(engine::Engine& engine) {
