@@ -137,6 +137,25 @@ void Burst(Painter& p, Rgba c) {
   p.Fill(Circle(0.5f, 0.52f, 0.12f), c);
 }
 
+// A loudspeaker on a round tile; with sound on two waves come out of it, with sound off a red cross.
+void Speaker(Painter& p, bool on) {
+  p.Fill(Circle(0.5f, 0.5f, 0.47f), {0.12f, 0.15f, 0.2f, 0.92f});
+  p.Fill(RingShape(0.5f, 0.5f, 0.44f, 0.02f), {1, 1, 1, 0.9f});
+  p.Fill(RoundBox(0.32f, 0.5f, 0.07f, 0.09f, 0.015f), kWhite);
+  for (float t = 0; t <= 1.0f; t += 0.05f) {
+    float h = 0.09f + 0.12f * t;
+    p.Fill(RoundBox(0.39f + 0.12f * t, 0.5f, 0.03f, h, 0.0f), kWhite);
+  }
+  if (on) {
+    p.Fill(Arc(0.5f, 0.5f, 0.12f, 0.025f, 0.75f, 2.4f), kWhite);
+    p.Fill(Arc(0.5f, 0.5f, 0.22f, 0.025f, 0.65f, 2.5f), kWhite);
+  } else {
+    const Rgba red{0.95f, 0.25f, 0.22f, 1};
+    p.Fill(Segment(0.62f, 0.4f, 0.78f, 0.6f, 0.03f), red);
+    p.Fill(Segment(0.78f, 0.4f, 0.62f, 0.6f, 0.03f), red);
+  }
+}
+
 }  // namespace
 
 SpriteImage SpriteLibrary::Paint(std::string_view name) {
@@ -155,6 +174,8 @@ SpriteImage SpriteLibrary::Paint(std::string_view name) {
     p.Fill(RingShape(0.5f, 0.5f, 0.43f, 0.018f), {1, 1, 1, 0.3f});
     p.Fill(RingShape(0.5f, 0.5f, 0.29f, 0.016f), {1, 1, 1, 0.38f});
     p.Fill(RingShape(0.5f, 0.5f, 0.12f, 0.03f), {1, 1, 1, 0.5f});
+  } else if (name == "sound_on" || name == "sound_off") {
+    Speaker(p, name == "sound_on");
   } else if (name == "spinner") {
     for (int i = 0; i < 12; ++i) {
       float a0 = i * 2 * kPi / 12;

@@ -1,6 +1,6 @@
-// The UI's sprites by name, painted in code: the throw button, the tap hint, the busy spinner and
-// the stage thumbnails. Any other name gets a plain rounded tile, so a new sprite shows up as a
-// tinted shape instead of nothing.
+// The UI's sprites by name, painted in code: the throw button, the tap hint, the busy spinner, the
+// stage thumbnails and the sound switch's two pictures. Any other name gets a plain rounded tile,
+// so a new sprite shows up as a tinted shape instead of nothing.
 #pragma once
 
 #include <cstdint>

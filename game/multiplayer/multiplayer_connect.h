@@ -3,9 +3,12 @@
 // as it does for any client outside a room.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace game {
 
@@ -17,8 +20,47 @@ class MultiplayerConnect : public engine::Component {
   static inline MultiplayerConnect* Instance = nullptr;
 
   bool isInRoom = false;
+  bool MasterConnected = false;
+
+  // What the UI manager installs when it starts, so that room events turn into screen changes.
+  std::function<void()> StartMultiplayerAsMaster;
+  std::function<void()> StartMultiplayerAsNonMaster;
+  std::function<void()> OnChangeUI;
+  std::function<void(int)> UpdateNumberOfPlayers;
+  std::function<void(bool isMultiplayer)> GameOverAction;
+  std::function<void(const std::string& owner, bool isOwner)> OnRetryButtonPressed;
+  std::function<void()> UpdateScoreUI;
+  std::function<void()> OnLeftRoomRPC;
 
   bool IsMasterClient() const { return false; }
+
+  // The room service. This client has no connection yet: a connect attempt fails on the next frame
+  // with the refusal the player sees, and room requests are refused the same way.
+  virtual void ConnectToServer(const std::string& userName, int regionCode, std::function<void()> onSuccess,
+                               std::function<void(const std::string&)> onFailure);
+  void SetRegion(int regionCode) { region = regionCode; }
+  bool IsConnected() const { return false; }
+  void Disconnect() {}
+  std::string CurrentRoomName() const { return {}; }
+  std::vector<std::string> OpenRoomNames() const { return {}; }
+  virtual void CreateNewRoom(const std::string& roomName, const std::string& password,
+                             std::function<void(const std::string& owner, bool isOwner)> onSuccess,
+                             std::function<void(const std::string&)> onFailure);
+  virtual void JoinExistentRoom(const std::string& roomName, const std::string& password,
+                                std::function<void(const std::string& owner, bool isOwner)> onSuccess,
+                                std::function<void(const std::string&)> onFailure);
+  virtual void DoLeaveRoom();
+  // Game start, stages and the master's heartbeat in a room.
+  virtual void StartMultiplayer();
+  virtual void SendMasterConnected();
+  virtual void CheckForConnection();
+  virtual void StartGame(int stageCode);
+  virtual void LoadNextStage(int stageCode);
+  virtual void ChangeUI();
+  virtual void CloseSummaryScreen();
+  // Creates a template for every player of the room; null outside a room.
+  virtual engine::GameObject* InstantiateForAll(const std::string& templateName, engine::Vector3 position,
+                                                engine::Quaternion rotation);
 
   virtual void StartSmashStage(int smashStageID);
   virtual void UpdateLeaveText(int goodPropsLeft, int goodPropsType);
@@ -47,6 +89,8 @@ class MultiplayerConnect : public engine::Component {
   void IncrementScoreRPC(int value);
   virtual void IncreaseConveyorSpeed();
   virtual void DoGameOver();
+
+  int region = 0;
 
   void Awake() override { Instance = this; }
   void OnDestroy() override {

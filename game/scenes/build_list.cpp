@@ -13,6 +13,7 @@
 #include "game/scenes/game_screens_builder.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/scenes/persistent_scene.h"
 #include "game/scenes/prop_templates.h"
 
@@ -59,6 +60,7 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
+  RegisterMenuTemplates(templates);
 }
 
 void InstallGameScenes(engine::Engine& engine) {

@@ -11,6 +11,7 @@
 #include "game/multiplayer/room_name_generator.h"
 #include "game/session/sound_manager.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 
 namespace game {
 
@@ -157,8 +158,8 @@ UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
   engine::Handle<UIPopup> self(this);
   return SetPrimary("Confirm", [self, onComplete = std::move(onComplete)] {
     if (!self) return;
-    if (UIManager::Instance)
-      UIManager::Instance->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), self->GetInputText());
+    if (UIManager* ui = UIManager::Instance; ui && ui->DoCreateRoom)
+      ui->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), self->GetInputText());
     if (auto* field = self->InputField.get()) field->SetText("");
     if (onComplete) onComplete();
     SetOn(self->InputField, false);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "player_data_sandbox.h"
 
 namespace app {
 namespace {
 
 TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   AutoplayResult first = PlayAutoplayGame(1, false);
   ASSERT_TRUE(first.finished);
   EXPECT_GE(first.stages, 2);
@@ -23,6 +25,7 @@ TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
 
 TEST(Autoplay, RandomTapsScoreLessThanAiming) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   int bot = 0, random = 0;
   for (uint64_t seed = 1; seed <= 3; ++seed) {
     AutoplayResult aimed = PlayAutoplayGame(seed, false);

@@ -23,6 +23,7 @@
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 
 namespace game {
 namespace {
@@ -179,13 +180,12 @@ TEST_F(PopupTest, ButtonsRunTheirLatestActionThenClick) {
 }
 
 TEST_F(PopupTest, PasswordConfirmCreatesARoomAndClearsTheInput) {
-  struct RecordingUI : UIManager {
+  struct Recorder {
     std::vector<std::pair<std::string, std::string>> rooms;
-    void DoCreateRoom(const std::string& name, const std::string& password) override {
-      rooms.emplace_back(name, password);
-    }
+  } recorder;
+  w.ui->DoCreateRoom = [&](const std::string& name, const std::string& password) {
+    recorder.rooms.emplace_back(name, password);
   };
-  auto& recorder = engine::GameObject::Create("RecordingUI").AddComponent<RecordingUI>();
   RoomNameGenerator::VerbList = {"Jumping"};
   RoomNameGenerator::NounList = {"Cans"};
   bool completed = false;
@@ -209,8 +209,8 @@ TEST_F(PopupTest, PasswordConfirmCreatesARoomAndClearsTheInput) {
 
 TEST_F(PopupTest, ShowIsRefusedWhileTheMainMenuIsVisible) {
   engine::GameObject& menuObject = engine::GameObject::Create("MainMenu");
-  auto& menu = menuObject.AddComponent<UIBaseScreen>();
-  w.ui->MainMenuScreen = engine::Handle<UIBaseScreen>(&menu);
+  auto& menu = menuObject.AddComponent<UIMenu>();
+  w.ui->MainMenuScreen = engine::Handle<UIMenu>(&menu);
   p->Hide();
   engine::LogCapture log;
   int done = 0;
