@@ -5,6 +5,7 @@
 #include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/task.h"
@@ -15,6 +16,8 @@
 #include "game/services/leaderboard_handler.h"
 #include "platform/accounts/account_service.h"
 #include "platform/accounts/account_services_setup.h"
+#include "platform/ads/ads.h"
+#include "platform/ads/ads_factory.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
 #include "platform/gameservices/game_services.h"
@@ -25,6 +28,7 @@ namespace app {
 
 namespace {
 std::unique_ptr<AutoplayBot> gBot;
+bool gQuitWhenBotIsDone = false;            // a live window closes once the bot has played its games
 platform::AccountServerEndpoint gAccounts;  // owns the game's own server when there is one
 
 // Accounts, sign-in and the leaderboard; without them the game is played offline.
@@ -72,9 +76,14 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   }
   platform::Analytics::Install(platform::MakeAnalyticsService());
   platform::Analytics::Initialize();
-  if (options.autoplay) gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90);
+  platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
+  if (options.autoplay) {
+    gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90, options.games);
+    // Screenshot and bench runs end after their frames; the bot then waits at the main menu.
+    gQuitWhenBotIsDone = options.screenshotPath.empty() && options.benchFrames == 0;
+  }
   StartAccountServices(options);
-  if (!StartSingleplayerGame(engine)) {
+  if (!StartAtMainMenu(engine)) {
     engine::Log::Error("The game's screens did not come up");
     return false;
   }
@@ -83,7 +92,9 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
 }
 
 void BeforeDesktopFrame(engine::Engine&) {
-  if (gBot && !gBot->GameOver()) gBot->Act();
+  if (!gBot) return;
+  if (!gBot->Done()) return gBot->Act();
+  if (gQuitWhenBotIsDone) engine::Application::Quit();
 }
 
 void EndDesktopGame() {

@@ -1,5 +1,5 @@
-// What the window shows at start: the game's scenes, straight into a single-player game (the
-// menus come later), or the renderer's showcase scene with --demo.
+// What the window shows at start: the game's scenes up to the main menu, or the renderer's
+// showcase scene with --demo, or the gyroscope rig with --gyro-rig.
 #pragma once
 
 #include "apps/sortsmash/app_options.h"
@@ -10,7 +10,7 @@ class Engine;
 
 namespace app {
 
-// Loads the first scene and starts the game. Returns false (and logs why) when it cannot.
+// Loads the first scene and brings up the main menu. Returns false (and logs why) when it cannot.
 bool StartDesktopGame(engine::Engine& engine, const AppOptions& options);
 // Called before every frame: what the desktop adds to the game's own input (the autoplay bot).
 void BeforeDesktopFrame(engine::Engine& engine);

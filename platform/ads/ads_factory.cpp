@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/storage/settings.h"
 
 namespace platform {
 
@@ -23,6 +24,15 @@ std::shared_ptr<AdvertisingService> MakeAdvertisingService(std::string_view back
   if (backend != "none")
     engine::Log::Warning("Unknown advertising backend '" + std::string(backend) + "'; using none");
   return std::make_shared<NoAdvertising>();
+}
+
+std::shared_ptr<AdvertisingService> MakeConfiguredAdvertisingService() {
+  const engine::Settings& settings = engine::Settings::Instance();
+  HouseAdvertOptions options;
+  options.countdownSeconds =
+      settings.GetFloat("ads.countdownSeconds", static_cast<float>(options.countdownSeconds));
+  if (!(options.countdownSeconds >= 0)) options.countdownSeconds = 0;
+  return MakeAdvertisingService(settings.GetString("ads.backend", "house"), options);
 }
 
 }  // namespace platform

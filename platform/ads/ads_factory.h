@@ -13,5 +13,8 @@ namespace platform {
 
 std::shared_ptr<AdvertisingService> MakeAdvertisingService(std::string_view backend,
                                                            HouseAdvertOptions options = {});
+// The backend the settings name ("ads.backend", default "house"), with the card's countdown from
+// "ads.countdownSeconds".
+std::shared_ptr<AdvertisingService> MakeConfiguredAdvertisingService();
 
 }  // namespace platform
