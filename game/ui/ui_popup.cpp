@@ -44,8 +44,11 @@ std::string UIPopup::FormatGeneral(float value) {
 }
 
 void UIPopup::Start() {
-  SetOn(WaitingSpinner, true);
-  SetOn(ButtonSecondary, false);
+  // The first frame's default look; a dialog laid out before that frame keeps its own buttons.
+  if (!buttonsLaidOut_) {
+    SetOn(WaitingSpinner, true);
+    SetOn(ButtonSecondary, false);
+  }
   // The buttons may outlive the popup in a scene being torn down, so they hold a handle.
   engine::Handle<UIPopup> self(this);
   if (auto* b = ButtonPrimary.get())
@@ -92,6 +95,7 @@ UIPopup& UIPopup::SetPrimary(const std::string& text, Action onClick) {
 }
 
 UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
+  buttonsLaidOut_ = true;
   OnSecondary = std::move(onClick);
   SetCaption(ButtonSecondary, text);
   SetOn(ButtonSecondary, true);
@@ -101,6 +105,7 @@ UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
 }
 
 UIPopup& UIPopup::SetSingleOption(bool singleOption) {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, !singleOption);
   SetOn(WaitingSpinner, false);
@@ -109,6 +114,7 @@ UIPopup& UIPopup::SetSingleOption(bool singleOption) {
 }
 
 UIPopup& UIPopup::SetWaitingSingleOption() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, false);
   SetOn(WaitingSpinner, true);
@@ -117,6 +123,7 @@ UIPopup& UIPopup::SetWaitingSingleOption() {
 }
 
 UIPopup& UIPopup::SetNoButton() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, false);
   SetOn(ButtonSecondary, false);
   SetOn(WaitingSpinner, false);
@@ -124,6 +131,7 @@ UIPopup& UIPopup::SetNoButton() {
 }
 
 UIPopup& UIPopup::SetWaitingMode() {
+  buttonsLaidOut_ = true;
   engine::Log::Warning("SetWaitingMode");
   SetOn(WaitingSpinner, true);
   SetOn(ButtonPrimary, false);
@@ -167,6 +175,7 @@ UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
 }
 
 UIPopup& UIPopup::DisableAllElements() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, false);
   SetOn(ButtonSecondary, false);
   SetOn(ContentLabel, false);

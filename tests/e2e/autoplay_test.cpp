@@ -45,6 +45,10 @@ TEST(Autoplay, TheFlagTakesNoValueOrRandom) {
   EXPECT_EQ(random.options.seed, 4u);
   EXPECT_FALSE(ParseAppOptions({"--autoplay=fast"}).error.empty());
   EXPECT_FALSE(ParseAppOptions({"--headless=yes"}).error.empty());
+  EXPECT_EQ(ParseAppOptions({"--autoplay", "--games", "3"}).options.games, 3);
+  EXPECT_EQ(ParseAppOptions({"--autoplay"}).options.games, 1);
+  for (const char* bad : {"0", "-1", "two", "1001"})
+    EXPECT_FALSE(ParseAppOptions({"--games", bad}).error.empty()) << bad;
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
 #include "game/multiplayer/room_name_generator.h"
+#include "game/scenes/game_screens_builder.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -222,6 +225,22 @@ TEST_F(PopupTest, ShowIsRefusedWhileTheMainMenuIsVisible) {
   p->Show([&] { ++done; });
   EXPECT_TRUE(p->IsVisible());
   EXPECT_EQ(done, 1);
+}
+
+TEST(Popup, ADialogLaidOutBeforeThePopupsFirstFrameKeepsBothButtons) {
+  ThrowingWorld w;
+  engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("Fresh");
+  UIPopup& fresh = scenes::BuildPopup(canvas.transform());
+  fresh.Hide();  // as the scene leaves it: its first frame is still to come
+  fresh.SetMessage("Rate us!", "")
+      .SetSecondary("Rate the game", nullptr)
+      .SetPrimary("Remind me later", nullptr);
+  fresh.SetSingleOption(false);
+  fresh.Show();
+  w.e.RunFrames(2);
+  EXPECT_TRUE(fresh.ButtonSecondary->gameObject().activeInHierarchy());
+  EXPECT_TRUE(fresh.ButtonPrimary->gameObject().activeInHierarchy());
+  EXPECT_FALSE(fresh.WaitingSpinner->gameObject().activeInHierarchy());
 }
 
 TEST(RoomNames, WordListsSplitAtLineFeedsOnly) {
