@@ -147,6 +147,8 @@ class Bot {
       screen_ = now;
       framesOnScreen_ = 0;
       screens.push_back(now);
+      engine::Log::Info("Autoplay: " + now + " at frame " +
+                        std::to_string(engine::Engine::Current()->time().frameCount));
       if (now == "EndGame" && !endSeen_) {
         endSeen_ = true;
         ++gamesFinished;

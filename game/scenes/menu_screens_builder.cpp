@@ -101,7 +101,7 @@ UIMenu& BuildMainMenu(engine::Transform& canvas) {
   title.bold = true;
   title.color = kTitleColor;
   menu.Description = Label(t, "Description", "Let the stage's material ride the belt. Smash the rest!",
-                           UILayout::Centered({0, 240}, {1500, 70}), kBodyFont);
+                           UILayout::Centered({0, 240}, {1600, 80}), 50);
   engine::Button& play = MenuButton(t, UIManager::kSingleplayerButton, "Play", {0, 90}, {640, 140});
   if (auto* image = play.GetComponent<engine::Image>()) image->color = kPlayColor;
   if (engine::Text* caption = play.caption()) caption->fontSize = 64;
