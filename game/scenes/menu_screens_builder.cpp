@@ -135,6 +135,10 @@ UIJoinRoom& BuildJoinRoomScreen(engine::Transform& canvas) {
   engine::Transform& t = screen.transform();
   Title(t, "Open rooms", 380);
   screen.Filter = Field(t, "Filter", "Filter by name", 270);
+  // Where the first row goes, under the rows: it shows only while no room is listed.
+  engine::Text& none =
+      Label(t, "NoRooms", "No open rooms right now", At({0.5f, 1}, {0, -350}, {1000, 100}), kBodyFont);
+  none.color = {0.75f, 0.78f, 0.82f, 1};
   engine::RectTransform& list =
       UIBuilder::CreateRect(t, "RoomListPanel", At({0.5f, 1}, {0, -350}, {1000, 480}));
   screen.RoomListPanel = engine::Handle<engine::GameObject>(&list.gameObject());
