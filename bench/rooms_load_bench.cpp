@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/rooms_load/load_players.h"
-#include "server/rooms/enet_library.h"
+#include "protocol/enet_library.h"
 #include "server/rooms/room_server.h"
 
 namespace {

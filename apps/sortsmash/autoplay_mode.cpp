@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/scenes/build_list.h"
@@ -357,9 +358,12 @@ bool StartAtMainMenu(engine::Engine& engine) {
     platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
   game::scenes::InstallGameScenes(engine);
   engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
-  // The belt is placed at once and the game's screens come in, as after a finished placement.
   engine.RunFrames(2);
-  if (!engine.scenes().GetSceneByName(game::scenes::kUISceneName) && !game::UIManager::Instance)
+  // The belt is placed at once in the middle of the table top (the origin) and the game's screens
+  // come in, as after a finished placement.
+  if (game::ARGamePlaneManager* placement = game::ARGamePlaneManager::Instance)
+    placement->PlaceWithoutScanning({0, 0, 0});
+  if (!game::UIManager::Instance)
     engine.scenes().LoadSceneNow(game::scenes::kUISceneName, engine::LoadSceneMode::Additive);
   engine.RunFrames(2);
   game::UIManager* ui = game::UIManager::Instance;

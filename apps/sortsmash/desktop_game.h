@@ -1,5 +1,6 @@
-// What the window shows at start: the game's scenes up to the main menu, or the renderer's
-// showcase scene with --demo, or the gyroscope rig with --gyro-rig.
+// What the window shows at start: the AR scene, where the player scans and places the belt before
+// the game's screens come in (with --autoplay the belt is placed at once and the bot starts from
+// the main menu), the gyroscope rig with --gyro-rig, or the renderer's showcase scene with --demo.
 #pragma once
 
 #include "apps/sortsmash/app_options.h"

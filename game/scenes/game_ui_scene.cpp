@@ -14,7 +14,6 @@
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
-#include "game/ui/safety_warning_popup.h"
 #include "game/ui/ui_create_account.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_join_room.h"
@@ -86,7 +85,6 @@ void BuildGameUIScene(engine::Scene& scene) {
   rate.ShowInterval = settings.GetInt("rate.showInterval", rate.ShowInterval);
   rate.URL = settings.GetString("rate.url");
 
-  scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
   scene.CreateGameObject("Gestures")
       .AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());
 }

@@ -32,7 +32,8 @@ struct HouseAdvert {
 
 // The game's own adverts, shown in turn.
 const HouseAdvert kAdverts[] = {
-    {"Sort it. Smash it.", "Let the stage's material ride, smash the rest, beat your best!", "thumb_good_Glass"},
+    {"Sort it. Smash it.", "Let the stage's material ride, smash the rest, beat your best!",
+     "thumb_good_Glass"},
     {"Every can counts", "Rinse it, squash it, put it in the metal bin.", "thumb_good_Metal"},
     {"Beat your best", "Clear a stage with no wrong item for the full time bonus.", "thumb_good_Plastic"},
 };

@@ -2,27 +2,16 @@
 
 #include <sodium.h>
 
-#include <cstdlib>
+#include "protocol/secret_text.h"
 
 namespace server {
-namespace {
-std::string ToHex(const unsigned char* data, size_t size) {
-  std::string hex(size * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), data, size);
-  hex.pop_back();
-  return hex;
-}
-void EnsureSodium() {
-  if (sodium_init() < 0) std::abort();  // no safe random numbers: nothing here can work
-}
-}  // namespace
 
 HashParams HashParams::ForTestsOnly() {
   return HashParams{crypto_pwhash_argon2id_OPSLIMIT_MIN, crypto_pwhash_argon2id_MEMLIMIT_MIN};
 }
 
 PasswordHasher::PasswordHasher(HashParams params) : params_(params) {
-  EnsureSodium();
+  protocol::EnsureSodium();
   dummyHash_ = Hash("not a password anyone has").value_or("");
 }
 
@@ -41,20 +30,6 @@ bool PasswordHasher::Verify(const std::string& encodedHash, const std::string& p
 
 void PasswordHasher::VerifyDummy(const std::string& password) const {
   Verify(dummyHash_, password);
-}
-
-std::string RandomHex(size_t bytes) {
-  EnsureSodium();
-  std::string raw(bytes, '\0');
-  randombytes_buf(raw.data(), raw.size());
-  return ToHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-}
-
-std::string SecretDigest(const std::string& secret) {
-  unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(secret.data()),
-                     secret.size(), nullptr, 0);
-  return ToHex(digest, sizeof digest);
 }
 
 }  // namespace server

@@ -5,7 +5,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "server/rooms/enet_library.h"
+#include "protocol/enet_library.h"
 #include "server/rooms/room_server.h"
 
 namespace rooms {

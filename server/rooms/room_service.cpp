@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "server/rooms/room_codec.h"
+#include "protocol/overloaded.h"
+#include "protocol/room_codec.h"
 
 namespace rooms {
 
@@ -22,7 +23,7 @@ bool SameSecret(std::string_view a, std::string_view b) {
 }
 
 bool IsClientMessage(const Message& m) {
-  return static_cast<uint8_t>(TypeOf(m)) < 64;
+  return IsClientMessageType(TypeOf(m));
 }
 
 size_t EncodedSize(const Properties& p) {
@@ -106,29 +107,32 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
 }
 
 void RoomService::Handle(Session& s, Message& m) {
-  if (auto* hello = std::get_if<Hello>(&m)) return OnHello(s, *hello);
-  if (std::holds_alternative<JoinLobby>(m)) return OnJoinLobby(s);
-  if (std::holds_alternative<LeaveLobby>(m)) {
-    if (!s.inLobby) return Drop(s, "left a lobby it was not in");
-    s.inLobby = false;
-    s.realm->lobby.erase(s.id);
-    return SendTo(s, LobbyLeft{});
-  }
-  if (auto* rename = std::get_if<SetPlayerName>(&m)) {
-    s.name = rename->name;
-    if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
-    return;
-  }
-  if (auto* create = std::get_if<CreateRoom>(&m)) return OnCreateRoom(s, *create);
-  if (auto* join = std::get_if<JoinRoom>(&m)) return OnJoinRoom(s, *join);
-  if (std::holds_alternative<LeaveRoom>(m)) {
-    if (!s.room) return Drop(s, "left a room it was not in");
-    return LeaveCurrentRoom(s, true);
-  }
-  if (auto* props = std::get_if<SetRoomProperties>(&m)) return OnSetProperties(s, *props);
-  if (auto* call = std::get_if<RemoteCall>(&m)) return OnRemoteCall(s, *call);
-  if (auto* inst = std::get_if<Instantiate>(&m)) return OnInstantiate(s, *inst);
-  if (auto* destroy = std::get_if<DestroyObject>(&m)) return OnDestroy(s, *destroy);
+  auto handlers = protocol::Overloaded{
+      [&](Hello& hello) { OnHello(s, hello); },
+      [&](JoinLobby&) { OnJoinLobby(s); },
+      [&](LeaveLobby&) {
+        if (!s.inLobby) return Drop(s, "left a lobby it was not in");
+        s.inLobby = false;
+        s.realm->lobby.erase(s.id);
+        SendTo(s, LobbyLeft{});
+      },
+      [&](SetPlayerName& rename) {
+        s.name = rename.name;
+        if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
+      },
+      [&](CreateRoom& create) { OnCreateRoom(s, create); },
+      [&](JoinRoom& join) { OnJoinRoom(s, join); },
+      [&](LeaveRoom&) {
+        if (!s.room) return Drop(s, "left a room it was not in");
+        LeaveCurrentRoom(s, true);
+      },
+      [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](RemoteCall& call) { OnRemoteCall(s, call); },
+      [&](Instantiate& inst) { OnInstantiate(s, inst); },
+      [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
+      [](ServerToClient auto&) {},  // OnReceive struck these already
+  };
+  std::visit(handlers, m);
 }
 
 void RoomService::OnHello(Session& s, Hello& m) {

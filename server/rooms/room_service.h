@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
 
 namespace rooms {
 

@@ -115,7 +115,6 @@ TEST_F(UISceneTest, TheScreensComeUpOnTheMainMenuWithBothARButtons) {
   for (const char* name : {UIManager::kSingleplayerButton, UIManager::kMultiplayerButton,
                            UIManager::kLeaderboardButton, UIManager::kQuitButton, UIManager::kSoundFXButton})
     EXPECT_TRUE(Reachable(ui->MainMenuScreen->FindButton(name))) << name;
-  EXPECT_EQ(dialogs->shown().size(), 1u) << "the safety warning";
 }
 
 TEST_F(UISceneTest, TheLoginScreensOwnButtonsLeadOn) {

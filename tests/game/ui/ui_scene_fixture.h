@@ -1,6 +1,6 @@
-// The game's screens as the player gets them: the AR scene with the belt, the persistent scene and
-// the real "UI" scene from the build list, loaded as the belt's placement loads it, on the virtual
-// clock. Taps go through the input simulator to whatever lies under the pointer. House adverts,
+// The game's screens as the player gets them: the AR scene with the belt placed, the persistent
+// scene and the real "UI" scene from the build list, loaded as the belt's placement loads it, on
+// the virtual clock. Taps go through the input simulator to whatever lies under the pointer. House adverts,
 // recorded analytics, native dialogs and web addresses, and player data in a fresh directory.
 #pragma once
 
@@ -63,14 +63,17 @@ class UISceneTest : public ::testing::Test {
     scenes::InstallGameScenes(e);
     e.scenes().LoadSceneNow(scenes::kARSceneIndex);
     e.RunFrames(2);
-    if (withAR) ar = &engine::GameObject::Create("ARGamePlaneManager").AddComponent<ARGamePlaneManager>();
+    // The belt placed at once, as a finished placement leaves it, then its screens.
+    ar = ARGamePlaneManager::Instance;
+    ASSERT_NE(ar, nullptr);
+    ar->PlaceWithoutScanning({0, 0, 0});
+    dialogs->Press("Okay");  // the safety warning of the AR scene
     BeforeTheScreens();
     e.scenes().LoadSceneNow(scenes::kUISceneName, engine::LoadSceneMode::Additive);
     e.RunFrames(2);
     ui = UIManager::Instance;
     ASSERT_NE(ui, nullptr);
     popup = ui->PopupScreen.get();
-    dialogs->Press("Okay");  // the safety warning
   }
   void TearDown() override {
     engine::Application::SetUrlOpener(nullptr);
@@ -133,7 +136,6 @@ class UISceneTest : public ::testing::Test {
   bool LevelLoaded() { return e.scenes().GetSceneByName(scenes::kLevelSceneName) != nullptr; }
   engine::GameObject* Advert() { return engine::Find("HouseAdvert"); }
 
-  bool withAR = true;
   engine::LogCapture log;
   testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
