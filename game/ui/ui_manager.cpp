@@ -335,19 +335,20 @@ void UIManager::ShowMainMenuPerAR() {
   SetButtonPerAR(RePositionConveyorButton);
 }
 
-void UIManager::ShowErrorThenMainMenu(const std::string& message) {
+void UIManager::ShowErrorThenMainMenu(const std::string& message, Action afterOK) {
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, message] {
+  PresentGameDialog([self, message, afterOK] {
     UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
     if (!popup) {
       if (self) self->ShowMainMenuPerAR();
       return;
     }
-    popup->SetMessage("Error", message).SetPrimary("OK", [self] {
+    popup->SetMessage("Error", message).SetPrimary("OK", [self, afterOK] {
       if (!self) return;
       self->DialogAnswered();
       HideScreen(self->PopupScreen);
       self->ShowMainMenuPerAR();
+      if (afterOK) afterOK();
     });
     popup->SetSingleOption(true);
     popup->Show();

@@ -151,7 +151,7 @@ class UIManager : public UIBaseScreen {
   void SetButtonPerAR(const engine::Handle<engine::Button>& button);
   void HideButton(const engine::Handle<engine::Button>& button);
   void ShowMainMenuPerAR();
-  void ShowErrorThenMainMenu(const std::string& message);
+  void ShowErrorThenMainMenu(const std::string& message, Action afterOK = nullptr);
 
   // Menu and room flows.
   void StartSingleplayerGame();

@@ -96,8 +96,10 @@ void UIManager::ConnectToRoomService() {
       [self](const std::string& message) {
         if (!self) return;
         StartTrackingWatch();
-        self->ShowErrorThenMainMenu(message);
-        self->SetButtonPerAR(self->DisableARButton);
+        // Back on the menu as after choosing to play offline: both AR buttons as AR allows.
+        self->ShowErrorThenMainMenu(message, [self] {
+          if (self) self->SetButtonPerAR(self->DisableARButton);
+        });
       });
 }
 

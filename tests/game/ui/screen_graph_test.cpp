@@ -140,6 +140,7 @@ TEST_F(UISceneTest, MultiplayerStopsAtTheRoomServiceAndComesBackToTheMenu) {
   Tap("OK");
   EXPECT_EQ(VisibleScreens(*ui), std::vector<std::string>{"main menu"});
   EXPECT_TRUE(ui->RePositionConveyorButton->gameObject().activeSelf());
+  EXPECT_TRUE(ui->DisableARButton->gameObject().activeSelf());
 }
 
 TEST_F(UISceneTest, TheARButtonsPlaceTheBeltAgainOrSwitchAROffForGood) {
