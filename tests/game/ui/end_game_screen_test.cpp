@@ -195,5 +195,21 @@ TEST_F(EndGameScreenTest, TheLeaderboardOpensOverTheScreenAndCloses) {
   EXPECT_EQ(counting->submitted, 0) << "looking at the board posts nothing";
 }
 
+TEST_F(EndGameScreenTest, TheMainMenusLeaderboardButtonPostsZeroAndOpensTheBoard) {
+  engine::Button* leaderboard = menu->FindButton(UIManager::kLeaderboardButton);
+  ASSERT_NE(leaderboard, nullptr);
+  leaderboard->Click();  // not signed in: nothing to show
+  e.RunFrames(30);
+  EXPECT_FALSE(view->visible);
+  EXPECT_EQ(counting->submitted, 0);
+
+  SignIn();
+  leaderboard->Click();
+  ASSERT_TRUE(RunUntil([&] { return view->visible && !view->entries.empty(); }));
+  EXPECT_EQ(counting->submitted, 1);
+  EXPECT_EQ(view->entries[0].score, 0) << "a score of 0 changes no one's best";
+  EXPECT_TRUE(menu->IsVisible());
+}
+
 }  // namespace
 }  // namespace game
