@@ -38,11 +38,20 @@ const std::vector<Flag>& Flags() {
          return std::string();
        }},
       {"--autoplay", nullptr,
-       "a bot plays one single-player game and prints its figures; =random taps at random", true,
+       "a bot plays single-player games from the main menu and prints its figures; =random taps at random",
+       true,
        [](AppOptions& o, const std::string& v) {
          if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");
          o.autoplay = true;
          o.autoplayRandom = v == "random";
+         return std::string();
+       }},
+      {"--games", "N", "with --autoplay: games the bot plays in a row from the main menu (default 1)", false,
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 1000)
+           return std::string("--games needs a whole number from 1 to 1000");
+         o.games = static_cast<int>(n);
          return std::string();
        }},
       {"--seconds", "S", "game seconds the headless runner plays (default 60)", false,

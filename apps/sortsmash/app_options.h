@@ -19,6 +19,7 @@ struct AppOptions {
   bool help = false;
   bool autoplay = false;        // a bot plays one single-player game
   bool autoplayRandom = false;  // the bot taps at random instead
+  int games = 1;                // games the bot plays in a row from the main menu
   // The desktop window.
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;

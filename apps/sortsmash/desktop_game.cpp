@@ -7,6 +7,7 @@
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
 #include "apps/sortsmash/placement_bot.h"
+#include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/task.h"
@@ -18,6 +19,8 @@
 #include "game/services/leaderboard_handler.h"
 #include "platform/accounts/account_service.h"
 #include "platform/accounts/account_services_setup.h"
+#include "platform/ads/ads.h"
+#include "platform/ads/ads_factory.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
 #include "platform/ar/ar_tracker_factory.h"
@@ -29,6 +32,7 @@ namespace app {
 
 namespace {
 std::unique_ptr<AutoplayBot> gBot;
+bool gQuitWhenBotIsDone = false;  // a live window closes once the bot has played its games
 std::unique_ptr<PlacementBot> gPlacementBot;
 platform::AccountServerEndpoint gAccounts;  // owns the game's own server when there is one
 
@@ -78,13 +82,17 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   }
   // The AR plane manager starts the analytics service when the AR scene starts.
   platform::Analytics::Install(platform::MakeAnalyticsService());
+  platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
   // The window's camera is the phone: keys and the mouse move it through the simulated room.
   platform::InstallArTracker(platform::MakeArTracker("simulated"));
   StartAccountServices(options);
   if (options.autoplay) {
-    // The bot's game begins on a belt placed at once, until it walks the placement itself.
-    gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90);
-    if (!StartSingleplayerGame(engine)) {
+    // The bot's games begin at the main menu on a belt placed at once, until it walks the
+    // placement itself.
+    gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90, options.games);
+    // Screenshot and bench runs end after their frames; the bot then waits at the main menu.
+    gQuitWhenBotIsDone = options.screenshotPath.empty() && options.benchFrames == 0;
+    if (!StartAtMainMenu(engine)) {
       engine::Log::Error("The game's screens did not come up");
       return false;
     }
@@ -102,8 +110,10 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
 }
 
 void BeforeDesktopFrame(engine::Engine&) {
-  if (gBot && !gBot->GameOver()) gBot->Act();
   if (gPlacementBot && !gPlacementBot->done()) gPlacementBot->Act();
+  if (!gBot) return;
+  if (!gBot->Done()) return gBot->Act();
+  if (gQuitWhenBotIsDone) engine::Application::Quit();
 }
 
 void EndDesktopGame() {

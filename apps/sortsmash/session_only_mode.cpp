@@ -27,6 +27,8 @@ class SessionOnlyUI : public game::UIManager {
   int goodCollected = 0;
   int badCollected = 0;
 
+  // No screens and no player data here: nothing to wire, store or show at start.
+  void Start() override {}
   void UpdateLeaveText(int, const std::string&) override { ++goodCollected; }
   // No end-of-game screens here: the game scene stays, so its tallies can be read at the end.
   void ShowAdAtEndOfGame(bool) override {}

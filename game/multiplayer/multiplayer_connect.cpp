@@ -9,6 +9,7 @@
 #include "game/throwing/move_player_object.h"
 #include "game/ui/ui_base_screen.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
 
 namespace game {
@@ -25,7 +26,7 @@ void LogMissingScreen(const char* hook) {
 }
 
 UIPopup* Popup() {
-  return UIManager::Instance ? UIManager::Instance->Popup.get() : nullptr;
+  return UIManager::Instance ? UIManager::Instance->PopupScreen.get() : nullptr;
 }
 
 }  // namespace

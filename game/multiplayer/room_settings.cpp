@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "platform/rooms/room_transport.h"
 
 namespace game {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr int kDefaultPort = 5055;
 constexpr float kLongestJoinRoomTimer = 120.0f;
+constexpr uint32_t kDefaultConnectTimeoutMs = platform::RoomTransportTimeouts{}.connectTimeoutMs;
+constexpr int kLongestConnectTimeoutMs = 60000;
 
 uint16_t ReadPort(const std::string& key, uint16_t fallback) {
   const int port = engine::Settings::Instance().GetInt(key, fallback);
@@ -45,6 +48,13 @@ RoomServiceSettings ReadRoomServiceSettings() {
     if (!settings.Has(prefix + "host") && !settings.Has(prefix + "port")) continue;
     out.client.regionServers[region.code] = {settings.GetString(prefix + "host", out.client.server.host),
                                              ReadPort(prefix + "port", out.client.server.port)};
+  }
+  const int connectMs = settings.GetInt("rooms.connectTimeoutMs", static_cast<int>(kDefaultConnectTimeoutMs));
+  if (connectMs >= 100 && connectMs <= kLongestConnectTimeoutMs) {
+    out.client.timeouts.connectTimeoutMs = static_cast<uint32_t>(connectMs);
+  } else {
+    engine::Log::Warning("Setting \"rooms.connectTimeoutMs\" is out of range: " + std::to_string(connectMs) +
+                         "; using " + std::to_string(kDefaultConnectTimeoutMs));
   }
   const float timer = settings.GetFloat("rooms.joinTimer", kDefaultJoinRoomTimer);
   if (timer > 0 && timer <= kLongestJoinRoomTimer) {

@@ -17,6 +17,7 @@
 #include "game/scenes/game_sprites.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/scenes/persistent_scene.h"
 #include "game/scenes/placement_looks.h"
 #include "game/scenes/player_object_template.h"
@@ -66,6 +67,7 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
   RegisterPlayerObjectTemplate(templates);
+  RegisterMenuTemplates(templates);
 }
 
 void RegisterGameLooks(engine::Engine& engine) {

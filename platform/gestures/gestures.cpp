@@ -35,7 +35,7 @@ struct GesturePollStamp : engine::EngineModule {
 
 }  // namespace
 
-void GestureRecognizer::Update() {
+void GestureRecognizer::LateUpdate() {
   // One poll a frame, whichever recognizer comes first.
   if (engine::Engine* e = engine::Engine::Current()) {
     auto& stamp = e->Module<GesturePollStamp>();

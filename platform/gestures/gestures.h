@@ -82,7 +82,7 @@ class TwistGesture : public engine::Component {
 class GestureSource {
  public:
   virtual ~GestureSource() = default;
-  virtual void Poll() = 0;  // once a frame, from the recognizer's Update
+  virtual void Poll() = 0;  // once a frame, from the recognizer's LateUpdate
 };
 
 // The desktop backend, on the object hit by the pointer's ray or a parent of it: a left-button
@@ -94,14 +94,16 @@ inline constexpr float kTwistPerSecond = 90.0f;  // degrees
 std::unique_ptr<GestureSource> MakeMouseGestureSource();
 
 // Polls its source once a frame; the scene places one. Where scenes place more than one, only the
-// first to update in a frame polls, so that no gesture is seen twice.
+// first to poll in a frame does, so that no gesture is seen twice. It polls after every Update has
+// seen the frame's input, so a press that begins a drag is also a press to the game code that
+// reads it (the shooter selects the rat it lands on before the drag on the rat begins).
 class GestureRecognizer : public engine::Component {
  public:
   GestureRecognizer() = default;
   explicit GestureRecognizer(std::unique_ptr<GestureSource> source) : source_(std::move(source)) {}
   void SetSource(std::unique_ptr<GestureSource> source) { source_ = std::move(source); }
   GestureSource* source() const { return source_.get(); }
-  void Update() override;
+  void LateUpdate() override;
 
  private:
   std::unique_ptr<GestureSource> source_;

@@ -30,6 +30,7 @@
 #include "game/ui/ui_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_fake.h"
+#include "player_data_sandbox.h"
 
 namespace game::testing {
 
@@ -157,6 +158,7 @@ class LevelFixture : public ::testing::Test {
   uint64_t seed = 7;
   bool loadLevel = true;
   engine::LogCapture log;
+  testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
   std::shared_ptr<platform::RecordingAnalytics> analytics;
   RecordingSoundManager* sound = nullptr;

@@ -158,7 +158,7 @@ class MultiplayerFixture : public LevelFixture {
     engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("PopupCanvas", 0);
     UIPopup& popup = scenes::BuildPopup(canvas.transform());
     popup.Hide();
-    ui->Popup = engine::Handle<UIPopup>(&popup);
+    ui->PopupScreen = engine::Handle<UIPopup>(&popup);
     return popup;
   }
 

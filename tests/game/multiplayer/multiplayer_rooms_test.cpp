@@ -8,6 +8,7 @@
 #include "game/multiplayer/room_settings.h"
 #include "game/scenes/game_screens_builder.h"
 #include "game/ui/ui_base_screen.h"
+#include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
 #include "tests/game/multiplayer/silent_room_server.h"
@@ -108,9 +109,9 @@ TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTime
   EXPECT_TRUE(lurker->RoomList()[0].hasPassword);
 
   UIPopup& popup = AddPopup();
-  auto& menu = engine::GameObject::Create("Menu").AddComponent<UIBaseScreen>();
+  auto& menu = engine::GameObject::Create("Menu").AddComponent<UIMenu>();
   menu.Hide();
-  ui->MainMenuScreen = engine::Handle<UIBaseScreen>(&menu);
+  ui->MainMenuScreen = engine::Handle<UIMenu>(&menu);
 
   Connect("Ann");
   JoinRoom("Locked");  // a row of the room list joins with an empty password
