@@ -102,7 +102,9 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
     EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::WrongPassword)) << wrong;
     EXPECT_EQ(eve.failedMessage, "The password is wrong.");
   }
-  EXPECT_TRUE(log_.ContainsSubstring("gave a wrong password for room \"Locked\""));
+  EXPECT_TRUE(log_.ContainsSubstring("event=wrong_room_password"));
+  EXPECT_TRUE(log_.ContainsSubstring("room=Locked"));
+  EXPECT_FALSE(log_.ContainsSubstring("s3cret-p"));  // no password, right or wrong, is logged
 
   TestPeer& bob = InRoom("Bob", "Locked", {}, false, "s3cret-pw");
   EXPECT_EQ(bob->GetRoomPropertyText("owner"), "Ann");
