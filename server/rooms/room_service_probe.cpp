@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "server/rooms/udp_drops.h"
 
@@ -62,7 +63,7 @@ std::string RoomServiceProbe::MetricsText(const RoomMetrics::Snapshot& s,
   out << "sortsmash_rooms_joins_total " << s.joins << "\n";
   Family(out, "sortsmash_rooms_refusals_total", "counter", "Requests refused, by refusal code.");
   for (size_t code = 1; code < s.refusals.size(); ++code)
-    if (s.refusals[code] > 0)
+    if (std::string_view(ErrorCodeName(static_cast<ErrorCode>(code))) != "Other")
       out << "sortsmash_rooms_refusals_total{code=\"" << ErrorCodeName(static_cast<ErrorCode>(code)) << "\"} "
           << s.refusals[code] << "\n";
   Family(out, "sortsmash_rooms_messages_received_total", "counter", "Messages received from clients.");
