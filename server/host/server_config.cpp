@@ -52,7 +52,7 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsKeyText(const std::string& key) {
-  if (key.empty()) return false;
+  if (key.empty() || key[0] < 'a' || key[0] > 'z') return false;
   for (char c : key)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
   return true;
