@@ -8,7 +8,10 @@ std::unique_ptr<RoomServer> StartRooms(const RoomServerOptions& options, std::st
   auto server = std::make_unique<RoomServer>(options);
   if (!server->Start(&error)) return nullptr;
   std::string ports;
-  for (uint16_t p : server->ports()) ports += (ports.empty() ? "" : ",") + std::to_string(p);
+  for (uint16_t p : server->ports()) {
+    if (!ports.empty()) ports += ',';
+    ports += std::to_string(p);
+  }
   server::LogEvent(server::LogLevel::Info, "rooms_listening",
                    {{"address", options.bindAddress}, {"ports", ports}});
   return server;
