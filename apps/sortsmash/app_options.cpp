@@ -81,6 +81,23 @@ const std::vector<Flag>& Flags() {
          o.settingOverrides.push_back(v);
          return std::string();
        }},
+      {"--placement", "MODE",
+       "how the belt is placed: touch (tap the surface, press Play; the default) or guided (the "
+       "step-by-step tutorial); the same as --set placement=MODE",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (v != "touch" && v != "guided") return std::string("--placement takes touch or guided");
+         o.settingOverrides.push_back("placement=" + v);
+         return std::string();
+       }},
+      {"--placement-bot", nullptr,
+       "a bot answers the safety warning, scans and places the belt; headless it prints the steps it "
+       "passed",
+       false,
+       [](AppOptions& o, const std::string&) {
+         o.placementBot = true;
+         return std::string();
+       }},
       {"--window", "WxH", "window size in pixels (default 1280x720)", false,
        [](AppOptions& o, const std::string& v) {
          size_t x = v.find_first_of("xX");
@@ -185,6 +202,9 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
     }
   }
   const AppOptions& o = result.options;
+  if (o.placementBot && (o.autoplay || o.sessionOnly || o.demo))
+    result.error =
+        "--placement-bot walks the placement; it goes with none of --autoplay, --session-only and --demo";
   if (o.gyroRig && (o.headless || o.demo || o.autoplay || o.sessionOnly))
     result.error =
         "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "

@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/scenes/build_list.h"
@@ -263,8 +264,11 @@ bool AutoplayBot::GameOver() const {
 bool StartSingleplayerGame(engine::Engine& engine) {
   game::scenes::InstallGameScenes(engine);
   engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
-  // The belt is placed at once and the game's screens come in, as after a finished placement.
   engine.RunFrames(2);
+  // The belt is placed at once in the middle of the table top (the origin) and the game's screens
+  // come in, as after a finished placement.
+  if (game::ARGamePlaneManager* placement = game::ARGamePlaneManager::Instance)
+    placement->PlaceWithoutScanning({0, 0, 0});
   engine.scenes().LoadSceneNow(game::scenes::kUISceneName, engine::LoadSceneMode::Additive);
   engine.RunFrames(2);
   if (!game::UIManager::Instance) return false;

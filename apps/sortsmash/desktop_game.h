@@ -1,5 +1,6 @@
-// What the window shows at start: the game's scenes, straight into a single-player game (the
-// menus come later), or the renderer's showcase scene with --demo.
+// What the window shows at start: the AR scene, where the player scans and places the belt before
+// the game's screens come in (with --autoplay the belt is placed at once and a single-player game
+// begins), the gyroscope rig with --gyro-rig, or the renderer's showcase scene with --demo.
 #pragma once
 
 #include "apps/sortsmash/app_options.h"

@@ -6,7 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
+#include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/session/game_assets.h"
 #include "game/session/smash_session_controller.h"
@@ -54,6 +56,9 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
   game::scenes::InstallGameScenes(engine);
 
   engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
+  // No scan: the belt stands with its top at the origin from the start.
+  if (game::ARGamePlaneManager* placement = game::ARGamePlaneManager::Instance)
+    placement->PlaceWithoutScanning({0, -game::scenes::kBeltRestHeight, 0});
   engine.Step();  // the belt's start-up brings in the persistent scene
 
   auto& assets = game::GameAssets::Current();

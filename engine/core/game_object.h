@@ -29,6 +29,8 @@ class GameObject {
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
+  // Marks an object that stays where it was put: gestures leave a static object alone.
+  bool isStatic = false;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }

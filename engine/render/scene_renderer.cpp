@@ -374,8 +374,16 @@ void SceneRenderer::DrawRoom(const std::vector<Surface>& carriers) {
     // The carrier's lowest part (a belt's rollers, 7.5 cm under its top) rests on the table.
     top.y -= 0.075f;
   }
-  const float tableHeight = 0.75f;
+  float tableHeight = 0.75f;
+  if (fixedRoom) {
+    top = fixedRoom->tableTop;
+    yaw = Quaternion::Identity();
+    footprint = fixedRoom->tableFootprint;
+    tableHeight = fixedRoom->tableHeight;
+  }
   floorY_ = top.y - tableHeight;
+  const Vector3 roomAt = fixedRoom ? fixedRoom->floorCenter : Vector3{top.x, floorY_, top.z + 1.0f};
+  if (fixedRoom) floorY_ = roomAt.y;
   if (!table_.indexCount || std::fabs(footprint.x - tableFootprint_.x) > 1e-3f ||
       std::fabs(footprint.y - tableFootprint_.y) > 1e-3f) {
     table_.Release();
@@ -385,7 +393,7 @@ void SceneRenderer::DrawRoom(const std::vector<Surface>& carriers) {
   glUniform4f(program_.Uniform("uTint"), 1, 1, 1, 1);
   glUniform1i(program_.Uniform("uUnlit"), 0);
   glUniform1i(program_.Uniform("uPattern"), 2);
-  SetModel(Matrix4x4::TRS({top.x, floorY_, top.z + 1.0f}, yaw, Vector3::One()));
+  SetModel(Matrix4x4::TRS(roomAt, yaw, Vector3::One()));
   room_.Draw();
   glUniform1i(program_.Uniform("uPattern"), 0);
   SetModel(Matrix4x4::TRS(top, yaw, Vector3::One()));

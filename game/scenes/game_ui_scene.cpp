@@ -10,7 +10,6 @@
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
-#include "game/ui/safety_warning_popup.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
@@ -47,7 +46,6 @@ void BuildGameUIScene(engine::Scene& scene) {
     if (LeaderboardView::Instance) LeaderboardView::Instance->Show();
   });
 
-  scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
   scene.CreateGameObject("Gestures")
       .AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());
 }
