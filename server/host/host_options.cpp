@@ -60,14 +60,14 @@ std::vector<std::pair<std::string, std::string>> HostSettings(const HostOptions&
 std::string HostFlagsHelp() {
   HostOptions d;
   return "\nThe server:\n"
-         "  --config FILE                 read settings from FILE (key = value, the flags' names); flags "
+         "  --config FILE                read settings from FILE (key = value, the flags' names); flags "
          "win\n"
-         "  --print-config                print the settings in force and where each came from, then exit\n"
-         "  --log-format FORMAT           text (key=value) or json, one event a line (default text)\n"
-         "  --stop-timeout-ms MS          after SIGTERM, exit at once past this (default " +
+         "  --print-config               print the settings in force and where each came from, then exit\n"
+         "  --log-format FORMAT          text (key=value) or json, one event a line (default text)\n"
+         "  --stop-timeout-ms MS         after SIGTERM, exit at once past this (default " +
          std::to_string(d.stopTimeout.count()) +
          ")\n"
-         "  --rooms-stall-ms MS           /healthz fails when the room loop is stuck this long (default " +
+         "  --rooms-stall-ms MS          /healthz fails when the room loop is stuck this long (default " +
          std::to_string(d.roomsStall.count()) + ")\n";
 }
 
