@@ -62,6 +62,13 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
   return result;
 }
 
+std::vector<std::pair<std::string, std::string>> HttpServerSettings(const HttpServerOptions& options) {
+  return {{"http-port", std::to_string(options.port)},
+          {"http-host", options.host},
+          {"db", options.dbPath},
+          {"title-id", options.titleId}};
+}
+
 std::string HttpServerFlagsHelp() {
   HttpServerOptions defaults;
   struct Line {

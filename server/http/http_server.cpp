@@ -131,8 +131,8 @@ Status HttpServer::Start() {
   });
   // A stop() that came before the loop began would be lost, so Start returns once it runs.
   while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
-  LogInfo("HTTP service listening on " + options_.host + ":" + std::to_string(port_) + ", database " +
-          options_.dbPath);
+  LogEvent(LogLevel::Info, "http_listening",
+           {{"address", options_.host}, {"port", port_}, {"database", RedactUrl(options_.dbPath)}});
   return Status::Ok();
 }
 
@@ -151,8 +151,11 @@ void HttpServer::Stop() {
 void HttpServer::AddServiceRoutes() {
   AddAccountRoutes(*http_, *accounts_, *metrics_, options_.titleId);
   AddLeaderboardRoutes(*http_, *leaderboard_, *metrics_);
-  http_->Get("/healthz", Timed(*metrics_, "/healthz", [](const httplib::Request&, httplib::Response& res) {
-               res.set_content("ok\n", "text/plain");
+  http_->Get("/healthz",
+             Timed(*metrics_, "/healthz", [this](const httplib::Request&, httplib::Response& res) {
+               ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+               res.status = health.healthy ? 200 : 503;
+               res.set_content(health.healthy ? "ok\n" : health.reason + "\n", "text/plain");
              }));
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(RenderMetrics(), "text/plain; version=0.0.4");
@@ -181,6 +184,7 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
          "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
+  if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }
 
@@ -196,7 +200,11 @@ std::string HttpServer::RenderStatusPage() {
       << "<tr><td>Accounts</td><td>" << (accounts.ok() ? accounts.value() : -1) << "</td></tr>"
       << "<tr><td>Active sessions</td><td>" << (sessions.ok() ? sessions.value() : -1) << "</td></tr>"
       << "<tr><td>Logins</td><td>" << accounts_->loginSuccesses() << " ok, " << accounts_->loginFailures()
-      << " failed</td></tr></table>"
+      << " failed</td></tr>";
+  if (options_.probe)
+    for (const auto& [label, value] : options_.probe->StatusRows())
+      out << "<tr><td>" << HtmlEscape(label) << "</td><td>" << HtmlEscape(value) << "</td></tr>";
+  out << "</table>"
       << "<p><a href=\"/metrics\">metrics</a> &middot; <a href=\"/healthz\">health</a></p></body></html>";
   return out.str();
 }

@@ -14,6 +14,7 @@
 #include "server/accounts/login_throttle.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
+#include "server/http/service_probe.h"
 #include "server/store/status.h"
 
 namespace httplib {
@@ -39,6 +40,8 @@ struct HttpServerOptions {
   size_t httpThreads = 0;   // 0: two per core, at least 16
   ThrottleLimits throttle;
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
+  // The room service's figures and health on /metrics, /healthz and the status page (the hook).
+  std::shared_ptr<const ServiceProbe> probe;
 };
 
 class HttpServer {
