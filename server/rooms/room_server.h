@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/rooms/lobby_directory_factory.h"
 #include "server/rooms/room_service.h"
 
 namespace rooms {
@@ -31,6 +32,7 @@ struct RoomServerOptions {
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
   RoomServiceOptions service;
+  LobbyOptions lobby;  // with a Redis address, one lobby across every process that shares it
 };
 
 class RoomServer {

@@ -109,7 +109,13 @@ bool RoomServer::Start(std::string* error) {
   }
   RoomServiceOptions serviceOptions = options_.service;
   if (serviceOptions.publicPort == 0) serviceOptions.publicPort = ports_.front();
-  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_);
+  std::string lobbyError;
+  auto directory = MakeLobbyDirectory(options_.lobby, options_.bindAddress, serviceOptions, lobbyError);
+  if (!lobbyError.empty()) {
+    impl_.reset();
+    return fail(lobbyError);
+  }
+  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_, std::move(directory));
   stop_ = false;
   thread_ = std::thread([this] { Loop(); });
   return true;
@@ -171,6 +177,7 @@ void RoomServer::Loop() {
         if (poll(&waiting, 1, 0) <= 0) break;
       }
     }
+    impl.service->PollDirectory();
     sessions_ = impl.service->SessionCount();
     if (poll(fds.data(), fds.size(), 0) > 0) {
       // Busy: the next pass starts within the interval, and its service call sends what this

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "server/rooms/lobby_directory.h"
 
 namespace rooms {
 
@@ -48,9 +49,11 @@ struct RoomServiceStats {
   uint64_t kicked = 0;
 };
 
-class RoomService {
+class RoomService final : private LobbyDirectoryListener {
  public:
-  RoomService(RoomServiceOptions options, RoomOutbox& outbox);
+  // Without a directory the service runs alone (InProcessLobbyDirectory).
+  RoomService(RoomServiceOptions options, RoomOutbox& outbox,
+              std::unique_ptr<LobbyDirectory> directory = nullptr);
   ~RoomService();
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;
@@ -58,6 +61,8 @@ class RoomService {
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
   void OnDisconnect(PeerId peer);  // a goodbye or a timeout; unknown peers are ignored
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
+  // Takes in what the lobby directory has answered or heard from other processes; every loop pass.
+  void PollDirectory();
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
@@ -74,6 +79,7 @@ class RoomService {
     std::string gameVersion;
     std::string name;
     bool inLobby = false;
+    bool creating = false;  // its room's name is being claimed across the cluster
     Room* room = nullptr;
     int32_t actor = 0;
     double tokens = 0;
@@ -99,8 +105,14 @@ class RoomService {
     std::vector<InstantiateEvent> objects;  // creation order
   };
   struct Realm {
+    RealmKey key;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    std::set<std::string, std::less<>> claiming;  // names of rooms waiting for their claim
     std::set<PeerId> lobby;
+  };
+  struct PendingRoom {
+    PeerId creator = 0;
+    std::unique_ptr<Room> room;
   };
 
   void Handle(Session& s, Message& m);
@@ -123,7 +135,13 @@ class RoomService {
   void SendTo(Session& s, const Message& m);
   void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
   void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
+  void SendLobbyEntry(Realm& realm, const RoomInfo& info);
   RoomInfo InfoOf(const Room& room) const;
+  ListedRoom ListingOf(const Room& room) const;
+  void OpenRoom(Session& s, std::unique_ptr<Room> room);
+  void OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) override;
+  void OnRemoteRoomChanged(const RealmKey& realm, const ListedRoom& room, bool removed) override;
+  void OnDirectoryLog(std::string_view line) override { Log(line); }
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
   void Log(std::string_view line);
 
@@ -131,6 +149,9 @@ class RoomService {
   RoomOutbox& outbox_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
+  std::unique_ptr<LobbyDirectory> directory_;
+  std::unordered_map<uint64_t, PendingRoom> pendingRooms_;  // by claim ticket
+  uint64_t nextTicket_ = 1;
   RoomServiceStats stats_;
   std::vector<PeerId> scratch_;
 };
