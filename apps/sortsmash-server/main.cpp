@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sortsmash-server: %s\n", http.error.c_str());
     return 2;
   }
+  http.options.redisUrl = roomsOptions.lobby.redisUrl;  // one Redis for the lobby and the login throttle
   if (!http.rest.empty()) {
     std::fprintf(stderr, "sortsmash-server: unknown flag %s (see --help)\n", http.rest.front().c_str());
     return 2;
