@@ -232,6 +232,8 @@ StatusOr<pg_conn*> PostgresStore::Connect() {
     return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
                          "Cannot open the database " + RedactedDatabaseUrl(url_) + ": " + detail);
   }
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);  // "already exists, skipping" and such
   // Prepared only where the tables exist; Open prepares on a fresh connection after migrating.
   Result tables = Plain(conn, "SELECT to_regclass('public.accounts') IS NOT NULL");
   bool migrated = Succeeded(tables.get()) && PQntuples(tables.get()) == 1 && Text(tables.get(), 0, 0) == "t";
