@@ -131,7 +131,7 @@ std::unique_ptr<LoginThrottle> MakeLoginThrottle(const ThrottleLimits& limits, c
                                                  std::string& error) {
   error.clear();
   if (redisUrl.empty()) return std::make_unique<LoginThrottle>(limits);
-  auto url = ParseRedisUrl(redisUrl, error);
+  auto url = ParseRedisUrlWithEnvironment(redisUrl, error);
   if (!url) return nullptr;
   return std::make_unique<RedisLoginThrottle>(limits, *url);
 }

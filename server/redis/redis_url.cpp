@@ -1,6 +1,7 @@
 #include "server/redis/redis_url.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace server {
 namespace {
@@ -78,6 +79,14 @@ std::optional<RedisUrl> ParseRedisUrl(const std::string& text, std::string& erro
   if (!portText.empty() && !ParseInt(portText, url.port, 1, 65535)) {
     error = "the Redis port must be a number from 1 to 65535";
     return std::nullopt;
+  }
+  return url;
+}
+
+std::optional<RedisUrl> ParseRedisUrlWithEnvironment(const std::string& text, std::string& error) {
+  auto url = ParseRedisUrl(text, error);
+  if (url && url->password.empty()) {
+    if (const char* password = std::getenv("SORTSMASH_REDIS_PASSWORD")) url->password = password;
   }
   return url;
 }

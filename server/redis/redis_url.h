@@ -20,4 +20,8 @@ struct RedisUrl {
 // Nullopt, with the reason in error (never the password), when the text is not such a URL.
 std::optional<RedisUrl> ParseRedisUrl(const std::string& text, std::string& error);
 
+// The URL, with the password from SORTSMASH_REDIS_PASSWORD when it names none: a password on the
+// command line is visible to every user of the machine (ps), one in the environment is not.
+std::optional<RedisUrl> ParseRedisUrlWithEnvironment(const std::string& text, std::string& error);
+
 }  // namespace server

@@ -24,7 +24,7 @@ std::unique_ptr<LobbyDirectory> MakeLobbyDirectory(const LobbyOptions& lobby, co
                                                    const RoomServiceOptions& service, std::string& error) {
   error.clear();
   if (lobby.redisUrl.empty()) return nullptr;
-  auto url = server::ParseRedisUrl(lobby.redisUrl, error);
+  auto url = server::ParseRedisUrlWithEnvironment(lobby.redisUrl, error);
   if (!url) {
     error = "--redis: " + error;
     return nullptr;
