@@ -37,6 +37,16 @@ redis.call('PEXPIRE', KEYS[1], ARGV[3])
 return 1
 )lua";
 
+// The periodic refresh: extends this process's key. 1: extended, 2: gone (written again with the
+// refresh script), 0: another process's now. ARGV owner prefix, expiry ms.
+constexpr const char* kTouchScript = R"lua(
+local v = redis.call('GET', KEYS[1])
+if not v then return 2 end
+if string.sub(v, 1, string.len(ARGV[1])) ~= ARGV[1] then return 0 end
+redis.call('PEXPIRE', KEYS[1], ARGV[2])
+return 1
+)lua";
+
 // Deletes the key if it is this process's. ARGV owner prefix, channel, message.
 constexpr const char* kReleaseScript = R"lua(
 local v = redis.call('GET', KEYS[1])
@@ -134,7 +144,7 @@ void RedisLobbyWorker::TryConnect() {
   nextAttempt_ = Clock::now() + kRetryInterval;
   std::string error;
   commandsConnection_ = server::RedisConnection::Connect(settings_.url, timeoutMs_, error);
-  if (commandsConnection_ && Subscribe(error) && Resynchronise(error)) {
+  if (commandsConnection_ && LoadScripts(error) && Subscribe(error) && Resynchronise(error)) {
     connected_ = true;
     reportedDown_ = false;
     nextRefresh_ = Clock::now() + std::chrono::milliseconds(settings_.expiryMs / 3);
@@ -256,12 +266,38 @@ bool RedisLobbyWorker::Resynchronise(std::string& error) {
   return true;
 }
 
+bool RedisLobbyWorker::LoadScripts(std::string& error) {
+  // Scripts go by their digest from here on, so that a refresh of many rooms sends little.
+  shas_.clear();
+  for (const char* script : {kPutScript, kRefreshScript, kTouchScript, kReleaseScript}) {
+    RedisReplyPtr reply = commandsConnection_->Command({"SCRIPT", "LOAD", script}, &error);
+    if (!reply) return false;
+    if (reply->type == REDIS_REPLY_STRING) shas_[script] = std::string(server::ReplyText(reply.get()));
+  }
+  return true;
+}
+
+std::vector<std::string> RedisLobbyWorker::ScriptCall(const char* script,
+                                                      std::vector<std::string> keysAndArgs) const {
+  auto sha = shas_.find(script);
+  std::vector<std::string> args;
+  if (sha != shas_.end()) {
+    args = {"EVALSHA", sha->second, "1"};
+  } else {
+    args = {"EVAL", script, "1"};
+  }
+  for (std::string& a : keysAndArgs) args.push_back(std::move(a));
+  return args;
+}
+
 RedisReplyPtr RedisLobbyWorker::Eval(const char* script, std::vector<std::string> keysAndArgs) {
   if (!commandsConnection_) return nullptr;
-  std::vector<std::string> args{"EVAL", script, "1"};
-  for (std::string& a : keysAndArgs) args.push_back(std::move(a));
   std::string error;
-  RedisReplyPtr reply = commandsConnection_->Command(args, &error);
+  RedisReplyPtr reply = commandsConnection_->Command(ScriptCall(script, keysAndArgs), &error);
+  if (reply && server::IsErrorReply(reply.get()) && server::ReplyText(reply.get()).starts_with("NOSCRIPT")) {
+    shas_.erase(script);  // Redis lost its scripts (SCRIPT FLUSH): the text goes along again
+    reply = commandsConnection_->Command(ScriptCall(script, std::move(keysAndArgs)), &error);
+  }
   if (!reply) {
     Disconnect(error);
     return nullptr;
@@ -334,29 +370,29 @@ void RedisLobbyWorker::RefreshAll() {
   }
   std::vector<std::string> keys;
   for (const auto& [key, value] : owned_) {
-    std::vector<std::string> args{"EVAL",
-                                  kRefreshScript,
-                                  "1",
-                                  key,
-                                  ownerPrefix_,
-                                  value,
-                                  std::to_string(settings_.expiryMs),
-                                  std::string(kLobbyChannel),
-                                  LobbyPutMessage(key, value)};
-    commandsConnection_->Append(args);
+    commandsConnection_->Append(
+        ScriptCall(kTouchScript, {key, ownerPrefix_, std::to_string(settings_.expiryMs)}));
     keys.push_back(key);
   }
+  std::vector<std::string> gone;
   for (const std::string& key : keys) {
     std::string error;
     RedisReplyPtr reply = commandsConnection_->Reply(&error);
     if (!reply) return Disconnect(error);
-    if (IntegerOf(reply.get()) == 0) {
+    long long result = IntegerOf(reply.get());
+    if (result == 0) {
       owned_.erase(key);
       LobbyEvent e;
       e.kind = LobbyEvent::Kind::Lost;
       e.key = key;
       Emit(std::move(e));
+    } else if (result != 1) {
+      gone.push_back(key);  // expired meanwhile (or the script was unknown): written again in full
     }
+  }
+  for (const std::string& key : gone) {
+    auto it = owned_.find(key);
+    if (it != owned_.end() && connected_) RefreshOne(it->first, it->second);
   }
 }
 
@@ -417,8 +453,8 @@ void RedisLobbyWorker::OnChannelMessage(std::string_view channel, std::string_vi
 
 void RedisLobbyWorker::ReleaseAll() {
   for (const auto& [key, value] : owned_) {
-    commandsConnection_->Append({"EVAL", kReleaseScript, "1", key, ownerPrefix_, std::string(kLobbyChannel),
-                                 LobbyDeleteMessage(key, settings_.serverId)});
+    commandsConnection_->Append(ScriptCall(kReleaseScript, {key, ownerPrefix_, std::string(kLobbyChannel),
+                                                            LobbyDeleteMessage(key, settings_.serverId)}));
   }
   for (size_t i = 0; i < owned_.size(); ++i)
     if (!commandsConnection_->Reply()) break;

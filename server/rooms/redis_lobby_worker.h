@@ -84,6 +84,8 @@ class RedisLobbyWorker {
   void ReadSubscription();
   void OnChannelMessage(std::string_view channel, std::string_view payload);
   void ReleaseAll();
+  bool LoadScripts(std::string& error);
+  std::vector<std::string> ScriptCall(const char* script, std::vector<std::string> keysAndArgs) const;
   server::RedisReplyPtr Eval(const char* script, std::vector<std::string> keysAndArgs);
 
   RedisLobbySettings settings_;
@@ -107,6 +109,7 @@ class RedisLobbyWorker {
   Clock::time_point nextRefresh_{};
   std::map<std::string, std::string> owned_;  // key -> value of this process's rooms
   std::set<std::string> releaseLater_;        // released while Redis was away
+  std::map<const char*, std::string> shas_;   // script -> its digest in Redis
 };
 
 }  // namespace rooms

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <random>
 
 namespace cluster_test {
 namespace {
@@ -139,20 +141,32 @@ std::string ChildProcess::Output() {
   return output_;
 }
 
-int FreePort(bool udp) {
+namespace {
+
+bool CanBind(int port, bool udp) {
   int fd = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
-  return port;
+  return ok;
+}
+
+}  // namespace
+
+int FreePort(bool udp, int count) {
+  // Below Linux's ephemeral range (32768 up), so that no outgoing connection takes it meanwhile.
+  static std::mt19937 random(static_cast<unsigned>(getpid()) * 7919u + static_cast<unsigned>(time(nullptr)));
+  std::uniform_int_distribution<int> pick(20000, 32000 - count);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    int base = pick(random);
+    bool free = true;
+    for (int i = 0; i < count && free; ++i) free = CanBind(base + i, udp);
+    if (free) return base;
+  }
+  return 0;
 }
 
 std::string MakeTempDir(const std::string& stem, bool forUnprivileged) {

@@ -57,8 +57,9 @@ class ChildProcess {
   bool outputEnded_ = false;
 };
 
-// An unused TCP (or UDP) port on 127.0.0.1, as the kernel hands one out.
-int FreePort(bool udp = false);
+// The first of `count` consecutive unused TCP (or UDP) ports, below the range the kernel hands out
+// to outgoing connections.
+int FreePort(bool udp = false, int count = 1);
 // A fresh directory under the system's temporary directory; owned by nobody when asked and root.
 std::string MakeTempDir(const std::string& stem, bool forUnprivileged = false);
 bool RunningAsRoot();

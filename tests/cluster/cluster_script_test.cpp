@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,10 @@ TEST(ClusterScriptTest, StartsEverythingOnItsPortsAndStopsExactlyThat) {
   if (redis.empty() || !std::filesystem::exists("/usr/lib/postgresql"))
     GTEST_SKIP() << "redis-server or PostgreSQL is not installed (scripts/bootstrap installs them)";
   std::string state = MakeTempDir("sortsmash-cluster-state");
-  int http = FreePort();
+  int http = FreePort(false, 2);
   std::vector<std::string> env{
       "SORTSMASH_CLUSTER_DIR=" + state,        "REDIS_PORT=" + std::to_string(FreePort()),
-      "PG_PORT=" + std::to_string(FreePort()), "ROOMS_PORT=" + std::to_string(FreePort(true)),
+      "PG_PORT=" + std::to_string(FreePort()), "ROOMS_PORT=" + std::to_string(FreePort(true, 2)),
       "HTTP_PORT=" + std::to_string(http),     "SERVER=" SORTSMASH_SERVER_BINARY};
   std::string script = std::string(SORTSMASH_SOURCE_DIR) + "/scripts/cluster";
   auto with = [&](std::vector<std::string> args) {
@@ -66,6 +67,11 @@ TEST(ClusterScriptTest, StartsEverythingOnItsPortsAndStopsExactlyThat) {
     return all;
   };
 
+  // Whatever happens below, what the script started is stopped.
+  struct StopAtEnd {
+    std::function<void()> stop;
+    ~StopAtEnd() { stop(); }
+  } stopAtEnd{[&] { RunScript(with({"stop"})); }};
   ScriptRun started = RunScript(with({"start", "2"}));
   ASSERT_NE(started.output.find("server 1: rooms UDP"), std::string::npos) << started.output;
   std::vector<int> pids;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Peer {
   bool inLobby = false;
   int failedCode = 0;
   std::string failedMessage;
+  std::set<std::string> listed;    // the lobby's room names after its last change
+  std::set<std::string> vanished;  // rooms that were listed and then were not
 
   platform::RoomClient* operator->() { return client.get(); }
   bool Saw(const std::string& event) const {
@@ -114,6 +117,13 @@ class RoomsClusterFixture : public ::testing::Test {
       p.events.push_back("entered:" + pl.name);
     };
     c.OnRemoteCallReceived = [&p](const platform::RemoteCallInfo& call) { p.calls.push_back(call); };
+    c.OnRoomListUpdate = [&p](const std::vector<rooms::RoomInfo>& rooms) {
+      std::set<std::string> now;
+      for (const auto& r : rooms) now.insert(r.name);
+      for (const auto& name : p.listed)
+        if (!now.count(name)) p.vanished.insert(name);
+      p.listed = std::move(now);
+    };
     peers_.push_back(std::move(peer));
     EXPECT_TRUE(p->ConnectUsingSettings("v1"));
     EXPECT_TRUE(Until([&] { return p.connected; })) << name << " did not connect";

@@ -158,8 +158,14 @@ TEST_F(RoomsCluster, AKilledProcessLeavesEveryLobbyWithinTheExpiry) {
       << killed->Output();
 
   rooms::RoomServer& b = StartServer(kExpiryMs);
-  WaitForLobbies(1);
+  rooms::RoomServer& c = StartServer(kExpiryMs);
+  WaitForLobbies(2);
   Peer& watcher = Connect("Watcher", b.port());
+  // A room of a process that lives is refreshed and stays listed elsewhere past the expiry.
+  Peer& keeper = Connect("Keeper", c.port());
+  ASSERT_TRUE(keeper->CreateRoom("Lasting", RoomOptions{.maxPlayers = 5}));
+  ASSERT_TRUE(Until([&] { return watcher.Listed("Lasting") != nullptr; }));
+  auto lastingListedAt = std::chrono::steady_clock::now();
   Peer& ann = Connect("Ann", killedPort);
   ASSERT_TRUE(ann->CreateRoom("Doomed", RoomOptions{.maxPlayers = 5}));
   ASSERT_TRUE(Until([&] { return watcher.Listed("Doomed") != nullptr; }));
@@ -174,6 +180,10 @@ TEST_F(RoomsCluster, AKilledProcessLeavesEveryLobbyWithinTheExpiry) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killedAt);
   RecordProperty("removed_after_ms", std::to_string(took.count()));
   EXPECT_LE(took.count(), kExpiryMs + 500) << "removed " << took.count() << " ms after the kill";
+  auto pastExpiry = lastingListedAt + std::chrono::milliseconds(kExpiryMs + 500);
+  Until([&] { return std::chrono::steady_clock::now() > pastExpiry; });
+  EXPECT_NE(watcher.Listed("Lasting"), nullptr);
+  EXPECT_FALSE(watcher.vanished.count("Lasting")) << "a live process's room left the lobby for a while";
 
   // The name is free again for the processes that remain.
   Peer& bea = Connect("Bea", b.port());
