@@ -76,12 +76,12 @@ class RoomsClusterFixture : public ::testing::Test {
     return *servers_.back();
   }
 
-  Peer& Connect(const std::string& name, uint16_t port) {
+  Peer& Connect(const std::string& name, uint16_t port, uint32_t connectTimeoutMs = 2000) {
     auto peer = std::make_unique<Peer>();
     platform::RoomClientSettings settings;
     settings.server = {"127.0.0.1", port};
     settings.pumpWithEngine = false;
-    settings.timeouts.connectTimeoutMs = 2000;
+    settings.timeouts.connectTimeoutMs = connectTimeoutMs;
     settings.timeouts.timeoutMs = 1000;
     settings.timeouts.timeoutMinimumMs = 300;
     settings.timeouts.pingIntervalMs = 100;

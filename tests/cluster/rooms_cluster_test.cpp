@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "rooms_cluster_harness.h"
+#include "server/redis/redis_connection.h"
+#include "server/rooms/lobby_record.h"
 
 #ifndef SORTSMASH_SERVER_BINARY
 #error "the cluster tests need the path of sortsmash-server"
@@ -83,6 +85,34 @@ TEST_F(RoomsCluster, ARoomOfOneProcessIsListedAndJoinableThroughAnother) {
   ASSERT_TRUE(bob->LeaveRoom());
   ASSERT_TRUE(ann->LeaveRoom());
   EXPECT_TRUE(Until([&] { return !watcher.Listed("BakeBottle") && !late.Listed("BakeBottle"); }));
+}
+
+TEST_F(RoomsCluster, AJoinSentToAServerThatDoesNotAnswerEndsAsARefusedJoin) {
+  rooms::RoomServer& b = StartServer();
+  WaitForLobbies(1);
+  Peer& watcher = Connect("Watcher", b.port());
+  // A room whose server is gone before its entry expired: written straight into Redis.
+  rooms::LobbyRecord ghost{
+      "ghost",
+      {0, "v1"},
+      rooms::ListedRoom{{"Ghost", 1, 5, true, false, false}, true, "127.0.0.1", uint16_t(FreePort(true))}};
+  std::string key = rooms::LobbyKey(ghost.realm, "Ghost");
+  std::string value = rooms::EncodeLobbyValue(ghost);
+  std::string error;
+  auto url = server::ParseRedisUrl(redis_->url(), error);
+  auto redis = server::RedisConnection::Connect(*url, 1000, error);
+  ASSERT_TRUE(redis) << error;
+  ASSERT_TRUE(redis->Command({"SET", key, value, "PX", "10000"}));
+  ASSERT_TRUE(
+      redis->Command({"PUBLISH", std::string(rooms::kLobbyChannel), rooms::LobbyPutMessage(key, value)}));
+  ASSERT_TRUE(Until([&] { return watcher.Listed("Ghost") != nullptr; }));
+
+  Peer& bob = Connect("Bob", b.port(), 300);
+  ASSERT_TRUE(bob->JoinRoom("Ghost"));
+  ASSERT_TRUE(Until([&] { return bob.failedCode != 0; }));
+  EXPECT_EQ(bob.failedMessage, "The server of this room cannot be reached.");
+  EXPECT_TRUE(bob.Saw("disconnected"));
+  EXPECT_FALSE(bob->InRoom());
 }
 
 TEST_F(RoomsCluster, TwoProcessesRacingForOneNameGiveOneWinner) {
