@@ -297,6 +297,8 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   if (state_ != RoomClientState::Joining) return;
   if (joined.actor == 0) return FollowRedirect(joined);
   state_ = RoomClientState::InRoom;
+  joinPassword_.clear();
+  mayRedirect_ = false;
   inLobby_ = false;
   roomList_.clear();
   roomName_ = joined.roomName;

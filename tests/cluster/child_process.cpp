@@ -136,6 +136,12 @@ bool ChildProcess::WaitForExit(Deadline deadline) {
   return exited_;
 }
 
+std::string ChildProcess::FinalOutput(Deadline deadline) {
+  std::unique_lock lock(mutex_);
+  grew_.wait_until(lock, deadline, [this] { return outputEnded_; });
+  return output_;
+}
+
 std::string ChildProcess::Output() {
   std::lock_guard lock(mutex_);
   return output_;

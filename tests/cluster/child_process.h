@@ -41,6 +41,9 @@ class ChildProcess {
   bool WaitForExit(Deadline deadline);  // true once it has ended and been reaped
   bool exited() const { return exited_; }
   std::string Output();
+  // Everything it wrote, once its output has ended (it and whatever inherited its output are gone)
+  // or the deadline has passed.
+  std::string FinalOutput(Deadline deadline);
 
  private:
   ChildProcess() = default;

@@ -30,7 +30,7 @@ ScriptRun RunScript(const std::vector<std::string>& args) {
   auto run = ChildProcess::Start({argv, false, SIGTERM}, error);
   if (!run) return {-1, error};
   bool ended = run->WaitForExit(In(std::chrono::seconds(60)));
-  return {ended ? 0 : -1, run->Output()};
+  return {ended ? 0 : -1, run->FinalOutput(In(std::chrono::seconds(10)))};
 }
 
 // Running, not merely waiting to be reaped by whoever inherited it.
