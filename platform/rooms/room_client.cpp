@@ -71,6 +71,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
 void RoomClient::Disconnect() {
   if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
   state_ = RoomClientState::Disconnecting;
+  redirectTarget_.reset();  // a join on its way to another server ends here too
+  redirectedJoin_.reset();
   transport_->Disconnect();
 }
 
@@ -100,6 +102,7 @@ void RoomClient::Service(uint32_t timeoutMs) {
 }
 
 void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
+  if (redirectTarget_) return;  // the last events of a connection being left for the room's server
   switch (event.type) {
     case RoomTransport::EventType::Connected:
       state_ = RoomClientState::Greeting;
@@ -140,6 +143,7 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
 void RoomClient::EndConnection(DisconnectCause) {
   ClearRoom();
   redirectedJoin_.reset();
+  redirectTarget_.reset();
   joinPassword_.clear();
   state_ = RoomClientState::Disconnected;
   inLobby_ = false;
@@ -327,13 +331,21 @@ void RoomClient::FollowRedirect(const rooms::JoinedRoom& redirect) {
   engine::Log::Info("rooms: room \"" + redirect.roomName + "\" is served by " + redirect.host + ":" +
                     std::to_string(redirect.port) + "; joining it there");
   redirectedJoin_ = rooms::JoinRoom{redirect.roomName, joinPassword_};
+  redirectTarget_ = RoomEndpoint{redirect.host, redirect.port};
   inLobby_ = false;
   roomList_.clear();
-  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
-  connectedTo_ = {redirect.host, redirect.port};
   state_ = RoomClientState::Connecting;
-  if (!transport_->Connect(redirect.host, redirect.port, settings_.timeouts))
-    Defer([this] { FailRedirect(DisconnectCause::ConnectFailed); });
+  // The transport is replaced outside its own event loop, which is running this.
+  Defer([this] { SwitchToRedirectTarget(); });
+}
+
+void RoomClient::SwitchToRedirectTarget() {
+  if (!redirectTarget_ || state_ != RoomClientState::Connecting) return;
+  connectedTo_ = *redirectTarget_;
+  redirectTarget_.reset();
+  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  if (!transport_->Connect(connectedTo_.host, connectedTo_.port, settings_.timeouts))
+    FailRedirect(DisconnectCause::ConnectFailed);
 }
 
 void RoomClient::FailRedirect(DisconnectCause cause) {

@@ -157,6 +157,7 @@ class RoomClient {
   void OnRefused(const rooms::Refused& refused);
   void OnJoined(rooms::JoinedRoom& joined);
   void FollowRedirect(const rooms::JoinedRoom& redirect);
+  void SwitchToRedirectTarget();
   void FailRedirect(DisconnectCause cause);
   void SpawnRemote(const rooms::InstantiateEvent& event);
   void ClearRoom();
@@ -186,6 +187,7 @@ class RoomClient {
   // A join that another server of the cluster answers: the room is joined there, once per JoinRoom.
   std::string joinPassword_;
   std::optional<rooms::JoinRoom> redirectedJoin_;
+  std::optional<RoomEndpoint> redirectTarget_;  // set until the switch to the room's server
   bool mayRedirect_ = false;
   int actor_ = 0;
   int masterActor_ = 0;
