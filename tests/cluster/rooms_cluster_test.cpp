@@ -47,17 +47,25 @@ TEST_F(RoomsCluster, ARoomOfOneProcessIsListedAndJoinableThroughAnother) {
   WaitForLobbies(2);
   Peer& watcher = Connect("Watcher", b.port());
   Peer& ann = Connect("Ann", a.port());
+  auto createdAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(ann->CreateRoom("BakeBottle", RoomOptions{.maxPlayers = 5}));
-  ASSERT_TRUE(Until([&] { return ann->InRoom(); })) << ann.failedMessage;
   ASSERT_TRUE(Until([&] { return watcher.Listed("BakeBottle") != nullptr; }));
+  ASSERT_TRUE(Until([&] { return ann->InRoom(); })) << ann.failedMessage;
+  RecordProperty("listed_elsewhere_us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                           std::chrono::steady_clock::now() - createdAt)
+                                                           .count()));
   EXPECT_EQ(*watcher.Listed("BakeBottle"), (rooms::RoomInfo{"BakeBottle", 1, 5, true, false, false}));
   Peer& late = Connect("Late", b.port());
   EXPECT_NE(late.Listed("BakeBottle"), nullptr) << "a lobby joined later lists it at once";
 
   // The join through B is sent on to A, where the room lives; the game only sees the join.
   Peer& bob = Connect("Bob", b.port());
+  auto joinAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(bob->JoinRoom("BakeBottle"));
   ASSERT_TRUE(Until([&] { return bob->InRoom(); })) << bob.failedMessage;
+  RecordProperty("redirected_join_us", std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                          std::chrono::steady_clock::now() - joinAt)
+                                                          .count()));
   EXPECT_EQ(bob->roomServer().port, a.port());
   EXPECT_FALSE(bob.Saw("disconnected"));
   ASSERT_EQ(bob->PlayerList().size(), 2u);
