@@ -556,6 +556,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Only the master client may do that.";
     case ErrorCode::TooManyObjects:
       return "The room has too many networked objects.";
+    case ErrorCode::LobbyUnavailable:
+      return "Rooms cannot be created right now: the shared lobby is unavailable. Try again shortly.";
     case ErrorCode::ServerFull:
       return "The server is full.";
     case ErrorCode::Kicked:

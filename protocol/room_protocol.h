@@ -117,6 +117,7 @@ enum class ErrorCode : uint16_t {
   InvalidOptions = 16,
   NotAllowed = 17,
   TooManyObjects = 18,
+  LobbyUnavailable = 19,  // the cluster's shared lobby cannot be reached; rooms cannot be created
   ServerFull = 20,
   Kicked = 21,
 };

@@ -57,6 +57,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
   if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
     endpoint = it->second;
   if (!transport_) transport_ = MakeEnetRoomTransport();
+  connectedTo_ = endpoint;
+  redirectedJoin_.reset();
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
     engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
     Defer([this] { Fire(OnFailedToConnect, DisconnectCause::ConnectFailed); });
@@ -69,6 +71,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
 void RoomClient::Disconnect() {
   if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
   state_ = RoomClientState::Disconnecting;
+  redirectTarget_.reset();  // a join on its way to another server ends here too
+  redirectedJoin_.reset();
   transport_->Disconnect();
 }
 
@@ -98,6 +102,7 @@ void RoomClient::Service(uint32_t timeoutMs) {
 }
 
 void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
+  if (redirectTarget_) return;  // the last events of a connection being left for the room's server
   switch (event.type) {
     case RoomTransport::EventType::Connected:
       state_ = RoomClientState::Greeting;
@@ -107,6 +112,9 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
       RoomClientState was = state_;
       if (was == RoomClientState::Disconnected) return;  // a refusal already reported it
       if (was == RoomClientState::Connecting || was == RoomClientState::Greeting) {
+        if (redirectedJoin_)
+          return FailRedirect(event.disconnectData ? CauseOf(event.disconnectData)
+                                                   : DisconnectCause::ServerTimeout);
         EndConnection(DisconnectCause::None);
         DisconnectCause cause =
             event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout;
@@ -134,6 +142,9 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
 
 void RoomClient::EndConnection(DisconnectCause) {
   ClearRoom();
+  redirectedJoin_.reset();
+  redirectTarget_.reset();
+  joinPassword_.clear();
   state_ = RoomClientState::Disconnected;
   inLobby_ = false;
   roomList_.clear();
@@ -158,6 +169,14 @@ void RoomClient::OnMessage(rooms::Message& message) {
   auto handlers = protocol::Overloaded{
       [&](Welcome&) {
         if (state_ != RoomClientState::Greeting) return;
+        if (redirectedJoin_) {
+          // Reached the room's own server: the join goes on there, unseen by the game.
+          state_ = RoomClientState::Joining;
+          rooms::JoinRoom join = std::move(*redirectedJoin_);
+          redirectedJoin_.reset();
+          SendMessage(join);
+          return;
+        }
         state_ = RoomClientState::ConnectedToMaster;
         Fire(OnConnected);
         if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
@@ -280,14 +299,15 @@ void RoomClient::OnRefused(const rooms::Refused& refused) {
 
 void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   if (state_ != RoomClientState::Joining) return;
+  if (joined.actor == 0) return FollowRedirect(joined);
   state_ = RoomClientState::InRoom;
+  joinPassword_.clear();
+  mayRedirect_ = false;
   inLobby_ = false;
   roomList_.clear();
   roomName_ = joined.roomName;
   roomMaxPlayers_ = joined.maxPlayers;
-  roomServer_ = settings_.server;
-  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
-    roomServer_ = it->second;
+  roomServer_ = connectedTo_;
   if (!joined.host.empty()) roomServer_ = {joined.host, joined.port};
   actor_ = joined.actor;
   masterActor_ = joined.masterActor;
@@ -298,6 +318,44 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   creating_ = false;
   if (joined.created) Fire(OnCreatedRoom);
   if (InRoom()) Fire(OnJoinedRoom);
+}
+
+void RoomClient::FollowRedirect(const rooms::JoinedRoom& redirect) {
+  if (redirect.host.empty() || !mayRedirect_) {
+    engine::Log::Warning("rooms: room \"" + redirect.roomName + "\" was sent on again; not followed");
+    state_ = RoomClientState::ConnectedToMaster;
+    return Fire(OnJoinRoomFailed, int(rooms::ErrorCode::RoomNotFound),
+                std::string(rooms::ErrorMessage(rooms::ErrorCode::RoomNotFound)));
+  }
+  mayRedirect_ = false;
+  engine::Log::Info("rooms: room \"" + redirect.roomName + "\" is served by " + redirect.host + ":" +
+                    std::to_string(redirect.port) + "; joining it there");
+  redirectedJoin_ = rooms::JoinRoom{redirect.roomName, joinPassword_};
+  redirectTarget_ = RoomEndpoint{redirect.host, redirect.port};
+  inLobby_ = false;
+  roomList_.clear();
+  state_ = RoomClientState::Connecting;
+  // The transport is replaced outside its own event loop, which is running this.
+  Defer([this] { SwitchToRedirectTarget(); });
+}
+
+void RoomClient::SwitchToRedirectTarget() {
+  if (!redirectTarget_ || state_ != RoomClientState::Connecting) return;
+  connectedTo_ = *redirectTarget_;
+  redirectTarget_.reset();
+  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  if (!transport_->Connect(connectedTo_.host, connectedTo_.port, settings_.timeouts))
+    FailRedirect(DisconnectCause::ConnectFailed);
+}
+
+void RoomClient::FailRedirect(DisconnectCause cause) {
+  engine::Log::Warning("rooms: cannot reach the server of the room at " + connectedTo_.host + ":" +
+                       std::to_string(connectedTo_.port));
+  redirectedJoin_.reset();
+  EndConnection(cause);
+  Fire(OnJoinRoomFailed, int(rooms::ErrorCode::RoomNotFound),
+       std::string("The server of this room cannot be reached."));
+  Fire(OnDisconnected, cause);
 }
 
 void RoomClient::ClearRoom() {
@@ -337,8 +395,10 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
 
 bool RoomClient::JoinRoom(std::string name, std::string password) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
+  joinPassword_ = password;
   if (!SendMessage(rooms::JoinRoom{std::move(name), std::move(password)})) return false;
   state_ = RoomClientState::Joining;
+  mayRedirect_ = true;
   return true;
 }
 

@@ -156,6 +156,9 @@ class RoomClient {
   void OnMessage(rooms::Message& message);
   void OnRefused(const rooms::Refused& refused);
   void OnJoined(rooms::JoinedRoom& joined);
+  void FollowRedirect(const rooms::JoinedRoom& redirect);
+  void SwitchToRedirectTarget();
+  void FailRedirect(DisconnectCause cause);
   void SpawnRemote(const rooms::InstantiateEvent& event);
   void ClearRoom();
   void EndConnection(DisconnectCause cause);
@@ -180,6 +183,12 @@ class RoomClient {
   std::string roomName_;
   int roomMaxPlayers_ = 0;
   RoomEndpoint roomServer_;
+  RoomEndpoint connectedTo_;  // the server of the current connection
+  // A join that another server of the cluster answers: the room is joined there, once per JoinRoom.
+  std::string joinPassword_;
+  std::optional<rooms::JoinRoom> redirectedJoin_;
+  std::optional<RoomEndpoint> redirectTarget_;  // set until the switch to the room's server
+  bool mayRedirect_ = false;
   int actor_ = 0;
   int masterActor_ = 0;
   std::vector<RoomPlayer> players_;

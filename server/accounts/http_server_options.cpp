@@ -45,7 +45,7 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
       }
     } else if (name == "--db") {
       if (value.empty()) {
-        result.error = "--db needs a file path";
+        result.error = "--db needs a file path or a postgresql:// address";
         return result;
       }
       result.options.dbPath = value;
@@ -80,7 +80,8 @@ std::string HttpServerFlagsHelp() {
       {"--http-port PORT", "TCP port of the account service and leaderboards (0 picks a free one)",
        std::to_string(defaults.port)},
       {"--http-host ADDRESS", "address the HTTP service listens on", defaults.host},
-      {"--db PATH", "SQLite database file", defaults.dbPath},
+      {"--db PATH|URL", "SQLite database file, or postgresql://user[:password]@host[:port]/db",
+       defaults.dbPath},
       {"--title-id ID", "the game's title identifier on the account service (the game's default)",
        defaults.titleId},
   };

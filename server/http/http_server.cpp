@@ -10,12 +10,14 @@
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/redis_login_throttle.h"
 #include "server/http/http_json.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/store/open_store.h"
+#include "server/store/postgres_store.h"
 #include "server/store/server_log.h"
-#include "server/store/sqlite_store.h"
 
 namespace server {
 namespace {
@@ -82,12 +84,15 @@ std::string HttpServer::baseUrl() const {
 
 Status HttpServer::Start() {
   if (running_) return Status::Ok();
-  auto opened = SqliteStore::Open(options_.dbPath);
+  std::string throttleError;
+  throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
+  if (!throttle_)
+    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+  auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
-  throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   metrics_ = std::make_unique<HttpMetrics>();
@@ -132,7 +137,10 @@ Status HttpServer::Start() {
   // A stop() that came before the loop began would be lost, so Start returns once it runs.
   while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
   LogEvent(LogLevel::Info, "http_listening",
-           {{"address", options_.host}, {"port", port_}, {"database", RedactUrl(options_.dbPath)}});
+           {{"address", options_.host},
+            {"port", port_},
+            {"database", RedactUrl(options_.dbPath)},
+            {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return Status::Ok();
 }
 

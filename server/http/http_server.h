@@ -31,8 +31,9 @@ class Store;
 
 struct HttpServerOptions {
   std::string host = "0.0.0.0";
-  int port = 8080;  // 0: any free port
-  std::string dbPath = "sortsmash.db";
+  int port = 8080;                      // 0: any free port
+  std::string dbPath = "sortsmash.db";  // a SQLite file, or a postgresql:// address
+  std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
   size_t hashThreads = 0;   // 0: one per core

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_metrics.h"
 #include "server/store/server_log.h"
 
@@ -51,9 +52,11 @@ struct RoomServiceStats {
   uint64_t kicked = 0;
 };
 
-class RoomService {
+class RoomService final : private LobbyDirectoryListener {
  public:
-  RoomService(RoomServiceOptions options, RoomOutbox& outbox);
+  // Without a directory the service runs alone (InProcessLobbyDirectory).
+  RoomService(RoomServiceOptions options, RoomOutbox& outbox,
+              std::unique_ptr<LobbyDirectory> directory = nullptr);
   ~RoomService();
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;
@@ -64,6 +67,8 @@ class RoomService {
   // From now on rooms are neither created nor joined: the server is about to stop.
   void BeginStopping() { stopping_ = true; }
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
+  // Takes in what the lobby directory has answered or heard from other processes; every loop pass.
+  void PollDirectory();
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
@@ -81,6 +86,7 @@ class RoomService {
     std::string gameVersion;
     std::string name;
     bool inLobby = false;
+    bool creating = false;  // its room's name is being claimed across the cluster
     Room* room = nullptr;
     int32_t actor = 0;
     double tokens = 0;
@@ -106,9 +112,14 @@ class RoomService {
     std::vector<InstantiateEvent> objects;  // creation order
   };
   struct Realm {
-    uint8_t region = 0;
+    RealmKey key;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    std::set<std::string, std::less<>> claiming;  // names of rooms waiting for their claim
     std::set<PeerId> lobby;
+  };
+  struct PendingRoom {
+    PeerId creator = 0;
+    std::unique_ptr<Room> room;
   };
 
   void Handle(Session& s, Message& m);
@@ -131,7 +142,15 @@ class RoomService {
   void SendTo(Session& s, const Message& m);
   void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
   void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
+  void SendLobbyEntry(Realm& realm, const RoomInfo& info);
   RoomInfo InfoOf(const Room& room) const;
+  ListedRoom ListingOf(const Room& room) const;
+  void OpenRoom(Session& s, std::unique_ptr<Room> room);
+  void OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) override;
+  void OnRemoteRoomChanged(const RealmKey& realm, const ListedRoom& room, bool removed) override;
+  void OnDirectoryLog(std::string_view line, bool warning) override {
+    Log(warning ? server::LogLevel::Warning : server::LogLevel::Info, "lobby_directory", {{"detail", line}});
+  }
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
   void Log(server::LogLevel level, std::string_view event, std::initializer_list<server::LogField> fields);
 
@@ -139,6 +158,9 @@ class RoomService {
   RoomOutbox& outbox_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
+  std::unique_ptr<LobbyDirectory> directory_;
+  std::unordered_map<uint64_t, PendingRoom> pendingRooms_;  // by claim ticket
+  uint64_t nextTicket_ = 1;
   RoomServiceStats stats_;
   std::unique_ptr<RoomMetrics> ownMetrics_;
   RoomMetrics* metrics_ = nullptr;
