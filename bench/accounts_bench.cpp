@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     auto store = server::SqliteStore::Open(dbPath);
     if (!store.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i)
-      store.value()->CreateAccount(
-          {protocol::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
+      store.value()->CreateAccount({protocol::RandomHex(8), server::kDefaultTitleId, Name(i),
+                                    Name(i) + "@bench.example", hash, 0, "", ""});
   }
   int portPipe[2];
   if (pipe(portPipe) != 0) return 1;

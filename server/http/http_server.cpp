@@ -10,6 +10,7 @@
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/server_keys.h"
 #include "server/http/http_json.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
@@ -85,10 +86,16 @@ Status HttpServer::Start() {
   auto opened = SqliteStore::Open(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
+  auto keys = LoadServerKeys(*store_, options_.signInKeyFile);
+  if (!keys.ok()) {
+    store_.reset();
+    return keys.status();
+  }
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
   throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
-  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
+  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
+                                               options_.nowSeconds);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   metrics_ = std::make_unique<HttpMetrics>();
 
