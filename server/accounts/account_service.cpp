@@ -168,6 +168,7 @@ StatusOr<GameServicesLoginResult> AccountService::LoginWithGameServices(const st
     auto named = store_.FindAccount(titleId, claims->displayName);
     if (!named.ok()) return named.status();
     if (const auto& account = named.value()) {
+      if (account->gameServicesPlayerId == claims->playerId) continue;  // made by a first use racing this one
       // Linked on first use only when earlier games made it from this very identity.
       bool madeFromThisIdentity = false;
       if (account->gameServicesPlayerId.empty() && !account->passwordHash.empty() &&

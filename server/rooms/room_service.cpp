@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "protocol/overloaded.h"
@@ -127,6 +128,7 @@ void RoomService::Handle(Session& s, Message& m) {
         LeaveCurrentRoom(s, true);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](SetRoomPassword& password) { OnSetPassword(s, password); },
       [&](RemoteCall& call) { OnRemoteCall(s, call); },
       [&](Instantiate& inst) { OnInstantiate(s, inst); },
       [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
@@ -149,7 +151,8 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.gameVersion = m.gameVersion;
   s.name = m.playerName;
   s.realm = &RealmOf(s.region, s.gameVersion);
-  SendTo(s, Welcome{s.region, s.gameVersion});
+  s.challenge = NewChallenge();
+  SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
@@ -202,13 +205,13 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
   if (maxPlayers > options_.maxPlayersPerRoom)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-  std::string password = m.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-    if (password.empty()) password = *text;
-    m.properties.erase(it);
+  // A password travels only sealed, never as a property.
+  if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log("rooms: peer " + std::to_string(s.id) + " (" + s.address +
+        ") sent a room password that does not open");
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
@@ -222,7 +225,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   room->maxPlayers = maxPlayers;
   room->isVisible = m.isVisible;
   room->isOpen = m.isOpen;
-  room->password = std::move(password);
+  room->password = std::move(*password);
   room->properties = std::move(m.properties);
   Room& r = *room;
   realm.rooms.emplace(r.name, std::move(room));
@@ -238,7 +241,9 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
   if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
-  if (!room.password.empty() && !SameSecret(room.password, m.password)) {
+  std::optional<std::string> given;
+  if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
     Log("rooms: peer " + std::to_string(s.id) + " (" + s.address + ") gave a wrong password for room \"" +
         room.name + "\"");
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
@@ -296,25 +301,30 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
 void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
   if (!s.room) return Drop(s, "set properties outside a room");
   Room& room = *s.room;
-  bool passwordChanged = false;
-  std::string password = room.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomProperties, ErrorCode::NotAllowed);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
-    passwordChanged = *text != room.password;
-    password = *text;
-    m.properties.erase(it);
-  }
+  // The password changes only through SetRoomPassword, sealed.
+  if (m.properties.count(kPasswordKey))
+    return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   Properties merged = room.properties;
   for (auto& [key, value] : m.properties) merged[key] = value;
   if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPropertyBytes)
     return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   room.properties = std::move(merged);
-  room.password = std::move(password);
   if (!m.properties.empty()) SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
-  if (passwordChanged) SendLobbyUpdate(*room.realm, room, false);
+}
+
+void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
+  if (!s.room) return Drop(s, "set a room password outside a room");
+  Room& room = *s.room;
+  if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log("rooms: peer " + std::to_string(s.id) + " (" + s.address +
+        ") sent a room password that does not open");
+    return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
+  }
+  if (*password == room.password) return;
+  room.password = std::move(*password);
+  SendLobbyUpdate(*room.realm, room, false);
 }
 
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {

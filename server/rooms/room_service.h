@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "protocol/sealed_password.h"
 
 namespace rooms {
 
@@ -62,6 +63,7 @@ class RoomService {
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
   const RoomServiceStats& stats() const { return stats_; }
+  const RoomKey& roomKey() const { return roomKey_.publicKey(); }  // what clients seal passwords to
 
  private:
   struct Room;
@@ -80,6 +82,7 @@ class RoomService {
     double lastRefill = 0;
     int strikes = 0;
     Realm* realm = nullptr;
+    Challenge challenge{};  // sealed into every password this connection sends
   };
   struct Member {
     int32_t actor;
@@ -109,6 +112,7 @@ class RoomService {
   void OnCreateRoom(Session& s, CreateRoom& m);
   void OnJoinRoom(Session& s, JoinRoom& m);
   void OnSetProperties(Session& s, SetRoomProperties& m);
+  void OnSetPassword(Session& s, SetRoomPassword& m);
   void OnRemoteCall(Session& s, RemoteCall& m);
   void OnInstantiate(Session& s, Instantiate& m);
   void OnDestroy(Session& s, DestroyObject& m);
@@ -129,6 +133,7 @@ class RoomService {
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
+  RoomKeyPair roomKey_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
   RoomServiceStats stats_;
