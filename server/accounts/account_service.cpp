@@ -14,6 +14,13 @@ using protocol::SecretDigest;
 
 namespace {
 
+Status TooMany(int64_t wait) {
+  Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
+                           "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
+  s.retryAfterSeconds = static_cast<int>(wait);
+  return s;
+}
+
 // Accounts of game-services players need an address of their own (addresses are unique), and it
 // must hold nothing that opens anything: the account's own ID, at a domain that never delivers.
 std::string PlaceholderEmail(const std::string& accountPlayerId) {
@@ -101,12 +108,7 @@ StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord
 StatusOr<LoginResult> AccountService::Login(const std::string& titleId, const std::string& username,
                                             const std::string& password, const std::string& address) {
   int64_t now = now_();
-  if (int64_t wait = throttle_.RetryAfter(username, address, now); wait > 0) {
-    Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
-                             "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
-    s.retryAfterSeconds = static_cast<int>(wait);
-    return s;
-  }
+  if (int64_t wait = throttle_.RetryAfter(username, address, now); wait > 0) return TooMany(wait);
   auto found = store_.FindAccount(titleId, username);
   if (!found.ok()) return found.status();
   auto match = CheckCredential(found.value(), password);
@@ -141,7 +143,8 @@ StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey, cons
 
 StatusOr<GameServicesLoginResult> AccountService::LoginWithGameServices(const std::string& titleId,
                                                                         const std::string& identityToken,
-                                                                        const std::string& deviceKey) {
+                                                                        const std::string& deviceKey,
+                                                                        const std::string& address) {
   int64_t now = now_();
   auto claims = VerifyIdentityToken(keys_.signInKey, identityToken, now);
   if (!claims)
@@ -170,11 +173,16 @@ StatusOr<GameServicesLoginResult> AccountService::LoginWithGameServices(const st
     if (const auto& account = named.value()) {
       if (account->gameServicesPlayerId == claims->playerId) continue;  // made by a first use racing this one
       // Linked on first use only when earlier games made it from this very identity.
+      if (!account->gameServicesPlayerId.empty() || account->passwordHash.empty()) return NameTaken();
+      if (int64_t wait = throttle_.RetryAfter(account->username, address, now); wait > 0)
+        return TooMany(wait);
       bool madeFromThisIdentity = false;
-      if (account->gameServicesPlayerId.empty() && !account->passwordHash.empty() &&
-          !pool_.Run([&] { madeFromThisIdentity = hasher_.Verify(account->passwordHash, claims->playerId); }))
+      if (!pool_.Run([&] { madeFromThisIdentity = hasher_.Verify(account->passwordHash, claims->playerId); }))
         return Busy();
-      if (!madeFromThisIdentity) return NameTaken();
+      if (!madeFromThisIdentity) {
+        throttle_.RecordFailure(account->username, address, now);
+        return NameTaken();
+      }
       Status s = store_.LinkAccount(account->playerId, claims->playerId, keyDigest,
                                     PlaceholderEmail(account->playerId));
       if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound) continue;

@@ -52,9 +52,12 @@ class AccountService {
   // Opens the account of the player the identity token names, giving it `deviceKey` as its new key:
   // the account it has, else an older account of its display name made with its player ID as the
   // password (linked now), else a new account named after it.
+  // Checking an older account costs a hash, so those checks count as failed logins of the name
+  // and the address when they fail.
   StatusOr<GameServicesLoginResult> LoginWithGameServices(const std::string& titleId,
                                                           const std::string& identityToken,
-                                                          const std::string& deviceKey);
+                                                          const std::string& deviceKey,
+                                                          const std::string& address);
 
   uint64_t loginSuccesses() const { return loginSuccesses_; }
   uint64_t loginFailures() const { return loginFailures_; }

@@ -167,6 +167,13 @@ TEST_F(GameServicesLoginTest, SomeoneElsesAccountOfTheSameNameIsNotTaken) {
   EXPECT_EQ(r.body["error"], "UsernameNotAvailable");
   EXPECT_EQ(server.Login("Taken", "secret-1").status, 200) << "the owner's password still works";
   EXPECT_EQ(server.Login("Taken", kDeviceKeyA).status, 401);
+  // Each such check costs a hash, so they are throttled like failed logins.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(server.LoginWithGameServices(player.identityToken, kDeviceKeyA).status, 409);
+  Reply throttled = server.LoginWithGameServices(player.identityToken, kDeviceKeyA);
+  EXPECT_EQ(throttled.status, 429);
+  EXPECT_EQ(throttled.body["error"], "TooManyRequests");
+  server.now += 300;
 
   // An earlier game's account of that name made from another player's ID is not this player's either.
   SignedIn other = SignIn("Another", "game-device-key-0002");
