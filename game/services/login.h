@@ -1,6 +1,9 @@
 // Logs in to the player-account service with a user name and password: the stored credentials
 // (StoredCredentials), whose password is the account's device key. Shows nothing: the UI manager
-// drives it and shows the outcome.
+// drives it and shows the outcome. Its multiplayer login: LoginAccount with StoredCredentials'
+// name and password; when that fails, Register::RegisterAccount (the game-services identity token
+// makes or finds the account and stores its new credentials), then LoginAccount with the
+// registerUserRequest it filled. The player ID is public and is never a password.
 #pragma once
 
 #include <functional>
