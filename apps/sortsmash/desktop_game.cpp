@@ -42,6 +42,7 @@ void StartAccountServices(const AppOptions& options) {
   const engine::Settings& settings = engine::Settings::Instance();
   platform::AccountServicesOptions accountOptions;
   accountOptions.serverUrl = settings.GetString("accounts.url");
+  accountOptions.caFile = settings.GetString("accounts.ca-file");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
   if (accountOptions.serverUrl.empty() && !dataDirectory) {

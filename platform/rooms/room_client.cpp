@@ -8,6 +8,7 @@
 #include "platform/rooms/network_view.h"
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "protocol/sealed_password.h"
 
 namespace platform {
 
@@ -91,7 +92,16 @@ bool RoomClient::SendMessage(const rooms::Message& message) {
                        " bytes is over the limit; not sent");
     return false;
   }
+  Fire(OnSendBytes, std::span<const uint8_t>(bytes));
   return transport_ && transport_->Send(bytes);
+}
+
+std::optional<std::string> RoomClient::Seal(const std::string& password) const {
+  std::optional<std::string> sealed = rooms::SealPassword(password, roomKey_, challenge_);
+  if (!sealed)
+    engine::Log::Error("rooms: a room password is at most " + std::to_string(rooms::kMaxPasswordBytes) +
+                       " bytes; not sent");
+  return sealed;
 }
 
 void RoomClient::Service(uint32_t timeoutMs) {
@@ -167,13 +177,19 @@ void RoomClient::OnMessage(rooms::Message& message) {
   using namespace rooms;
   bool lateForRoom = !InRoom() && state_ != RoomClientState::Leaving;  // room traffic after we left
   auto handlers = protocol::Overloaded{
-      [&](Welcome&) {
+      [&](Welcome& welcome) {
         if (state_ != RoomClientState::Greeting) return;
+        roomKey_ = welcome.roomKey;
+        challenge_ = welcome.challenge;
         if (redirectedJoin_) {
-          // Reached the room's own server: the join goes on there, unseen by the game.
+          // Reached the room's own server: the join goes on there, unseen by the game, its
+          // password sealed anew to this server's key and challenge.
           state_ = RoomClientState::Joining;
           rooms::JoinRoom join = std::move(*redirectedJoin_);
           redirectedJoin_.reset();
+          std::optional<std::string> sealed = Seal(join.sealedPassword);
+          if (!sealed) return;
+          join.sealedPassword = std::move(*sealed);
           SendMessage(join);
           return;
         }
@@ -385,8 +401,17 @@ void RoomClient::SetPlayerName(std::string name) {
 
 bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  rooms::CreateRoom m{std::move(name), options.maxPlayers,          options.isVisible,
-                      options.isOpen,  std::move(options.password), std::move(options.properties)};
+  // The password never travels as a property: a text one moves into the sealed field.
+  if (auto it = options.properties.find("password"); it != options.properties.end()) {
+    if (const auto* text = std::get_if<std::string>(&it->second)) {
+      if (options.password.empty()) options.password = *text;
+      options.properties.erase(it);
+    }
+  }
+  std::optional<std::string> sealed = Seal(options.password);
+  if (!sealed) return false;
+  rooms::CreateRoom m{std::move(name), options.maxPlayers, options.isVisible,
+                      options.isOpen,  std::move(*sealed), std::move(options.properties)};
   if (!SendMessage(m)) return false;
   state_ = RoomClientState::Joining;
   creating_ = true;
@@ -395,8 +420,9 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
 
 bool RoomClient::JoinRoom(std::string name, std::string password) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  joinPassword_ = password;
-  if (!SendMessage(rooms::JoinRoom{std::move(name), std::move(password)})) return false;
+  std::optional<std::string> sealed = Seal(password);
+  if (!sealed || !SendMessage(rooms::JoinRoom{std::move(name), std::move(*sealed)})) return false;
+  joinPassword_ = std::move(password);  // kept in memory for a redirect to the room's own server
   state_ = RoomClientState::Joining;
   mayRedirect_ = true;
   return true;
@@ -411,6 +437,14 @@ bool RoomClient::LeaveRoom() {
 
 bool RoomClient::SetRoomProperties(rooms::Properties properties) {
   if (!InRoom()) return false;
+  if (auto it = properties.find("password"); it != properties.end()) {
+    if (const auto* text = std::get_if<std::string>(&it->second)) {
+      std::optional<std::string> sealed = Seal(*text);
+      if (!sealed || !SendMessage(rooms::SetRoomPassword{std::move(*sealed)})) return false;
+      properties.erase(it);
+      if (properties.empty()) return true;
+    }
+  }
   return SendMessage(rooms::SetRoomProperties{std::move(properties)});
 }
 

@@ -27,7 +27,8 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
       result.rest.push_back(arg);  // the other services print their part too
       continue;
     }
-    if (name != "--http-port" && name != "--db" && name != "--title-id" && name != "--http-host") {
+    if (name != "--http-port" && name != "--db" && name != "--title-id" && name != "--http-host" &&
+        name != "--signin-key-file") {
       result.rest.push_back(arg);
       continue;
     }
@@ -55,6 +56,12 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
         return result;
       }
       result.options.titleId = value;
+    } else if (name == "--signin-key-file") {
+      if (value.empty()) {
+        result.error = "--signin-key-file needs a file path";
+        return result;
+      }
+      result.options.signInKeyFile = value;
     } else {
       result.options.host = value;
     }
@@ -84,6 +91,8 @@ std::string HttpServerFlagsHelp() {
        defaults.dbPath},
       {"--title-id ID", "the game's title identifier on the account service (the game's default)",
        defaults.titleId},
+      {"--signin-key-file PATH",
+       "64 hex digits that sign identity tokens (by default a key the database keeps)", "none"},
   };
   std::string out = "\nAccount service and leaderboards (HTTP):\n";
   for (const Line& line : lines) {

@@ -11,6 +11,7 @@
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
 #include "server/accounts/redis_login_throttle.h"
+#include "server/accounts/server_keys.h"
 #include "server/http/http_json.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
@@ -91,9 +92,15 @@ Status HttpServer::Start() {
   auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
+  auto keys = LoadServerKeys(*store_, options_.signInKeyFile);
+  if (!keys.ok()) {
+    store_.reset();
+    return keys.status();
+  }
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
-  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
+  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
+                                               options_.nowSeconds);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   metrics_ = std::make_unique<HttpMetrics>();
 

@@ -40,6 +40,7 @@ struct HttpServerOptions {
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // 0: two per core, at least 16
   ThrottleLimits throttle;
+  std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
   // The room service's figures and health on /metrics, /healthz and the status page (the hook).
   std::shared_ptr<const ServiceProbe> probe;

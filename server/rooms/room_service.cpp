@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "protocol/overloaded.h"
@@ -182,6 +184,7 @@ void RoomService::Handle(Session& s, Message& m) {
         LeaveCurrentRoom(s, true);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](SetRoomPassword& password) { OnSetPassword(s, password); },
       [&](RemoteCall& call) { OnRemoteCall(s, call); },
       [&](Instantiate& inst) { OnInstantiate(s, inst); },
       [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
@@ -204,7 +207,8 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.gameVersion = m.gameVersion;
   s.name = m.playerName;
   s.realm = &RealmOf(s.region, s.gameVersion);
-  SendTo(s, Welcome{s.region, s.gameVersion});
+  s.challenge = NewChallenge();
+  SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
@@ -281,13 +285,12 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
   if (maxPlayers > options_.maxPlayersPerRoom)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-  std::string password = m.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-    if (password.empty()) password = *text;
-    m.properties.erase(it);
+  // A password travels only sealed, never as a property.
+  if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
@@ -303,7 +306,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   room->maxPlayers = maxPlayers;
   room->isVisible = m.isVisible;
   room->isOpen = m.isOpen;
-  room->password = std::move(password);
+  room->password = std::move(*password);
   room->properties = std::move(m.properties);
 
   // The name must be free across the cluster too; alone, the directory says so at once.
@@ -393,7 +396,9 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
   if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
-  if (!room.password.empty() && !SameSecret(room.password, m.password)) {
+  std::optional<std::string> given;
+  if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
     Log(server::LogLevel::Warning, "wrong_room_password",
         {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
@@ -459,25 +464,29 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
 void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
   if (!s.room) return Drop(s, DropReason::NotInRoom, "set properties outside a room");
   Room& room = *s.room;
-  bool passwordChanged = false;
-  std::string password = room.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomProperties, ErrorCode::NotAllowed);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
-    passwordChanged = *text != room.password;
-    password = *text;
-    m.properties.erase(it);
-  }
+  // The password changes only through SetRoomPassword, sealed.
+  if (m.properties.count(kPasswordKey))
+    return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   Properties merged = room.properties;
   for (auto& [key, value] : m.properties) merged[key] = value;
   if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPropertyBytes)
     return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   room.properties = std::move(merged);
-  room.password = std::move(password);
   if (!m.properties.empty()) SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
-  if (passwordChanged) SendLobbyUpdate(*room.realm, room, false);
+}
+
+void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "set a room password outside a room");
+  Room& room = *s.room;
+  if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
+  }
+  if (*password == room.password) return;
+  room.password = std::move(*password);
+  SendLobbyUpdate(*room.realm, room, false);
 }
 
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "protocol/sealed_password.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_metrics.h"
 #include "server/store/server_log.h"
@@ -74,6 +75,7 @@ class RoomService final : private LobbyDirectoryListener {
   size_t RoomCount() const;
   const RoomServiceStats& stats() const { return stats_; }
   RoomMetrics& metrics() { return *metrics_; }
+  const RoomKey& roomKey() const { return roomKey_.publicKey(); }  // what clients seal passwords to
 
  private:
   struct Room;
@@ -93,6 +95,7 @@ class RoomService final : private LobbyDirectoryListener {
     double lastRefill = 0;
     int strikes = 0;
     Realm* realm = nullptr;
+    Challenge challenge{};  // sealed into every password this connection sends
   };
   struct Member {
     int32_t actor;
@@ -128,6 +131,7 @@ class RoomService final : private LobbyDirectoryListener {
   void OnCreateRoom(Session& s, CreateRoom& m);
   void OnJoinRoom(Session& s, JoinRoom& m);
   void OnSetProperties(Session& s, SetRoomProperties& m);
+  void OnSetPassword(Session& s, SetRoomPassword& m);
   void OnRemoteCall(Session& s, RemoteCall& m);
   void OnInstantiate(Session& s, Instantiate& m);
   void OnDestroy(Session& s, DestroyObject& m);
@@ -156,6 +160,7 @@ class RoomService final : private LobbyDirectoryListener {
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
+  RoomKeyPair roomKey_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
   std::unique_ptr<LobbyDirectory> directory_;

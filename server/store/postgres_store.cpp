@@ -50,6 +50,15 @@ const char* const kMigrations[] = {
       PRIMARY KEY (board_id, player_id));
     CREATE INDEX scores_rank ON scores (board_id, score DESC, seq ASC);
     )sql",
+    // 2: accounts tied to a game-services player and opened by a device key, and the server's secrets.
+    R"sql(
+    ALTER TABLE accounts ADD COLUMN gameservices_player_id TEXT;
+    ALTER TABLE accounts ADD COLUMN device_key_hash TEXT;
+    CREATE UNIQUE INDEX accounts_gameservices ON accounts (title_id, gameservices_player_id);
+    CREATE TABLE server_secrets (
+      name  TEXT PRIMARY KEY,
+      value TEXT NOT NULL);
+    )sql",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == PostgresStore::kSchemaVersion);
 
@@ -62,11 +71,24 @@ struct Statement {
 };
 const Statement kStatements[] = {
     {"insert_account",
-     "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at) "
-     "VALUES ($1, $2, $3, $4, $5, $6)"},
+     "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at, "
+     "gameservices_player_id, device_key_hash) VALUES ($1, $2, $3, $4, $5, $6, NULLIF($7, ''), NULLIF($8, "
+     "''))"},
     {"find_account",
-     "SELECT player_id, username, password_hash FROM accounts "
+     "SELECT player_id, username, password_hash, coalesce(gameservices_player_id, ''), "
+     "coalesce(device_key_hash, '') FROM accounts "
      "WHERE title_id = $1 AND lower(username COLLATE \"C\") = lower($2::text COLLATE \"C\")"},
+    {"find_account_by_gameservices",
+     "SELECT player_id, username, password_hash, coalesce(gameservices_player_id, ''), "
+     "coalesce(device_key_hash, '') FROM accounts WHERE title_id = $1 AND gameservices_player_id = $2"},
+    {"link_account",
+     "UPDATE accounts SET gameservices_player_id = $2, device_key_hash = $3, password_hash = '', email = $4 "
+     "WHERE player_id = $1 AND (gameservices_player_id IS NULL OR gameservices_player_id = $2)"},
+    {"replace_device_key", "UPDATE players SET device_key_hash = $2 WHERE device_key_hash = $1"},
+    {"is_player", "SELECT 1 FROM players WHERE player_id = $1"},
+    {"insert_secret",
+     "INSERT INTO server_secrets (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING"},
+    {"find_secret", "SELECT value FROM server_secrets WHERE name = $1"},
     {"upsert_player",
      "INSERT INTO players (player_id, device_key_hash, display_name, created_at) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (device_key_hash) DO UPDATE SET display_name = excluded.display_name "
@@ -311,14 +333,16 @@ Status PostgresStore::CreateAccount(const NewAccount& a) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "insert_account",
-                 {a.playerId, a.titleId, a.username, a.email, a.passwordHash, std::to_string(a.createdAt)});
+                 {a.playerId, a.titleId, a.username, a.email, a.passwordHash, std::to_string(a.createdAt),
+                  a.gameServicesPlayerId, a.deviceKeyHash});
   if (Succeeded(r.get())) return Status::Ok();
   if (Sqlstate(r.get()) == "23505") {  // unique_violation: the constraint tells a name from an e-mail
     const char* constraint = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME);
     std::string name = constraint ? constraint : "";
-    const char* field = name == "accounts_email"      ? kConflictEmail
-                        : name == "accounts_username" ? kConflictUsername
-                                                      : "player_id";
+    const char* field = name == "accounts_email"          ? kConflictEmail
+                        : name == "accounts_username"     ? kConflictUsername
+                        : name == "accounts_gameservices" ? kConflictGameServices
+                                                          : "player_id";
     return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
   }
   return Fail(lease.get(), "insert account", r.get());
@@ -328,11 +352,66 @@ StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccount(const std::str
                                                                   const std::string& username) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
-  Result r = Run(lease.get(), "find_account", {titleId, username});
-  if (!Succeeded(r.get())) return Fail(lease.get(), "find account", r.get());
+  return ReadAccount(lease.get(), "find_account", {titleId, username});
+}
+
+StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccountByGameServicesPlayer(
+    const std::string& titleId, const std::string& gameServicesPlayerId) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  return ReadAccount(lease.get(), "find_account_by_gameservices", {titleId, gameServicesPlayerId});
+}
+
+StatusOr<std::optional<AccountRecord>> PostgresStore::ReadAccount(pg_conn* conn, const char* statement,
+                                                                  const std::vector<std::string>& params) {
+  Result r = Run(conn, statement, params);
+  if (!Succeeded(r.get())) return Fail(conn, "find account", r.get());
   if (PQntuples(r.get()) == 0) return std::optional<AccountRecord>();
-  return std::optional<AccountRecord>(
-      AccountRecord{Text(r.get(), 0, 0), Text(r.get(), 0, 1), Text(r.get(), 0, 2)});
+  return std::optional<AccountRecord>(AccountRecord{Text(r.get(), 0, 0), Text(r.get(), 0, 1),
+                                                    Text(r.get(), 0, 2), Text(r.get(), 0, 3),
+                                                    Text(r.get(), 0, 4)});
+}
+
+Status PostgresStore::LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
+                                  const std::string& deviceKeyHash, const std::string& email) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "link_account", {accountPlayerId, gameServicesPlayerId, deviceKeyHash, email});
+  if (Sqlstate(r.get()) == "23505")  // the player was tied to another account meanwhile
+    return Status::Error(StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
+  if (!Succeeded(r.get())) return Fail(lease.get(), "link account", r.get());
+  if (std::strcmp(PQcmdTuples(r.get()), "0") == 0)
+    return Status::Error(StatusCode::NotFound, "NotFound", "No such account, or tied to another player.");
+  return Status::Ok();
+}
+
+Status PostgresStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "replace_device_key", {oldHash, newHash});
+  // A player under the new digest already: it is the one the key signs in as, the old row stays.
+  if (Sqlstate(r.get()) == "23505") return Status::Ok();
+  if (!Succeeded(r.get())) return Fail(lease.get(), "replace device key digest", r.get());
+  return Status::Ok();
+}
+
+StatusOr<bool> PostgresStore::IsGameServicesPlayer(const std::string& playerId) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "is_player", {playerId});
+  if (!Succeeded(r.get())) return Fail(lease.get(), "find player", r.get());
+  return PQntuples(r.get()) > 0;
+}
+
+StatusOr<std::string> PostgresStore::ServerSecret(const std::string& name, const std::string& candidate) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  // The insert does nothing when another process got there first; both then read the same value.
+  Result insert = Run(lease.get(), "insert_secret", {name, candidate});
+  if (!Succeeded(insert.get())) return Fail(lease.get(), "insert server secret", insert.get());
+  Result r = Run(lease.get(), "find_secret", {name});
+  if (!Succeeded(r.get()) || PQntuples(r.get()) != 1) return Fail(lease.get(), "find server secret", r.get());
+  return Text(r.get(), 0, 0);
 }
 
 StatusOr<PlayerRecord> PostgresStore::SignInDevice(const std::string& deviceKeyHash,

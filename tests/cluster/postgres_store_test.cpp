@@ -95,16 +95,23 @@ TEST_P(BothStores, UniqueConflictsNameTheirField) {
   auto store = Open();
   ASSERT_TRUE(store);
   Store& s = *store;
-  ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0}).ok());
+  ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0, "gs1", ""}).ok());
   struct Case {
     server::NewAccount account;
     server::StatusCode code;
     std::string field;
   };
   const Case cases[] = {
-      {{"p2", "t", "name", "x@b.co", "h", 0}, server::StatusCode::AlreadyExists, server::kConflictUsername},
-      {{"p3", "t", "Other", "A@B.CO", "h", 0}, server::StatusCode::AlreadyExists, server::kConflictEmail},
-      {{"p4", "other-title", "Name", "a@b.co", "h", 0}, server::StatusCode::Ok, ""},
+      {{"p2", "t", "name", "x@b.co", "h", 0, "", ""},
+       server::StatusCode::AlreadyExists,
+       server::kConflictUsername},
+      {{"p3", "t", "Other", "A@B.CO", "h", 0, "", ""},
+       server::StatusCode::AlreadyExists,
+       server::kConflictEmail},
+      {{"p5", "t", "Third", "c@b.co", "", 0, "gs1", "k"},
+       server::StatusCode::AlreadyExists,
+       server::kConflictGameServices},
+      {{"p4", "other-title", "Name", "a@b.co", "h", 0, "", ""}, server::StatusCode::Ok, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account.playerId);
