@@ -164,6 +164,8 @@ void ARGamePlaneManager::ResetPlacement() {
   SetActive(PlayButton, false);
   SetActive(ScanImage, true);
   if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
+  // A touch where the last placement was made places the marker again: the marker is parked now.
+  LastMousePosition = {};
   gameObject().SetActive(true);
   SetActive(UI, true);
   if (engine::GameObject* camera = Resolve(MainCamera))
