@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The display test: seconds of an autoplayed game under Xvfb, once the bot has placed the belt
-# (the game runs from about frame 500), the last frame checked against the layout the game reports. The belt must show in every frame tried; the frames step on until one
-# has a prop in view, since the belt is sometimes empty. Skips (exit 77) without xvfb-run.
+# (the game runs from about frame 500), the last frame checked against the layout the game
+# reports. The belt must show in every frame tried; the frames step on until one has a prop in
+# view, since the belt is sometimes empty. Skips (exit 77) without xvfb-run.
 # Usage: run_display_test.sh SORTSMASH SCREENSHOT_CHECK OUTDIR
 set -euo pipefail
 game=$1 check=$2 out=$3
