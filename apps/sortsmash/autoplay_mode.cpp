@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "apps/sortsmash/placement_bot.h"
-
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
