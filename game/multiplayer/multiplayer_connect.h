@@ -72,6 +72,15 @@ class MultiplayerConnect : public engine::Component {
   // The screens the connection shows or asks about, installed with the callbacks.
   MultiplayerScreens screens;
 
+  // Remote calls through network ID 1 since the component woke: sent to the room, received from
+  // other players, and received but refused by a check.
+  struct CallTally {
+    int sent = 0;
+    int received = 0;
+    int rejected = 0;
+  };
+  const CallTally& callTally() const { return tally_; }
+
   // ---- prop pools, set to the game's own actions when the component is created ----
   std::function<void(int networkID, const std::string& objectName)> onChangePropParentAndEnable;
   std::function<void(int networkID)> onUnfreezeConstraints;
@@ -265,6 +274,7 @@ class MultiplayerConnect : public engine::Component {
   bool gameSceneSeen_ = false;
   uint64_t loopEpoch_ = 0;  // a heartbeat or watch of an older epoch ends at its next step
   engine::RoutineHandle playerList_;
+  mutable CallTally tally_;  // Reject is const: it only logs and counts
 };
 
 }  // namespace game
