@@ -89,6 +89,9 @@ class UIManager : public UIBaseScreen {
   engine::Handle<engine::Button> RePositionConveyorButton;  // offered only while AR is on
   engine::Handle<engine::Button> DisableARButton;           // offered only while AR is on
   engine::Handle<engine::Button> ExitMultiplayerGameButton;
+  // How long the login waits for the sign-in's identity and for each account answer (real time).
+  int SignInWaitMs = kSignInWaitMs;
+  int AccountAnswerWaitMs = kAccountAnswerWaitMs;
 
   // The actions the screens' buttons run, built once when the manager starts.
   Action BackJoinRoom, BackCreateRoom, BackLogin, BackCreateAccount, BackLobby, BackSelectRegion;

@@ -2,8 +2,8 @@
 // registration on first use), logout's counterpart, the offline choice, the screens the room
 // connection shows (the password prompt, the connection-lost dialog) and a refused room.
 //
-// Every wait has an end. The sign-in's identity is awaited kSignInWaitMs; each account request
-// kAccountAnswerWaitMs. A login that fails or times out shows its dialog and ends the flow: an answer
+// Every wait has an end. The sign-in's identity is awaited SignInWaitMs; each account request
+// AccountAnswerWaitMs. A login that fails or times out shows its dialog and ends the flow: an answer
 // that comes later is dropped, and nothing is sent with an identity this sign-in did not deliver.
 #include "engine/core/log.h"
 #include "engine/core/task.h"
@@ -67,7 +67,7 @@ engine::Task<> UIManager::LoginFlow(engine::Handle<UIManager> self, uint64_t flo
   // Only this sign-in's answer counts: the identity it fills in is the one the login uses.
   LeaderboardHandler::isConnectedToGameServices = false;
   co_await LeaderboardHandler::Authenticate();
-  for (int waited = 0; waited < kSignInWaitMs; waited += kSignInPollMs) {
+  for (int waited = 0; waited < self->SignInWaitMs; waited += kSignInPollMs) {
     if (LeaderboardHandler::isConnectedToGameServices && !LeaderboardHandler::PlayGamesId.empty()) break;
     co_await engine::Delay(kSignInPollMs);
     if (!self || flow != self->loginFlow_) co_return;
@@ -128,7 +128,7 @@ void UIManager::WaitForAnswer(uint64_t flow, uint64_t step) {
   engine::Handle<UIManager> self(this);
   engine::Start(
       [](engine::Handle<UIManager> self, uint64_t flow, uint64_t step) -> engine::Task<> {
-        co_await engine::Delay(kAccountAnswerWaitMs);
+        co_await engine::Delay(self ? self->AccountAnswerWaitMs : 0);
         if (!self || !self->AwaitingAnswer(flow, step)) co_return;
         engine::Log::Warning("Multiplayer login: the account service did not answer in time");
         self->LoginFailed("Failed to login");
