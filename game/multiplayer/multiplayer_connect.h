@@ -265,7 +265,7 @@ class MultiplayerConnect : public engine::Component {
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;
   int preferredRegion_ = 0;
   std::string pendingJoinRoom_;
-  bool abandonJoin_ = false;  // the join timed out for good: a late entry leaves at once
+  bool abandonJoin_ = false;   // the join timed out for good: a late entry leaves at once
   bool creatingRoom_ = false;  // a room asked for and not yet entered or refused
   std::function<void(const std::string&)> onFailedToCreateRoom;
   int localActor_ = 0;         // this client's actor number in the current room, kept while leaving

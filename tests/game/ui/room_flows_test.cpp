@@ -2,8 +2,8 @@
 // or join says why and leads back, a typed password leaves its field as soon as it is read, and the
 // connection-lost dialog of a game that is not running ends at once and pauses nothing.
 #include "engine/ui/input_field.h"
-#include "game/ui/ui_join_room.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/ui/ui_join_room.h"
 #include "ui_scene_fixture.h"
 
 namespace game::testing {
