@@ -188,7 +188,7 @@ class UIManager : public UIBaseScreen {
   static engine::Task<> LoginFlow(engine::Handle<UIManager> self, uint64_t flow);
   void LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
                     bool afterRegistration);
-  void RegisterThenLogIn(uint64_t flow, const std::string& username, const std::string& password);
+  void RegisterThenLogIn(uint64_t flow);
   void CreateAccountFromScreen();
   // The account service's answer to request `step` of login `flow` is still awaited.
   bool AwaitingAnswer(uint64_t flow, uint64_t step) const {

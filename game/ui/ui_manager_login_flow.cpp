@@ -2,9 +2,11 @@
 // registration on first use), logout's counterpart, the offline choice, the screens the room
 // connection shows (the password prompt, the connection-lost dialog) and a refused room.
 //
-// Every wait has an end. The sign-in's identity is awaited SignInWaitMs; each account request
-// AccountAnswerWaitMs. A login that fails or times out shows its dialog and ends the flow: an answer
-// that comes later is dropped, and nothing is sent with an identity this sign-in did not deliver.
+// The account: the stored name and device key log in; when there are none, or the account no longer
+// takes them, the sign-in's identity token makes or finds the account (Register), whose new
+// credentials then log in. Every wait has an end. The sign-in's identity is awaited SignInWaitMs; each
+// account request AccountAnswerWaitMs. A login that fails or times out shows its dialog and ends the flow: an
+// answer that comes later is dropped, and nothing is sent with an identity this sign-in did not deliver.
 #include "engine/core/log.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
@@ -44,6 +46,11 @@ void StartTrackingWatch() {
 
 constexpr int kSignInPollMs = 50;
 
+// This sign-in has answered and brought the signed identity token the account service checks.
+bool SignedIn() {
+  return LeaderboardHandler::isConnectedToGameServices && !LeaderboardHandler::PlayGamesToken.empty();
+}
+
 }  // namespace
 
 // ---- sign-in and login ----
@@ -64,21 +71,28 @@ engine::Task<> UIManager::LoginFlow(engine::Handle<UIManager> self, uint64_t flo
   }
   co_await engine::Delay(kLoginStartDelayMs);
   if (!self || !self->AwaitingAnswer(flow, self->accountStep_)) co_return;
-  // Only this sign-in's answer counts: the identity it fills in is the one the login uses.
+  // Only this sign-in's answer counts: the identity token it brings is the one a registration uses.
   LeaderboardHandler::isConnectedToGameServices = false;
   co_await LeaderboardHandler::Authenticate();
   for (int waited = 0; waited < self->SignInWaitMs; waited += kSignInPollMs) {
-    if (LeaderboardHandler::isConnectedToGameServices && !LeaderboardHandler::PlayGamesId.empty()) break;
+    if (SignedIn()) break;
     co_await engine::Delay(kSignInPollMs);
     if (!self || flow != self->loginFlow_) co_return;
   }
   if (!self || flow != self->loginFlow_) co_return;
-  if (!LeaderboardHandler::isConnectedToGameServices || LeaderboardHandler::PlayGamesId.empty()) {
+  if (!SignedIn()) {
     engine::Log::Warning("Multiplayer login: the game-services sign-in did not answer in time");
     self->LoginFailed("Failed to login");
     co_return;
   }
-  self->LogInAccount(flow, LeaderboardHandler::PlayGamesUsername, LeaderboardHandler::PlayGamesId, false);
+  // The stored account first; on first use (or after a logout) the sign-in makes or finds it.
+  const std::string username = StoredCredentials::Username();
+  const std::string password = StoredCredentials::Password();
+  if (username.empty() || password.empty()) {
+    self->RegisterThenLogIn(flow);
+  } else {
+    self->LogInAccount(flow, username, password, false);
+  }
 }
 
 void UIManager::LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
@@ -94,14 +108,14 @@ void UIManager::LogInAccount(uint64_t flow, const std::string& username, const s
       },
       [self, flow, step, username, password, afterRegistration](const std::string&) {
         if (!self || !self->AwaitingAnswer(flow, step)) return;
-        // The first login of an identity fails: the account is made for it, then logged into.
+        // Stored credentials the account no longer takes: the sign-in finds the account again.
         if (afterRegistration) return self->LoginFailed("Login Failed");
-        self->RegisterThenLogIn(flow, username, password);
+        self->RegisterThenLogIn(flow);
       });
   WaitForAnswer(flow, step);
 }
 
-void UIManager::RegisterThenLogIn(uint64_t flow, const std::string& username, const std::string& password) {
+void UIManager::RegisterThenLogIn(uint64_t flow) {
   if (UIPopup* popup = PopupScreen.get()) {
     popup->SetMessage("Creating account", "").SetWaitingMode();
     popup->Show();
@@ -111,10 +125,12 @@ void UIManager::RegisterThenLogIn(uint64_t flow, const std::string& username, co
   const uint64_t step = ++accountStep_;
   engine::Handle<UIManager> self(this);
   Register::Instance->RegisterAccount(
-      [self, flow, step, username, password] {
+      [self, flow, step] {
         if (!self || !self->AwaitingAnswer(flow, step)) return;
-        StoredCredentials::Save(username, password);
-        self->LogInAccount(flow, username, password, true);
+        // The registration has stored the account's name and new device key; they log in now.
+        if (!Register::Instance) return self->LoginFailed("Login Failed");
+        const platform::RegisterUserRequest& made = Register::Instance->registerUserRequest;
+        self->LogInAccount(flow, made.username, made.password, true);
       },
       [self, flow, step](const std::string&) {
         if (!self || !self->AwaitingAnswer(flow, step)) return;
@@ -136,13 +152,13 @@ void UIManager::WaitForAnswer(uint64_t flow, uint64_t step) {
       "AccountAnswerWait");
 }
 
-// The account screen's button: an account for the platform identity held now, then its login.
+// The account screen's button: an account for the platform sign-in held now, then its login.
 void UIManager::CreateAccountFromScreen() {
   if (loggingIn_ || connecting_) return;
   loggingIn_ = true;
   const uint64_t flow = ++loginFlow_;
   ++accountStep_;
-  RegisterThenLogIn(flow, LeaderboardHandler::PlayGamesUsername, LeaderboardHandler::PlayGamesId);
+  RegisterThenLogIn(flow);
 }
 
 void UIManager::LoggedIn(const std::string& username, const std::string& password) {

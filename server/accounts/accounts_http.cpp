@@ -84,8 +84,31 @@ void AddAccountRoutes(httplib::Server& http, AccountService& service, HttpMetric
                     SendJson(res, 200,
                              {{"playerId", result->playerId},
                               {"displayName", result->displayName},
-                              {"token", result->token}});
+                              {"token", result->token},
+                              {"identityToken", result->identityToken}});
                   }));
+
+  http.Post(
+      "/v1/accounts/login-with-gameservices",
+      Timed(metrics, "/v1/accounts/login-with-gameservices",
+            [&service, titleId](const httplib::Request& req, httplib::Response& res) {
+              auto body = ParseJsonObject(req);
+              if (!body.ok()) return SendError(res, body.status());
+              std::string title, identityToken, deviceKey;
+              Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
+                                    [&] { return ReadString(body.value(), "identityToken", identityToken); },
+                                    [&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                                    [&] { return CheckTitle(title, titleId); },
+                                    [&] { return ValidateAccountDeviceKey(deviceKey); });
+              if (!s.ok()) return SendError(res, s);
+              auto result = service.LoginWithGameServices(title, identityToken, deviceKey, req.remote_addr);
+              if (!result.ok()) return SendError(res, result.status());
+              SendJson(res, 200,
+                       {{"playerId", result->playerId},
+                        {"username", result->username},
+                        {"sessionTicket", result->sessionTicket},
+                        {"created", result->created}});
+            }));
 }
 
 }  // namespace server

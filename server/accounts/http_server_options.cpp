@@ -27,7 +27,8 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
       result.rest.push_back(arg);  // the other services print their part too
       continue;
     }
-    if (name != "--http-port" && name != "--db" && name != "--title-id" && name != "--http-host") {
+    if (name != "--http-port" && name != "--db" && name != "--title-id" && name != "--http-host" &&
+        name != "--signin-key-file") {
       result.rest.push_back(arg);
       continue;
     }
@@ -45,7 +46,7 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
       }
     } else if (name == "--db") {
       if (value.empty()) {
-        result.error = "--db needs a file path";
+        result.error = "--db needs a file path or a postgresql:// address";
         return result;
       }
       result.options.dbPath = value;
@@ -55,11 +56,24 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
         return result;
       }
       result.options.titleId = value;
+    } else if (name == "--signin-key-file") {
+      if (value.empty()) {
+        result.error = "--signin-key-file needs a file path";
+        return result;
+      }
+      result.options.signInKeyFile = value;
     } else {
       result.options.host = value;
     }
   }
   return result;
+}
+
+std::vector<std::pair<std::string, std::string>> HttpServerSettings(const HttpServerOptions& options) {
+  return {{"http-port", std::to_string(options.port)},
+          {"http-host", options.host},
+          {"db", options.dbPath},
+          {"title-id", options.titleId}};
 }
 
 std::string HttpServerFlagsHelp() {
@@ -73,9 +87,12 @@ std::string HttpServerFlagsHelp() {
       {"--http-port PORT", "TCP port of the account service and leaderboards (0 picks a free one)",
        std::to_string(defaults.port)},
       {"--http-host ADDRESS", "address the HTTP service listens on", defaults.host},
-      {"--db PATH", "SQLite database file", defaults.dbPath},
+      {"--db PATH|URL", "SQLite database file, or postgresql://user[:password]@host[:port]/db",
+       defaults.dbPath},
       {"--title-id ID", "the game's title identifier on the account service (the game's default)",
        defaults.titleId},
+      {"--signin-key-file PATH",
+       "64 hex digits that sign identity tokens (by default a key the database keeps)", "none"},
   };
   std::string out = "\nAccount service and leaderboards (HTTP):\n";
   for (const Line& line : lines) {

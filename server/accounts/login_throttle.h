@@ -17,14 +17,16 @@ struct ThrottleLimits {
   size_t maxTrackedKeys = 100000;  // beyond this, stale keys are swept so memory stays bounded
 };
 
+// This one counts in the process; RedisLoginThrottle counts for every process that shares a Redis.
 class LoginThrottle {
  public:
   explicit LoginThrottle(ThrottleLimits limits = {}) : limits_(limits) {}
+  virtual ~LoginThrottle() = default;
 
   // Seconds to wait before trying again, or 0 when a login may go ahead.
-  int64_t RetryAfter(const std::string& username, const std::string& address, int64_t now);
-  void RecordFailure(const std::string& username, const std::string& address, int64_t now);
-  void RecordSuccess(const std::string& username);
+  virtual int64_t RetryAfter(const std::string& username, const std::string& address, int64_t now);
+  virtual void RecordFailure(const std::string& username, const std::string& address, int64_t now);
+  virtual void RecordSuccess(const std::string& username);
 
  private:
   using Failures = std::deque<int64_t>;

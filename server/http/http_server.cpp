@@ -10,12 +10,15 @@
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/redis_login_throttle.h"
+#include "server/accounts/server_keys.h"
 #include "server/http/http_json.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/store/open_store.h"
+#include "server/store/postgres_store.h"
 #include "server/store/server_log.h"
-#include "server/store/sqlite_store.h"
 
 namespace server {
 namespace {
@@ -82,13 +85,22 @@ std::string HttpServer::baseUrl() const {
 
 Status HttpServer::Start() {
   if (running_) return Status::Ok();
-  auto opened = SqliteStore::Open(options_.dbPath);
+  std::string throttleError;
+  throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
+  if (!throttle_)
+    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+  auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
+  auto keys = LoadServerKeys(*store_, options_.signInKeyFile);
+  if (!keys.ok()) {
+    store_.reset();
+    return keys.status();
+  }
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
-  throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
-  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
+  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
+                                               options_.nowSeconds);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   metrics_ = std::make_unique<HttpMetrics>();
 
@@ -131,8 +143,11 @@ Status HttpServer::Start() {
   });
   // A stop() that came before the loop began would be lost, so Start returns once it runs.
   while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
-  LogInfo("HTTP service listening on " + options_.host + ":" + std::to_string(port_) + ", database " +
-          options_.dbPath);
+  LogEvent(LogLevel::Info, "http_listening",
+           {{"address", options_.host},
+            {"port", port_},
+            {"database", RedactUrl(options_.dbPath)},
+            {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return Status::Ok();
 }
 
@@ -151,8 +166,11 @@ void HttpServer::Stop() {
 void HttpServer::AddServiceRoutes() {
   AddAccountRoutes(*http_, *accounts_, *metrics_, options_.titleId);
   AddLeaderboardRoutes(*http_, *leaderboard_, *metrics_);
-  http_->Get("/healthz", Timed(*metrics_, "/healthz", [](const httplib::Request&, httplib::Response& res) {
-               res.set_content("ok\n", "text/plain");
+  http_->Get("/healthz",
+             Timed(*metrics_, "/healthz", [this](const httplib::Request&, httplib::Response& res) {
+               ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+               res.status = health.healthy ? 200 : 503;
+               res.set_content(health.healthy ? "ok\n" : health.reason + "\n", "text/plain");
              }));
   http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(RenderMetrics(), "text/plain; version=0.0.4");
@@ -181,6 +199,7 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
          "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
+  if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }
 
@@ -196,7 +215,11 @@ std::string HttpServer::RenderStatusPage() {
       << "<tr><td>Accounts</td><td>" << (accounts.ok() ? accounts.value() : -1) << "</td></tr>"
       << "<tr><td>Active sessions</td><td>" << (sessions.ok() ? sessions.value() : -1) << "</td></tr>"
       << "<tr><td>Logins</td><td>" << accounts_->loginSuccesses() << " ok, " << accounts_->loginFailures()
-      << " failed</td></tr></table>"
+      << " failed</td></tr>";
+  if (options_.probe)
+    for (const auto& [label, value] : options_.probe->StatusRows())
+      out << "<tr><td>" << HtmlEscape(label) << "</td><td>" << HtmlEscape(value) << "</td></tr>";
+  out << "</table>"
       << "<p><a href=\"/metrics\">metrics</a> &middot; <a href=\"/healthz\">health</a></p></body></html>";
   return out.str();
 }

@@ -14,6 +14,7 @@
 #include "server/accounts/login_throttle.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
+#include "server/http/service_probe.h"
 #include "server/store/status.h"
 
 namespace httplib {
@@ -30,15 +31,19 @@ class Store;
 
 struct HttpServerOptions {
   std::string host = "0.0.0.0";
-  int port = 8080;  // 0: any free port
-  std::string dbPath = "sortsmash.db";
+  int port = 8080;                      // 0: any free port
+  std::string dbPath = "sortsmash.db";  // a SQLite file, or a postgresql:// address
+  std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
   size_t hashThreads = 0;   // 0: one per core
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // 0: two per core, at least 16
   ThrottleLimits throttle;
+  std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
+  // The room service's figures and health on /metrics, /healthz and the status page (the hook).
+  std::shared_ptr<const ServiceProbe> probe;
 };
 
 class HttpServer {

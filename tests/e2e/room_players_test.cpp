@@ -65,13 +65,14 @@ class RoomPlayersTest : public ::testing::Test {
          "--http-host", "127.0.0.1", "--http-port", "0", "--db", (dir_ / "server.db").string()},
         {}, {}));
     // The server says where its HTTP service listens once it is ready; both services are up then.
-    ASSERT_TRUE(server_.WaitForLine("HTTP service listening on ", Clock::now() + kServerStartBound))
-        << server_.StderrTail();
-    const std::string& out = server_.output();
+    static const std::regex listening(R"(event=http_listening address=([0-9.]+) port=([0-9]+) )");
     std::smatch m;
-    static const std::regex listening(R"(HTTP service listening on ([0-9.]+:[0-9]+))");
-    ASSERT_TRUE(std::regex_search(out, m, listening)) << out;
-    accountsUrl_ = "http://" + m[1].str();
+    const auto deadline = Clock::now() + kServerStartBound;
+    while (!std::regex_search(server_.output(), m, listening) && Clock::now() < deadline &&
+           server_.ReadSome(50)) {
+    }
+    ASSERT_TRUE(std::regex_search(server_.output(), m, listening)) << server_.StderrTail();
+    accountsUrl_ = "http://" + m[1].str() + ":" + m[2].str();
   }
 
   void TearDown() override {

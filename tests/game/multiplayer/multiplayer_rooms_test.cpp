@@ -119,7 +119,8 @@ TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTime
   EXPECT_EQ(recorded.passwordPrompts, (std::vector<std::string>{"Locked"}));
   EXPECT_TRUE(recorded.failures.empty());
   EXPECT_FALSE(net->isInRoom);
-  EXPECT_TRUE(log.ContainsSubstring("gave a wrong password for room \"Locked\""));
+  EXPECT_TRUE(log.ContainsSubstring("event=wrong_room_password"));
+  EXPECT_TRUE(log.ContainsSubstring("room=Locked"));
   EXPECT_FALSE(log.ContainsSubstring("s3cret")) << "no password in any log line";
 
   // The prompt's "Confirm" marks the password as tried and joins with what was typed.

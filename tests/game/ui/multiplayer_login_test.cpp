@@ -53,11 +53,18 @@ class CountingAccounts final : public platform::AccountService {
   void RegisterUser(const platform::RegisterUserRequest& request,
                     std::function<void(const platform::RegisterUserResult&)> onSuccess,
                     std::function<void(const platform::AccountError&)> onError) override {
-    ++registrations;
     inner_->RegisterUser(request, std::move(onSuccess), std::move(onError));
   }
+  // The registration: the sign-in's identity token makes (or finds) the account.
+  void LoginWithGameServices(const platform::LoginWithGameServicesRequest& request,
+                             std::function<void(const platform::GameServicesLoginResult&)> onSuccess,
+                             std::function<void(const platform::AccountError&)> onError) override {
+    ++registrations;
+    tokens.push_back(request.identityToken);
+    inner_->LoginWithGameServices(request, std::move(onSuccess), std::move(onError));
+  }
 
-  std::vector<std::string> loginNames, loginPasswords;
+  std::vector<std::string> loginNames, loginPasswords, tokens;
   int registrations = 0;
   bool holdLogins = false;
   std::function<void()> heldLogin;  // sends the held login on, whose answer then comes late
@@ -167,30 +174,33 @@ class MultiplayerLoginTest : public UISceneTest {
 TEST_F(MultiplayerLoginTest, FirstUseRegistersLogsInAndKeepsTheCredentialsForTheNextRun) {
   ASSERT_EQ(StoredCredentials::Username(), "") << "a first start stores an empty name";
   LogInFromTheMenu();
-  EXPECT_EQ(accounts->registrations, 1);
-  ASSERT_EQ(accounts->loginNames.size(), 2u) << "a refused first login, then the new account's";
-  EXPECT_EQ(accounts->loginNames[0], "Gamer_1");
-  EXPECT_EQ(StoredCredentials::Username(), "Gamer_1");
-  EXPECT_EQ(StoredCredentials::Password(), LeaderboardHandler::PlayGamesId);
-  EXPECT_FALSE(LeaderboardHandler::PlayGamesId.empty());
+  ASSERT_EQ(accounts->registrations, 1) << "nothing stored: the sign-in's token makes the account";
+  EXPECT_EQ(accounts->tokens[0], LeaderboardHandler::PlayGamesToken);
+  ASSERT_EQ(accounts->loginNames.size(), 1u) << "no login with empty credentials, one with the new ones";
+  EXPECT_FALSE(StoredCredentials::Username().empty());
+  EXPECT_EQ(accounts->loginNames[0], StoredCredentials::Username());
+  EXPECT_EQ(accounts->loginPasswords[0], StoredCredentials::Password());
+  EXPECT_NE(StoredCredentials::Password(), LeaderboardHandler::PlayGamesId) << "the public ID opens nothing";
   EXPECT_TRUE(ui->MainMenuScreen->IsVisible());
 
   // The next run reads the preferences from disk and logs in with them, with no new account.
+  const std::string name = StoredCredentials::Username();
   engine::PlayerPrefs::Close();
   engine::PlayerPrefs::Open(playerData.dir());
-  EXPECT_EQ(StoredCredentials::Username(), "Gamer_1");
+  EXPECT_EQ(StoredCredentials::Username(), name);
   accounts->loginNames.clear();
   accounts->loginPasswords.clear();
   LogInFromTheMenu();
   EXPECT_EQ(accounts->registrations, 1);
   ASSERT_EQ(accounts->loginNames.size(), 1u);
-  EXPECT_EQ(accounts->loginNames[0], StoredCredentials::Username());
+  EXPECT_EQ(accounts->loginNames[0], name);
   EXPECT_EQ(accounts->loginPasswords[0], StoredCredentials::Password());
 }
 
-TEST_F(MultiplayerLoginTest, LogoutClearsTheStoredCredentialsAndTheNextLoginStoresThemAgain) {
+TEST_F(MultiplayerLoginTest, LogoutClearsTheStoredCredentialsAndTheNextLoginFindsTheAccountAgain) {
   LogInFromTheMenu();
-  ASSERT_EQ(StoredCredentials::Username(), "Gamer_1");
+  const std::string name = StoredCredentials::Username();
+  ASSERT_FALSE(name.empty());
   ui->MainMenuScreen->Hide();
   ui->LobbyScreen->Show();
   e.RunFrames(2);
@@ -201,14 +211,16 @@ TEST_F(MultiplayerLoginTest, LogoutClearsTheStoredCredentialsAndTheNextLoginStor
   Tap("OK");
   EXPECT_TRUE(ui->MainMenuScreen->IsVisible());
   LogInFromTheMenu();
-  EXPECT_EQ(StoredCredentials::Username(), "Gamer_1");
-  EXPECT_EQ(accounts->registrations, 1) << "the account was there already";
+  EXPECT_EQ(StoredCredentials::Username(), name) << "the sign-in finds the same account";
+  EXPECT_EQ(accounts->registrations, 2);
+  EXPECT_EQ(accounts->loginNames.size(), 2u);
 }
 
 TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStaleIdentity) {
   // An identity from an earlier sign-in is still held; this sign-in does not deliver one in time.
   LeaderboardHandler::PlayGamesUsername = "Earlier";
   LeaderboardHandler::PlayGamesId = "earlier-id";
+  LeaderboardHandler::PlayGamesToken = "earlier-token";
   LeaderboardHandler::isConnectedToGameServices = true;
   ui->SignInWaitMs = UIManager::kSignInWaitMs;
   TapMenu(UIManager::kMultiplayerButton);
@@ -218,7 +230,7 @@ TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStale
   EXPECT_FALSE(ui->isLoggingIn());
   // The sign-in's late answer changes nothing: no login, the dialog stays.
   signIn->Answer(true);
-  ASSERT_TRUE(RunUntilReal([] { return LeaderboardHandler::PlayGamesUsername == "Gamer_1"; }));
+  ASSERT_TRUE(RunUntilReal([] { return LeaderboardHandler::PlayGamesToken != "earlier-token"; }));
   e.RunFrames(60 * 12);
   EXPECT_TRUE(accounts->loginNames.empty());
   EXPECT_EQ(accounts->registrations, 0);
@@ -235,22 +247,23 @@ TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStale
 
 TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswerIsDropped) {
   accounts->holdLogins = true;
-  ui->AccountAnswerWaitMs = 2000;  // the account's answer is awaited on the frames
   TapMenu(UIManager::kMultiplayerButton);
   ASSERT_TRUE(RunUntilReal([&] { return signIn->signIns > 0; }));
   signIn->Answer(true);
+  // The account is made (its answer awaited as long as it takes); the login that follows is held
+  // back by the service, and its answer is awaited on the frames.
+  ASSERT_TRUE(RunUntilReal([&] { return accounts->registrations == 1; }));
+  ui->AccountAnswerWaitMs = 2000;
   ASSERT_TRUE(RunUntilReal([&] { return !accounts->loginNames.empty(); }));
-  EXPECT_EQ(PopupTitle(), "Logging in");
   ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 3));
   EXPECT_FALSE(ui->isLoggingIn());
-  // The refusal comes after the dialog: no account is made for it, nothing is stored, no connection.
+  // Its welcome comes after the dialog: dropped, no connection, the dialog stays.
   accounts->holdLogins = false;
   accounts->heldLogin();
   ASSERT_TRUE(RunUntilReal([&] { return accounts->heldAnswered; }));
   e.RunFrames(30);
-  EXPECT_EQ(accounts->registrations, 0);
+  EXPECT_EQ(accounts->registrations, 1);
   EXPECT_EQ(accounts->loginNames.size(), 1u);
-  EXPECT_EQ(StoredCredentials::Username(), "");
   EXPECT_FALSE(ui->isConnecting());
   EXPECT_EQ(PopupTitle(), "Failed to login");
 }
