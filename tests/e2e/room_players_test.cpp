@@ -19,7 +19,7 @@ namespace {
 using testing_support::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGameSeconds = 10;
+constexpr int kGameSeconds = 8;
 constexpr auto kServerStartBound = std::chrono::seconds(10);
 constexpr auto kClientBound = std::chrono::seconds(60);
 
@@ -175,7 +175,7 @@ TEST_F(RoomPlayersTest, ThreePlayersPlayOneGameAndEverySmashReachesEveryPeer) {
 }
 
 TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConnectionLostDialog) {
-  StartPlayer("host", "e2e-left", {"--create", "--players", "3", "--leave-after", "3"});
+  StartPlayer("host", "e2e-left", {"--create", "--players", "3", "--leave-after", "2"});
   StartPlayer("guest1", "e2e-left", {});
   StartPlayer("guest2", "e2e-left", {});
   const std::vector<PlayerLine> lines = AwaitAll();
