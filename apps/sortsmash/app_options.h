@@ -31,6 +31,12 @@ struct AppOptions {
   bool gyroRig = false;       // the window opens on the "Gyro Rig" scene instead of the game
   bool placementBot = false;  // a bot walks the safety warning, the scan and the placement
   int benchFrames = 0;        // > 0: time this many rendered frames and quit
+  // The room player (--autoplay --room NAME): signs in, joins or creates the room and plays its game.
+  std::string room;
+  bool createRoom = false;
+  int roomPlayers = 1;      // the master starts once this many players are in the room
+  double leaveAfter = 0;    // > 0: the player leaves its room this many seconds into the game
+  std::string accountsUrl;  // --accounts: the same as --set accounts.url=URL
 };
 
 struct ParseResult {

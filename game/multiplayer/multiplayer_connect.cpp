@@ -169,6 +169,8 @@ void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause) {
     StopJoinRoomTimeout();
     Run(onFailedToJoinRoom, std::string("The connection to the room service was lost."));
   }
+  // So will a room being made.
+  if (creatingRoom_) OnClientCreateRoomFailed(0, "The connection to the room service was lost.");
 }
 
 // ---- rooms ----
@@ -178,6 +180,7 @@ void MultiplayerConnect::CreateNewRoom(const std::string& roomName, std::string 
                                        std::function<void(const std::string&)> onFailure) {
   onJoinedRoom = std::move(onSuccess);
   onFailedToCreateRoom = std::move(onFailure);
+  creatingRoom_ = true;
   joinedRoom = false;
   abandonJoin_ = false;
   platform::RoomOptions options;
@@ -189,6 +192,7 @@ void MultiplayerConnect::CreateNewRoom(const std::string& roomName, std::string 
 }
 
 void MultiplayerConnect::OnClientCreateRoomFailed(int, const std::string& message) {
+  creatingRoom_ = false;
   if (onFailedToCreateRoom) {
     onFailedToCreateRoom(message);
   } else {
@@ -220,6 +224,7 @@ void MultiplayerConnect::JoinExistentRoom(const std::string& roomName, std::stri
 }
 
 void MultiplayerConnect::OnClientJoinedRoom() {
+  creatingRoom_ = false;
   isInRoom = true;
   localActor_ = client_->LocalActorNumber();
   StopRoutine(playerList_);

@@ -72,6 +72,15 @@ class MultiplayerConnect : public engine::Component {
   // The screens the connection shows or asks about, installed with the callbacks.
   MultiplayerScreens screens;
 
+  // Remote calls through network ID 1 since the component woke: sent to the room, received from
+  // other players, and received but refused by a check.
+  struct CallTally {
+    int sent = 0;
+    int received = 0;
+    int rejected = 0;
+  };
+  const CallTally& callTally() const { return tally_; }
+
   // ---- prop pools, set to the game's own actions when the component is created ----
   std::function<void(int networkID, const std::string& objectName)> onChangePropParentAndEnable;
   std::function<void(int networkID)> onUnfreezeConstraints;
@@ -256,7 +265,8 @@ class MultiplayerConnect : public engine::Component {
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;
   int preferredRegion_ = 0;
   std::string pendingJoinRoom_;
-  bool abandonJoin_ = false;  // the join timed out for good: a late entry leaves at once
+  bool abandonJoin_ = false;   // the join timed out for good: a late entry leaves at once
+  bool creatingRoom_ = false;  // a room asked for and not yet entered or refused
   std::function<void(const std::string&)> onFailedToCreateRoom;
   int localActor_ = 0;         // this client's actor number in the current room, kept while leaving
   bool masterOfGame_ = false;  // this peer was the master client when its game started
@@ -265,6 +275,7 @@ class MultiplayerConnect : public engine::Component {
   bool gameSceneSeen_ = false;
   uint64_t loopEpoch_ = 0;  // a heartbeat or watch of an older epoch ends at its next step
   engine::RoutineHandle playerList_;
+  mutable CallTally tally_;  // Reject is const: it only logs and counts
 };
 
 }  // namespace game

@@ -260,6 +260,7 @@ bool MultiplayerConnect::Send(std::string name, std::vector<RemoteValue> args) {
       engine::Log::Error("MultiplayerConnect: \"" + own.name + "\" could not be sent");
       return false;
     }
+    ++tally_.sent;
   } else if (!inGame_) {
     return false;  // outside a room a call goes nowhere
   }
@@ -281,6 +282,7 @@ void MultiplayerConnect::Receive(const CallRule& rule, const RemoteCallInfo& cal
   if (!runningOwnCall_) {
     if (!client_ || !client_->InRoom()) return;   // left or leaving: what still comes in changes nothing
     if (call.senderActor == localActor_) return;  // its handler ran when it was sent
+    ++tally_.received;
   }
   if (rule.masterOnly && !IsFromMaster(call)) return Reject(call, "only the master client sends it");
   if (rule.duringGame && !inGame_) return Reject(call, "this player is not in a game");
@@ -294,6 +296,7 @@ bool MultiplayerConnect::IsFromMaster(const RemoteCallInfo& call) const {
 }
 
 void MultiplayerConnect::Reject(const RemoteCallInfo& call, const std::string& why) const {
+  if (!runningOwnCall_) ++tally_.rejected;
   engine::Log::Warning("MultiplayerConnect: ignored \"" + call.name + "\" from player " +
                        std::to_string(call.senderActor) + ": " + why);
 }

@@ -22,6 +22,9 @@ void PlayerMarkerSync::Start() {
   }
   if (IsOwnMarker()) {
     if (auto* renderer = GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(false);
+    // The room sends every call back to its sender too: the echo of this marker's own positions.
+    view->RegisterRemoteCall(kPositionCall, {platform::RemoteValueType::Vector},
+                             [](const platform::RemoteCallInfo&) {});
     return;
   }
   engine::Handle<PlayerMarkerSync> self(this);

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/storage/settings.h"
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -67,6 +68,15 @@ void SmashSessionController::Awake() {
   ConveyorSpeedStep = InitialConveyorSpeedStep;
   Instance = this;
   StagesPlayed.clear();
+  timer = StartSeconds();
+}
+
+float SmashSessionController::StartSeconds() {
+  const float seconds = engine::Settings::Instance().GetFloat(kStartSecondsKey, kDefaultStartSeconds);
+  if (seconds >= 1.0f && seconds <= 3600.0f) return seconds;
+  engine::Log::Warning(std::string(kStartSecondsKey) + " must lie between 1 and 3600: the clock starts at " +
+                       std::to_string(static_cast<int>(kDefaultStartSeconds)) + " s");
+  return kDefaultStartSeconds;
 }
 
 void SmashSessionController::OnDestroy() {

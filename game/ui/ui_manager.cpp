@@ -69,6 +69,7 @@ void UIManager::Start() {
   SetupBackButtonsActions();
   HookUpActions();
   InstallRoomCallbacks();
+  InstallScreenHooks();
   // The sound switch as the player left it in the last run.
   ApplySoundState(engine::PlayerPrefs::GetInt(kSoundOnKey, 1) != 0);
 
@@ -138,14 +139,13 @@ void UIManager::SetupActions() {
   DoCreateRoom = [self](const std::string& roomName, const std::string& password) {
     if (self) self->CreateRoom(roomName, password);
   };
-  // The account login comes with rooms; until then the player goes straight to the room service.
-  DoLogin = bind(&UIManager::ConnectToRoomService);
+  DoLogin = bind(&UIManager::StartLogin);
   ShowCreateAccount = [self] {
     if (!self) return;
     ShowScreen(self->CreateAccountScreen);
     HideScreen(self->LoginScreen);
   };
-  DoCreateAccount = bind(&UIManager::ConnectToRoomService);
+  DoCreateAccount = bind(&UIManager::CreateAccountFromScreen);
   Retry = [self] {
     if (!self) return;
     HideScreen(self->EndGameScreen);

@@ -6,6 +6,7 @@
 // loads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "game/session/variable_assets.h"
 #include "game/ui/ui_base_screen.h"
 
@@ -53,6 +55,12 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kBackButton = "BackButton";
   // The sound switch's state, kept across runs (1 on, 0 off).
   static constexpr const char* kSoundOnKey = "soundOn";
+  // The multiplayer login's waits: before the sign-in is asked for, for the sign-in's answer (the
+  // identity), and for each answer of the account service.
+  static constexpr int kLoginStartDelayMs = 1000;
+  static constexpr int kSignInWaitMs = 3000;
+  static constexpr int kAccountAnswerWaitMs = 10000;
+  static constexpr int kConnectionLostPollMs = 1000;
 
   // Screens, wired by the UI scene; any may be absent.
   engine::Handle<UIMenu> MainMenuScreen;
@@ -81,6 +89,9 @@ class UIManager : public UIBaseScreen {
   engine::Handle<engine::Button> RePositionConveyorButton;  // offered only while AR is on
   engine::Handle<engine::Button> DisableARButton;           // offered only while AR is on
   engine::Handle<engine::Button> ExitMultiplayerGameButton;
+  // How long the login waits for the sign-in's identity and for each account answer (real time).
+  int SignInWaitMs = kSignInWaitMs;
+  int AccountAnswerWaitMs = kAccountAnswerWaitMs;
 
   // The actions the screens' buttons run, built once when the manager starts.
   Action BackJoinRoom, BackCreateRoom, BackLogin, BackCreateAccount, BackLobby, BackSelectRegion;
@@ -136,6 +147,9 @@ class UIManager : public UIBaseScreen {
   // rate prompt), or the tracking-lost dialog is up over it.
   bool isDialogWaiting() const { return static_cast<bool>(waitingDialog_); }
   bool isTrackingLostShown() const { return trackingLostShown_; }
+  // The multiplayer login or the connection to the room service is under way.
+  bool isLoggingIn() const { return loggingIn_; }
+  bool isConnecting() const { return connecting_; }
 
   void Awake() override;
   void Start() override;
@@ -147,6 +161,7 @@ class UIManager : public UIBaseScreen {
   void SetupBackButtonsActions();
   void HookUpActions();
   void InstallRoomCallbacks();
+  void InstallScreenHooks();
   void ApplySoundState(bool soundOn);
   void SetButtonPerAR(const engine::Handle<engine::Button>& button);
   void HideButton(const engine::Handle<engine::Button>& button);
@@ -167,6 +182,24 @@ class UIManager : public UIBaseScreen {
   void OnGameOver(bool isMultiplayer);
   void OnLeftRoom();
   engine::Routine WaitForSceneToLoad();
+
+  // The multiplayer login: platform sign-in, account login, registration on first use.
+  void StartLogin();
+  static engine::Task<> LoginFlow(engine::Handle<UIManager> self, uint64_t flow);
+  void LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
+                    bool afterRegistration);
+  void RegisterThenLogIn(uint64_t flow);
+  void CreateAccountFromScreen();
+  // The account service's answer to request `step` of login `flow` is still awaited.
+  bool AwaitingAnswer(uint64_t flow, uint64_t step) const {
+    return loggingIn_ && flow == loginFlow_ && step == accountStep_;
+  }
+  void WaitForAnswer(uint64_t flow, uint64_t step);
+  void LoggedIn(const std::string& username, const std::string& password);
+  void LoginFailed(const std::string& title);
+  void PlayOffline(bool afterFailedToLogin);
+  static engine::Task<> ConnectionLost(engine::Handle<UIManager> self);
+  void CreateRoomRefused(const std::string& message);
 
   // Game screens.
   void ShowObjective(bool firstStage);
@@ -190,6 +223,10 @@ class UIManager : public UIBaseScreen {
   bool pauseShown_ = false;
   bool trackingLostShown_ = false;
   bool throwsHeldBeforeTrackingLost_ = false;
+  bool loggingIn_ = false;
+  uint64_t loginFlow_ = 0;    // a login's answers count only for the flow that asked
+  uint64_t accountStep_ = 0;  // and only for its latest request
+  bool connecting_ = false;
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/task.h"
 #include "engine/ui/button.h"
-#include "game/ar/ar_game_plane_manager.h"
+#include "engine/ui/input_field.h"
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/multiplayer/room_name_generator.h"
@@ -40,11 +40,6 @@ void HideScreen(const engine::Handle<T>& screen) {
   if (auto* s = screen.get()) s->Hide();
 }
 
-void StartTrackingWatch() {
-  if (ARGamePlaneManager::Instance)
-    engine::Start(ARGamePlaneManager::Instance->CheckTrackingDistance(), "CheckTrackingDistance");
-}
-
 }  // namespace
 
 void UIManager::StartSingleplayerGame() {
@@ -72,8 +67,10 @@ engine::Routine UIManager::WaitForSceneToLoad() {
   if (IsSessionController()) LoadGame();
 }
 
-// Until rooms come, one attempt to reach the room service; its refusal leads back to the menu.
+// One attempt to reach the room service at a time; its refusal leads back to the menu. Already
+// connected (after a logout, say), the lobby comes at once.
 void UIManager::ConnectToRoomService() {
+  if (connecting_) return;
   UIPopup* popup = PopupScreen.get();
   if (popup) popup->SetMessage("Connecting...", "").SetWaitingMode();
   HideScreen(MainMenuScreen);
@@ -83,19 +80,20 @@ void UIManager::ConnectToRoomService() {
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
   if (!connect) return ShowErrorThenMainMenu("No room service in this game");
   engine::Handle<UIManager> self(this);
+  auto connected = [self] {
+    if (!self) return;
+    self->connecting_ = false;
+    platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete,
+                                          "OnMultiplayerButtonClicked");
+    HideScreen(self->PopupScreen);
+    ShowScreen(self->LobbyScreen);
+  };
+  if (connect->IsConnected()) return connected();
+  connecting_ = true;
   connect->ConnectToServer(
-      StoredCredentials::Username(), kUsRegionCode,
-      [self] {
+      StoredCredentials::Username(), kUsRegionCode, connected, [self](const std::string& message) {
         if (!self) return;
-        StartTrackingWatch();
-        platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete,
-                                              "OnMultiplayerButtonClicked");
-        HideScreen(self->PopupScreen);
-        ShowScreen(self->LobbyScreen);
-      },
-      [self](const std::string& message) {
-        if (!self) return;
-        StartTrackingWatch();
+        self->connecting_ = false;
         // Back on the menu as after choosing to play offline: both AR buttons as AR allows.
         self->ShowErrorThenMainMenu("Could not reach the room service (" + message + ").", [self] {
           if (self) self->SetButtonPerAR(self->DisableARButton);
@@ -137,7 +135,9 @@ void UIManager::CreateRoom(const std::string& roomName, const std::string& passw
       [self](const std::string& owner, bool isOwner) {
         if (self) self->ShowRoom(owner, isOwner);
       },
-      nullptr);
+      [self](const std::string& message) {
+        if (self) self->CreateRoomRefused(message);
+      });
 }
 
 void UIManager::JoinRoom(const std::string& roomName, const std::string& password) {
@@ -179,7 +179,12 @@ void UIManager::AskForPassword(const std::string& roomName) {
   popup->SetPrimary("Confirm", [self, roomName] {
     if (!self) return;
     self->HasAlreadyTriedToJoinRoom = true;
-    const std::string password = self->PopupScreen ? self->PopupScreen->GetInputText() : std::string();
+    // The typed password leaves the field as soon as it is read; only the server keeps it.
+    std::string password;
+    if (UIPopup* popup = self->PopupScreen.get()) {
+      password = popup->GetInputText();
+      if (auto* field = popup->InputField.get()) field->SetText("");
+    }
     if (self->DoJoinRoom) self->DoJoinRoom(roomName, password);
   });
   popup->SetSecondary("Cancel", [self] {

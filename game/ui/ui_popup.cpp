@@ -166,9 +166,11 @@ UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
   engine::Handle<UIPopup> self(this);
   return SetPrimary("Confirm", [self, onComplete = std::move(onComplete)] {
     if (!self) return;
-    if (UIManager* ui = UIManager::Instance; ui && ui->DoCreateRoom)
-      ui->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), self->GetInputText());
+    // The typed password leaves the field as soon as it is read; only the server keeps it.
+    const std::string password = self->GetInputText();
     if (auto* field = self->InputField.get()) field->SetText("");
+    if (UIManager* ui = UIManager::Instance; ui && ui->DoCreateRoom)
+      ui->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), password);
     if (onComplete) onComplete();
     SetOn(self->InputField, false);
   });

@@ -166,6 +166,19 @@ TEST_F(Rooms, AJoinThatNeverCompletesAsksForThePasswordAfterTheTimer) {
   EXPECT_EQ(recorded.failures[0], "The last join is still unanswered.");
 }
 
+TEST_F(Rooms, ACreationCutOffByALostConnectionReportsItInsteadOfWaiting) {
+  Connect("Ann");
+  std::vector<std::string> refusals;
+  net->CreateNewRoom(
+      "Far", "",
+      [this](const std::string& owner, bool isOwner) { recorded.joinedRooms.emplace_back(owner, isOwner); },
+      [&refusals](const std::string& message) { refusals.push_back(message); });
+  server->Stop();  // says goodbye to every player before the room is made, or just after
+  ASSERT_TRUE(Deliver([&] { return !net->IsConnected(); }));
+  if (!recorded.joinedRooms.empty()) GTEST_SKIP() << "the creation won the race with the shutdown";
+  EXPECT_EQ(refusals, std::vector<std::string>{"The connection to the room service was lost."});
+}
+
 TEST_F(Rooms, AJoinCutOffByALostConnectionReportsItInsteadOfWaiting) {
   OtherCreates("Carl", "Far");
   Connect("Ann");

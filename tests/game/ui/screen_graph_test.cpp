@@ -133,17 +133,19 @@ TEST_F(UISceneTest, QuitEndsTheApplication) {
 }
 
 // With no room service answering, the multiplayer button's connection gives up and leads back.
-TEST_F(UISceneTest, MultiplayerStopsAtTheRoomServiceAndComesBackToTheMenu) {
+TEST_F(UISceneTest, MultiplayerWithoutGameServicesFailsToLoginAndPlaysOffline) {
   TapMenu(UIManager::kMultiplayerButton);
   EXPECT_FALSE(ui->MainMenuScreen->IsVisible());
-  EXPECT_FALSE(ui->RePositionConveyorButton->gameObject().activeSelf()) << "no AR buttons while connecting";
-  // The connection's timeout runs on the network's real clock, not the game's frames.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (PopupTitle() != "Error" && std::chrono::steady_clock::now() < deadline) e.Step();
-  ASSERT_EQ(PopupTitle(), "Error");
-  EXPECT_NE(popup->ContentLabel->text.find("room service"), std::string::npos) << popup->ContentLabel->text;
-  Tap("OK");
+  EXPECT_EQ(PopupTitle(), "Logging in");
+  // No sign-in answers on this install: the wait for the identity ends, and no login is sent.
+  for (int frame = 0; frame < 60 * 6 && PopupTitle() != "Failed to login"; ++frame) e.Step();
+  ASSERT_EQ(PopupTitle(), "Failed to login");
+  EXPECT_FALSE(ui->isLoggingIn());
+  Tap("Play Offline");
   EXPECT_EQ(VisibleScreens(*ui), std::vector<std::string>{"main menu"});
+  EXPECT_FALSE(ui->MainMenuScreen->FindButton(UIManager::kMultiplayerButton)->IsInteractable());
+  EXPECT_FALSE(ui->MainMenuScreen->FindButton(UIManager::kLeaderboardButton)->IsInteractable());
+  EXPECT_TRUE(ui->MainMenuScreen->FindButton(UIManager::kSingleplayerButton)->IsInteractable());
   EXPECT_TRUE(ui->RePositionConveyorButton->gameObject().activeSelf());
   EXPECT_TRUE(ui->DisableARButton->gameObject().activeSelf());
 }
