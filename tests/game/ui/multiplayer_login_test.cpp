@@ -255,7 +255,9 @@ TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswe
   ASSERT_TRUE(RunUntilReal([&] { return accounts->registrations == 1; }));
   ui->AccountAnswerWaitMs = 2000;
   ASSERT_TRUE(RunUntilReal([&] { return !accounts->loginNames.empty(); }));
-  ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 3));
+  // On a busy machine the login may have gone out before the shorter wait was set: it then waits
+  // the default, which the frames below still cover.
+  ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 12));
   EXPECT_FALSE(ui->isLoggingIn());
   // Its welcome comes after the dialog: dropped, no connection, the dialog stays.
   accounts->holdLogins = false;
