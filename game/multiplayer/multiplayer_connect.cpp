@@ -143,6 +143,7 @@ bool MultiplayerConnect::IsMasterClient() const {
 }
 
 void MultiplayerConnect::OnClientConnected() {
+  serverGoingAway_ = false;
   Run(onConnectedToServer);
 }
 
@@ -159,8 +160,15 @@ void MultiplayerConnect::OnClientFailedToConnect(platform::DisconnectCause cause
   Run(onFailedToConnectToServer, std::string(platform::DisconnectCauseName(cause)));
 }
 
-void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause) {
+void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause cause) {
   engine::Log::Error("Disconnected");
+  serverGoingAway_ = cause == platform::DisconnectCause::ServerShutdown;
+  if (serverGoingAway_ && !IsInGame()) {
+    if (screens.ShowServerGoingAway)
+      screens.ShowServerGoingAway(platform::DisconnectCauseMessage(cause));
+    else
+      LogMissingScreen("ShowServerGoingAway");
+  }
   // The room went with the connection. A game in progress goes on: the watch tells the player.
   isInRoom = false;
   joinedRoom = false;

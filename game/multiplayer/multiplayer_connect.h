@@ -117,6 +117,8 @@ class MultiplayerConnect : public engine::Component {
   bool IsMasterClient() const;
   // Between "LoadLevel" and the end of this peer's game (game over, leaving, or its game scene gone).
   bool IsInGame() const { return inGame_; }
+  // The last connection ended because the room service went away (stopped or restarted).
+  bool ServerWentAway() const { return serverGoingAway_; }
   std::string RoomName() const;
   std::string MasterClientName() const;
   std::vector<std::string> PlayerNames() const;  // in the room service's order
@@ -265,8 +267,9 @@ class MultiplayerConnect : public engine::Component {
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;
   int preferredRegion_ = 0;
   std::string pendingJoinRoom_;
-  bool abandonJoin_ = false;   // the join timed out for good: a late entry leaves at once
-  bool creatingRoom_ = false;  // a room asked for and not yet entered or refused
+  bool serverGoingAway_ = false;  // the last connection ended with the server's going-away notice
+  bool abandonJoin_ = false;      // the join timed out for good: a late entry leaves at once
+  bool creatingRoom_ = false;     // a room asked for and not yet entered or refused
   std::function<void(const std::string&)> onFailedToCreateRoom;
   int localActor_ = 0;         // this client's actor number in the current room, kept while leaving
   bool masterOfGame_ = false;  // this peer was the master client when its game started

@@ -23,6 +23,9 @@ struct MultiplayerScreens {
   std::function<engine::Task<>()> ShowConnectionLost;
   std::function<void(int stageType)> ShowInitialPopup;   // "StartGameRPC"
   std::function<void(int stageType)> ShowPreStagePopup;  // "LoadNextStageRPC"
+  // The room service said it is going away (it is being stopped or restarted): the player is told
+  // so in these words, outside a game at once, in a game through the connection-lost dialog.
+  std::function<void(const std::string& message)> ShowServerGoingAway;
 };
 
 }  // namespace game

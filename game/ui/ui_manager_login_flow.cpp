@@ -25,6 +25,9 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
+#include "game/ui/ui_room.h"
+#include "game/ui/ui_room_authentication.h"
+#include "platform/rooms/disconnect_cause.h"
 
 namespace game {
 
@@ -228,6 +231,14 @@ void UIManager::InstallScreenHooks() {
     if (self && self->DoGetPass) self->DoGetPass(roomName);
   };
   screens.ShowConnectionLost = [self] { return ConnectionLost(self); };
+  screens.ShowServerGoingAway = [self](const std::string& message) {
+    if (!self) return;
+    HideScreen(self->LobbyScreen);
+    HideScreen(self->JoinRoomScreen);
+    HideScreen(self->CreateRoomScreen);
+    HideScreen(self->InRoomScreen);
+    self->ShowErrorThenMainMenu(message);
+  };
   screens.ShowInitialPopup = [self](int stageType) {
     if (self) self->ShowInitialPopup(stageType);
   };
@@ -249,7 +260,12 @@ engine::Task<> UIManager::ConnectionLost(engine::Handle<UIManager> self) {
   if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Pause();
   if (popup) {
     popup->SetWaitingSingleOption();
-    popup->SetMessage("Connection lost...", "Wait for the game host or exit to menu");
+    MultiplayerConnect* connect = MultiplayerConnect::Instance;
+    if (connect && connect->ServerWentAway())
+      popup->SetMessage("Server stopped",
+                        platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown));
+    else
+      popup->SetMessage("Connection lost...", "Wait for the game host or exit to menu");
     popup->SetPrimary("Quit to menu", [self] {
       if (self) self->QuitToMenu(false);
     });

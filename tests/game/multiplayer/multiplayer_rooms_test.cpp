@@ -10,6 +10,7 @@
 #include "game/ui/ui_base_screen.h"
 #include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
+#include "platform/rooms/disconnect_cause.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
 #include "tests/game/multiplayer/silent_room_server.h"
 
@@ -177,6 +178,18 @@ TEST_F(Rooms, ACreationCutOffByALostConnectionReportsItInsteadOfWaiting) {
   ASSERT_TRUE(Deliver([&] { return !net->IsConnected(); }));
   if (!recorded.joinedRooms.empty()) GTEST_SKIP() << "the creation won the race with the shutdown";
   EXPECT_EQ(refusals, std::vector<std::string>{"The connection to the room service was lost."});
+}
+
+// A server that is stopped says so; outside a game the player is told in its words, not with a timeout.
+TEST_F(Rooms, AServerGoingAwayIsToldToThePlayerInItsOwnWords) {
+  std::vector<std::string> told;
+  net->screens.ShowServerGoingAway = [&told](const std::string& message) { told.push_back(message); };
+  Connect("Ann");
+  server->Stop();
+  ASSERT_TRUE(Deliver([&] { return !net->IsConnected(); }));
+  EXPECT_TRUE(net->ServerWentAway());
+  EXPECT_EQ(told, std::vector<std::string>{
+                      platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown)});
 }
 
 TEST_F(Rooms, AJoinCutOffByALostConnectionReportsItInsteadOfWaiting) {
