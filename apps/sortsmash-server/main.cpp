@@ -1,5 +1,7 @@
 // sortsmash-server: the hosted services in one process: the room service, and the account service
 // and leaderboards over HTTP. Each service parses its own flags.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -34,6 +36,12 @@ int main(int argc, char** argv) {
   if (!http.rest.empty()) {
     std::fprintf(stderr, "sortsmash-server: unknown flag %s (see --help)\n", http.rest.front().c_str());
     return 2;
+  }
+
+  // Every HTTP connection is a file descriptor: take all the hard limit allows, not the soft 1024.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // Signals are taken by sigwait below; blocked before any service thread starts so none gets them.

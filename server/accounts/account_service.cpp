@@ -14,10 +14,19 @@ Status AccountService::Busy() const {
   return s;
 }
 
-StatusOr<RegisterResult> AccountService::Register(const std::string& titleId, const std::string& username,
-                                                  const std::string& password, const std::string& email) {
-  std::optional<std::string> hash;
-  if (!pool_.Run([&] { hash = hasher_.Hash(password); })) return Busy();
+void AccountService::Register(std::string titleId, std::string username, std::string password,
+                              std::string email, std::function<void(StatusOr<RegisterResult>)> done) {
+  bool queued = pool_.Submit([this, titleId = std::move(titleId), username = std::move(username),
+                              password = std::move(password), email = std::move(email),
+                              done] { done(CreateAccount(titleId, username, password, email)); });
+  if (!queued) done(Busy());
+}
+
+StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleId,
+                                                       const std::string& username,
+                                                       const std::string& password,
+                                                       const std::string& email) {
+  std::optional<std::string> hash = hasher_.Hash(password);
   if (!hash) return Busy();  // libsodium could not get the memory
   NewAccount account{RandomHex(8), titleId, username, email, *hash, now_()};
   Status s = store_.CreateAccount(account);
@@ -34,36 +43,49 @@ StatusOr<RegisterResult> AccountService::Register(const std::string& titleId, co
   return RegisterResult{account.playerId, account.username};
 }
 
-StatusOr<LoginResult> AccountService::Login(const std::string& titleId, const std::string& username,
-                                            const std::string& password, const std::string& address) {
+void AccountService::Login(std::string titleId, std::string username, std::string password,
+                           std::string address, std::function<void(StatusOr<LoginResult>)> done) {
   int64_t now = now_();
-  if (int64_t wait = throttle_.RetryAfter(username, address, now); wait > 0) {
+  // Counted before the check, so that logins arriving together cannot all pass the limit at once.
+  if (int64_t wait = throttle_.Admit(username, address, now); wait > 0) {
     Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
                              "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
     s.retryAfterSeconds = static_cast<int>(wait);
-    return s;
+    return done(s);
   }
+  bool queued = pool_.Submit([this, titleId, username, password, address, now, done] {
+    done(CheckPassword(titleId, username, password, address, now));
+  });
+  if (!queued) {
+    throttle_.Withdraw(username, address, now);
+    done(Busy());
+  }
+}
+
+StatusOr<LoginResult> AccountService::CheckPassword(const std::string& titleId, const std::string& username,
+                                                    const std::string& password, const std::string& address,
+                                                    int64_t admittedAt) {
   auto found = store_.FindAccount(titleId, username);
-  if (!found.ok()) return found.status();
+  if (!found.ok()) {
+    throttle_.Withdraw(username, address, admittedAt);
+    return found.status();
+  }
+  ++passwordChecks_;
   bool match = false;
-  if (!pool_.Run([&] {
-        if (found.value())
-          match = hasher_.Verify(found.value()->passwordHash, password);
-        else
-          hasher_.VerifyDummy(password);
-      }))
-    return Busy();
+  if (found.value())
+    match = hasher_.Verify(found.value()->passwordHash, password);
+  else
+    hasher_.VerifyDummy(password);
   if (!match) {
-    throttle_.RecordFailure(username, address, now);
-    ++loginFailures_;
+    ++loginFailures_;  // the attempt stays counted by the throttle
     return Status::Error(StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
                          "The user name or the password is wrong.");
   }
-  throttle_.RecordSuccess(username);
+  throttle_.Succeeded(username, address, admittedAt);
   std::string ticket = RandomHex(32);
   const AccountRecord& account = *found.value();
   if (Status s = store_.CreateSession(SecretDigest(ticket), account.playerId, SessionKind::Account,
-                                      now + kSessionSeconds);
+                                      admittedAt + kSessionSeconds);
       !s.ok())
     return s;
   ++loginSuccesses_;

@@ -1,8 +1,17 @@
 #include "server/accounts/hash_worker_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <future>
+#include <string>
+
+#include "server/store/server_log.h"
 
 namespace server {
+namespace {
+constexpr int kWorkerNice = 10;
+}  // namespace
 
 HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued) : maxQueued_(maxQueued) {
   if (threads == 0) threads = 1;
@@ -18,18 +27,24 @@ HashWorkerPool::~HashWorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
-bool HashWorkerPool::Run(std::function<void()> work) {
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
+bool HashWorkerPool::Submit(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || queue_.size() >= maxQueued_) return false;
-    queue_.push_back([&work, &done] {
-      work();
-      done.set_value();
-    });
+    queue_.push_back(std::move(work));
   }
   wake_.notify_one();
+  return true;
+}
+
+bool HashWorkerPool::Run(std::function<void()> work) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  if (!Submit([&work, &done] {
+        work();
+        done.set_value();
+      }))
+    return false;
   finished.wait();
   return true;
 }
@@ -40,6 +55,8 @@ size_t HashWorkerPool::queued() const {
 }
 
 void HashWorkerPool::Loop() {
+  // On Linux a thread's nice value is its own; raising it needs no privilege.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
   for (;;) {
     std::function<void()> job;
     {
@@ -49,7 +66,11 @@ void HashWorkerPool::Loop() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    job();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      LogError(std::string("A password hash job failed: ") + e.what());
+    }
   }
 }
 

@@ -43,8 +43,47 @@ int64_t LoginThrottle::RetryAfter(const std::string& username, const std::string
                   Check(byAddress_, address, limits_.failuresPerAddress, now));
 }
 
+int64_t LoginThrottle::Admit(const std::string& username, const std::string& address, int64_t now) {
+  std::lock_guard lock(mutex_);
+  int64_t wait = std::max(Check(byUsername_, Fold(username), limits_.failuresPerUsername, now),
+                          Check(byAddress_, address, limits_.failuresPerAddress, now));
+  if (wait == 0) RecordFailureLocked(username, address, now);
+  return wait;
+}
+
+void LoginThrottle::Remove(std::unordered_map<std::string, Failures>& map, const std::string& key,
+                           int64_t at) {
+  auto it = map.find(key);
+  if (it == map.end()) return;  // swept meanwhile
+  Failures& failures = it->second;
+  for (auto f = failures.rbegin(); f != failures.rend(); ++f) {
+    if (*f == at) {
+      failures.erase(std::next(f).base());
+      break;
+    }
+  }
+  if (failures.empty()) map.erase(it);
+}
+
+void LoginThrottle::Succeeded(const std::string& username, const std::string& address, int64_t admittedAt) {
+  std::lock_guard lock(mutex_);
+  byUsername_.erase(Fold(username));
+  Remove(byAddress_, address, admittedAt);
+}
+
+void LoginThrottle::Withdraw(const std::string& username, const std::string& address, int64_t admittedAt) {
+  std::lock_guard lock(mutex_);
+  Remove(byUsername_, Fold(username), admittedAt);
+  Remove(byAddress_, address, admittedAt);
+}
+
 void LoginThrottle::RecordFailure(const std::string& username, const std::string& address, int64_t now) {
   std::lock_guard lock(mutex_);
+  RecordFailureLocked(username, address, now);
+}
+
+void LoginThrottle::RecordFailureLocked(const std::string& username, const std::string& address,
+                                        int64_t now) {
   Sweep(byUsername_, now);
   Sweep(byAddress_, now);
   for (auto* entry : {&byUsername_[Fold(username)], &byAddress_[address]}) {
