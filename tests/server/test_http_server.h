@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,7 @@ class TestHttpServer {
     options.hashThreads = 2;
     options.httpThreads = 8;
     options.nowSeconds = [this] { return now.load(); };
+    if (configure) configure(options);
     server_ = std::make_unique<HttpServer>(options);
     Status s = server_->Start();
     ASSERT_TRUE(s.ok()) << s.message;
@@ -92,6 +94,7 @@ class TestHttpServer {
   HttpServer& server() { return *server_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::atomic<int64_t> now{1'800'000'000};
+  std::function<void(HttpServerOptions&)> configure;  // applied to the options before each Start
 
  private:
   static Reply ToReply(const httplib::Result& result) {
