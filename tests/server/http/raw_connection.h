@@ -65,14 +65,14 @@ class RawConnection {
     return true;
   }
 
-  // One whole answer (status line, header, Content-Length body), or "" when the connection ended
-  // first or waitMs passed.
-  std::string ReadAnswer(int waitMs = 10000) {
+  // One whole answer (status line, header, Content-Length body; no body for the answer to a HEAD),
+  // or "" when the connection ended first or waitMs passed.
+  std::string ReadAnswer(int waitMs = 10000, bool toHead = false) {
     auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
       size_t end = pending_.find("\r\n\r\n");
       if (end != std::string::npos) {
-        size_t length = ContentLength(pending_.substr(0, end));
+        size_t length = toHead ? 0 : ContentLength(pending_.substr(0, end));
         if (pending_.size() >= end + 4 + length) {
           std::string answer = pending_.substr(0, end + 4 + length);
           pending_.erase(0, answer.size());
