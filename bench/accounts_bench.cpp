@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_help.h"
 #include "server/accounts/password_hasher.h"
 #include "server/http/http_server.h"
 #include "server/http/termination_signal.h"
@@ -133,6 +134,13 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(
+          argc, argv,
+          "usage: accounts_bench [--seconds S]\n"
+          "  Logins/s and p50/p99 against the hash limit, leaderboard reads/s and the server's\n"
+          "  memory in a flood of 1,000 logins, against a server in a child process.\n"
+          "  --seconds S  how long each load runs (default 5)\n"))
+    return 0;
   double seconds = 5;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--seconds") seconds = std::stod(argv[i + 1]);
