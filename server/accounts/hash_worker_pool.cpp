@@ -1,5 +1,6 @@
 #include "server/accounts/hash_worker_pool.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ namespace {
 constexpr int kWorkerNice = 10;
 }  // namespace
 
-HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued) : maxQueued_(maxQueued) {
+HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle)
+    : maxQueued_(maxQueued), whenIdle_(std::move(whenIdle)) {
   if (threads == 0) threads = 1;
   for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
 }
@@ -57,10 +59,18 @@ size_t HashWorkerPool::queued() const {
 void HashWorkerPool::Loop() {
   // On Linux a thread's nice value is its own; raising it needs no privilege.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+  pthread_setname_np(pthread_self(), "hash-worker");
+  bool worked = false;
   for (;;) {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
+      if (worked && queue_.empty() && whenIdle_) {
+        lock.unlock();
+        whenIdle_();
+        lock.lock();
+      }
+      worked = true;
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, and nothing left that a caller waits for
       job = std::move(queue_.front());

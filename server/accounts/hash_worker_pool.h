@@ -16,7 +16,8 @@ namespace server {
 
 class HashWorkerPool {
  public:
-  HashWorkerPool(size_t threads, size_t maxQueued);
+  // `whenIdle` runs on a worker thread each time it has finished its work and finds the queue empty.
+  HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle = {});
   ~HashWorkerPool();
   HashWorkerPool(const HashWorkerPool&) = delete;
   HashWorkerPool& operator=(const HashWorkerPool&) = delete;
@@ -37,6 +38,7 @@ class HashWorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   size_t maxQueued_;
+  std::function<void()> whenIdle_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

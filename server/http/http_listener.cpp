@@ -1,5 +1,7 @@
 #include "server/http/http_listener.h"
 
+#include <pthread.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -158,6 +160,7 @@ Status HttpListener::Start() {
   size_t count = std::max<size_t>(1, impl_->options.threads);
   for (size_t i = 0; i < count; ++i)
     impl_->threads.emplace_back([io = &impl_->io] {
+      pthread_setname_np(pthread_self(), "http-io");
       for (;;) {
         try {
           io->run();

@@ -51,7 +51,8 @@ Status HttpServer::Start() {
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
-  pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
+  pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue,
+                                           PasswordHasher::ReleaseThreadMemory);
   throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
   metrics_ = std::make_unique<HttpMetrics>();
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
