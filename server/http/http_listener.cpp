@@ -1,6 +1,7 @@
 #include "server/http/http_listener.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -28,6 +29,23 @@ namespace {
 // Out of file descriptors or kernel buffers: accepting again at once would spin on the same error.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 
+// File descriptors kept for everything but client connections: the database and its journal,
+// the room service's sockets, the event loop's own, and a margin.
+constexpr rlim_t kReservedFiles = 128;
+
+// The connection limit, lowered to what the open-file limit leaves room for: past it, accept()
+// would fail and leave connections in the kernel's queue instead of closing them.
+size_t ConnectionRoom(size_t wanted) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return wanted;
+  size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
+                                                    : static_cast<size_t>(files.rlim_cur / 2);
+  if (wanted <= room) return wanted;
+  LogInfo("HTTP connections limited to " + std::to_string(room) + " by the open-file limit of " +
+          std::to_string(files.rlim_cur) + " (ulimit -n)");
+  return room;
+}
+
 std::string ClientAddress(const tcp::endpoint& endpoint) {
   net::ip::address address = endpoint.address();
   if (address.is_v6() && address.to_v6().is_v4_mapped())
@@ -41,7 +59,8 @@ struct HttpListener::Impl {
   Impl(HttpListenerOptions o, HttpDispatch dispatch, ConnectionStats& stats)
       : options(std::move(o)),
         context{options.limits, std::move(dispatch), stats},
-        slots(options.limits.maxConnections, options.limits.maxConnectionsPerAddress, stats) {}
+        slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
+  }
 
   Status Listen();
   Status LoadTls();

@@ -204,10 +204,10 @@ TEST(HttpConnectionCapTest, ConnectionsBeyondTheTotalAreClosedAsTheyArrive) {
   for (auto& c : held) EXPECT_EQ(StatusOf(c.ReadAnswer()), 200);  // all three are in
   RawConnection fourth(server.server().port());
   EXPECT_TRUE(fourth.ClosedWithin(10000));
+  EXPECT_EQ(server.server().metrics().connections.refusedLimit.load(), 1u);
   held.clear();
   EXPECT_TRUE(testing::Eventually([&] { return server.Get("/healthz").status == 200; }))
       << "room again once they leave";
-  EXPECT_EQ(server.server().metrics().connections.refusedLimit.load(), 1u);
 }
 
 }  // namespace
