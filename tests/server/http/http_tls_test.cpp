@@ -106,7 +106,7 @@ class HttpTlsTest : public ::testing::Test {
     server.configure = [this](HttpServerOptions& o) {
       o.tlsCertFile = cert().string();
       o.tlsKeyFile = keyFile().string();
-      o.limits.headerTimeout = std::chrono::milliseconds(100);
+      o.limits.headerTimeout = std::chrono::milliseconds(500);  // the handshake too
     };
   }
   std::filesystem::path cert() { return server.dir() / "cert.pem"; }

@@ -1,6 +1,7 @@
 // The HTTP transport on its own terms: how a target is split into routes, what each deadline and
 // limit does to the connection that meets it, and the HTTP/1.1 manners clients rely on (keep-alive,
 // pipelining, HEAD, 100-continue, HTTP/1.0 closing).
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,45 +82,52 @@ std::string WithFields(int count) {
 
 class HttpTransportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    server.configure = [](HttpServerOptions& o) {
-      o.limits.idleTimeout = std::chrono::milliseconds(100);
-      o.limits.headerTimeout = std::chrono::milliseconds(100);
-      o.limits.bodyTimeout = std::chrono::milliseconds(100);
-    };
-    server.Start();
-  }
+  void SetUp() override { server.Start(); }
   int port() { return server.server().port(); }
-  double Metric(const std::string& series) { return MetricValue(server.Get("/metrics").text, series); }
   TestHttpServer server;
 };
 
-TEST_F(HttpTransportTest, EachDeadlineClosesTheConnectionThatMissesIt) {
+TEST(HttpDeadlineTest, EachDeadlineClosesTheConnectionThatMissesIt) {
+  using std::chrono::milliseconds;
+  // Only the deadline under test is short, so that a busy machine cannot trip another one first.
+  auto only = [](milliseconds HttpLimits::*deadline, milliseconds value) {
+    return [=](HttpServerOptions& o) {
+      o.limits.idleTimeout = o.limits.headerTimeout = o.limits.bodyTimeout = std::chrono::seconds(30);
+      o.limits.*deadline = value;
+    };
+  };
   struct Row {
     const char* name;
+    std::function<void(HttpServerOptions&)> configure;
     std::string send;
     bool answeredFirst;
     const char* phase;
   };
   const std::vector<Row> rows = {
-      {"idle after an answer", "GET /healthz HTTP/1.1\r\nHost: test\r\n\r\n", true, "idle"},
-      {"never sends", "", false, "idle"},
-      {"a header that never ends", "GET /healthz HTTP/1.1\r\nHost: test\r\nX-Slow: a\r\n", false, "header"},
-      {"a body that never ends", Post("/v1/accounts/login", std::string(100, ' ')).substr(0, 150), false,
-       "body"},
+      {"idle after an answer", only(&HttpLimits::idleTimeout, milliseconds(500)),
+       "GET /healthz HTTP/1.1\r\nHost: test\r\n\r\n", true, "idle"},
+      {"never sends", only(&HttpLimits::idleTimeout, milliseconds(200)), "", false, "idle"},
+      {"a header that never ends", only(&HttpLimits::headerTimeout, milliseconds(200)),
+       "GET /healthz HTTP/1.1\r\nHost: test\r\nX-Slow: a\r\n", false, "header"},
+      {"a body that never ends", only(&HttpLimits::bodyTimeout, milliseconds(200)),
+       Post("/v1/accounts/login", std::string(100, ' ')).substr(0, 150), false, "body"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string series = std::string("sortsmash_http_timeouts_total{phase=\"") + row.phase + "\"}";
-    double before = Metric(series);
-    RawConnection c(port());
+    TestHttpServer server;
+    server.configure = row.configure;
+    server.Start();
+    RawConnection c(server.server().port());
     ASSERT_TRUE(c.Send(row.send));
     if (row.answeredFirst) {
       EXPECT_EQ(StatusOf(c.ReadAnswer()), 200);
     }
     EXPECT_TRUE(c.ClosedWithin(10000));
     EXPECT_EQ(c.ReadAnswer(0), "") << "a deadline closes without an answer";
-    EXPECT_EQ(Metric(series), before + 1);
+    std::string metrics = server.Get("/metrics").text;
+    EXPECT_EQ(MetricValue(metrics, std::string("sortsmash_http_timeouts_total{phase=\"") + row.phase + "\"}"),
+              1)
+        << metrics;
   }
 }
 
