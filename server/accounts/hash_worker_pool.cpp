@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <string>
 
@@ -12,6 +13,9 @@
 namespace server {
 namespace {
 constexpr int kWorkerNice = 10;
+// A worker out of work keeps what it holds this long, so that a steady trickle of logins does not
+// give back and take again the hash memory for every one.
+constexpr auto kIdleBeforeRelease = std::chrono::seconds(1);
 }  // namespace
 
 HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle)
@@ -60,22 +64,24 @@ void HashWorkerPool::Loop() {
   // On Linux a thread's nice value is its own; raising it needs no privilege.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
   pthread_setname_np(pthread_self(), "hash-worker");
-  bool worked = false;
+  bool owesIdle = false;  // work has run since whenIdle_ last did
   for (;;) {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
-      if (worked && queue_.empty() && whenIdle_) {
+      auto ready = [this] { return stopping_ || !queue_.empty(); };
+      if (owesIdle && whenIdle_ && !wake_.wait_for(lock, kIdleBeforeRelease, ready)) {
         lock.unlock();
         whenIdle_();
         lock.lock();
+        owesIdle = false;
       }
-      worked = true;
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      wake_.wait(lock, ready);
       if (queue_.empty()) return;  // stopping, and nothing left that a caller waits for
       job = std::move(queue_.front());
       queue_.pop_front();
     }
+    owesIdle = true;
     try {
       job();
     } catch (const std::exception& e) {

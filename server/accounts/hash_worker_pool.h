@@ -16,7 +16,7 @@ namespace server {
 
 class HashWorkerPool {
  public:
-  // `whenIdle` runs on a worker thread each time it has finished its work and finds the queue empty.
+  // `whenIdle` runs on a worker thread when, after some work, it has found no more for a second.
   HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle = {});
   ~HashWorkerPool();
   HashWorkerPool(const HashWorkerPool&) = delete;
