@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/bench_help.h"
+#include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/http/http_server.h"
 #include "server/http/termination_signal.h"
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
     if (!store.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i)
       store.value()->CreateAccount(
-          {server::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
+          {protocol::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
   }
   int portPipe[2];
   if (pipe(portPipe) != 0) return 1;

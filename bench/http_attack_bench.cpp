@@ -29,6 +29,7 @@
 
 #include "bench/bench_help.h"
 #include "bench/http_attack/crowd.h"
+#include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
 #include "server/store/server_log.h"
@@ -342,7 +343,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.logins; ++i) {
       std::string name = "bench" + std::to_string(i);
       store.value()->CreateAccount(
-          {server::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0});
+          {protocol::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0});
     }
   }
   Server server = StartServer(args, dir / "bench.db", dir / "server.log");

@@ -19,7 +19,7 @@
 
 #include "bench/bench_help.h"
 #include "bench/rooms_load/load_players.h"
-#include "server/rooms/enet_library.h"
+#include "protocol/enet_library.h"
 #include "server/rooms/room_server.h"
 
 namespace {
@@ -73,6 +73,8 @@ pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
     if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
     if (args.serverRounds >= 0) o.maxServiceRoundsPerPass = args.serverRounds;
     o.service.log = [](std::string_view line) {
+      if (line.find("level=info") != std::string_view::npos)
+        return;  // a line per join would drown the figures
       std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
     };
     rooms::RoomServer server(o);

@@ -38,11 +38,20 @@ const std::vector<Flag>& Flags() {
          return std::string();
        }},
       {"--autoplay", nullptr,
-       "a bot plays one single-player game and prints its figures; =random taps at random", true,
+       "a bot plays single-player games from the main menu and prints its figures; =random taps at random",
+       true,
        [](AppOptions& o, const std::string& v) {
          if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");
          o.autoplay = true;
          o.autoplayRandom = v == "random";
+         return std::string();
+       }},
+      {"--games", "N", "with --autoplay: games the bot plays in a row from the main menu (default 1)", false,
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 1000)
+           return std::string("--games needs a whole number from 1 to 1000");
+         o.games = static_cast<int>(n);
          return std::string();
        }},
       {"--seconds", "S", "game seconds the headless runner plays (default 60)", false,
@@ -79,6 +88,23 @@ const std::vector<Flag>& Flags() {
          if (v.find('=') == std::string::npos || v.front() == '=')
            return std::string("--set needs KEY=VALUE");
          o.settingOverrides.push_back(v);
+         return std::string();
+       }},
+      {"--placement", "MODE",
+       "how the belt is placed: touch (tap the surface, press Play; the default) or guided (the "
+       "step-by-step tutorial); the same as --set placement=MODE",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (v != "touch" && v != "guided") return std::string("--placement takes touch or guided");
+         o.settingOverrides.push_back("placement=" + v);
+         return std::string();
+       }},
+      {"--placement-bot", nullptr,
+       "a bot answers the safety warning, scans and places the belt; headless it prints the steps it "
+       "passed",
+       false,
+       [](AppOptions& o, const std::string&) {
+         o.placementBot = true;
          return std::string();
        }},
       {"--window", "WxH", "window size in pixels (default 1280x720)", false,
@@ -185,6 +211,9 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
     }
   }
   const AppOptions& o = result.options;
+  if (o.placementBot && (o.autoplay || o.sessionOnly || o.demo))
+    result.error =
+        "--placement-bot walks the placement; it goes with none of --autoplay, --session-only and --demo";
   if (o.gyroRig && (o.headless || o.demo || o.autoplay || o.sessionOnly))
     result.error =
         "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "

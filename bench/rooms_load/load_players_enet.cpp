@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "bench/rooms_load/load_players.h"
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 
 namespace rooms_load {
 

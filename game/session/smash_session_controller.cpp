@@ -128,6 +128,10 @@ void SmashSessionController::StartSmashStage(SmashStageType stageType) {
 }
 
 void SmashSessionController::StartSmashSession() {
+  // Throw flags outlive a game: one quit during a cooldown or the rat's shot denial must not refuse
+  // the next game's throws, nor leave it a rat from a game that has gone.
+  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::Target = nullptr;
   TurnInputImageOn();
   BadPropsCollected = 0;
   state_ = SmashSessionState::Running;

@@ -30,19 +30,21 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
     engine::Transform& parent = canvas.transform();
     // The blocker catches every press, so the game behind cannot be touched while it is up.
     engine::UIBuilder::CreatePanel(parent, "Blocker", engine::UILayout::Fill(), {0, 0, 0, 0.5f});
+    // Sized to be read on a small phone screen as well.
     engine::Image& box = engine::UIBuilder::CreatePanel(
-        parent, "Box", engine::UILayout::Centered({0, 0}, {900, 460}), {1, 1, 1, 1});
+        parent, "Box", engine::UILayout::Centered({0, 0}, {1200, 560}), {1, 1, 1, 1});
     engine::Transform& b = box.transform();
-    engine::UIBuilder::CreateText(b, "Title", options_.title, engine::UILayout::Centered({0, 170}, {840, 70}),
-                                  44)
+    engine::UIBuilder::CreateText(b, "Title", options_.title,
+                                  engine::UILayout::Centered({0, 200}, {1120, 80}), 56)
         .bold = true;
     engine::UIBuilder::CreateText(b, "Message", options_.message,
-                                  engine::UILayout::Centered({0, 30}, {840, 200}), 30);
+                                  engine::UILayout::Centered({0, 40}, {1120, 220}), 42);
     const int count = static_cast<int>(options_.buttons.size());
     for (int i = 0; i < count; ++i) {
-      float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 300.0f;
+      float x = (static_cast<float>(i) - (count - 1) / 2.0f) * 340.0f;
       engine::Button& button = engine::UIBuilder::CreateButton(
-          b, "Button", options_.buttons[i].caption, engine::UILayout::Centered({x, -160}, {260, 80}));
+          b, "Button", options_.buttons[i].caption, engine::UILayout::Centered({x, -190}, {300, 110}));
+      if (engine::Text* caption = button.caption()) caption->fontSize = 46;
       std::weak_ptr<OverlayDialog> weak = weak_from_this();
       button.onClick.AddListener([weak, i] {
         if (auto self = weak.lock()) self->Press(i);

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/task.h"
-#include "server/accounts/password_hasher.h"
+#include "protocol/secret_text.h"
 
 namespace platform {
 namespace {
@@ -34,12 +34,12 @@ ServerGameServices::ServerGameServices(std::string baseUrl, std::shared_ptr<Secu
       client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs)) {}
 
 std::string ServerGameServices::DefaultDisplayName(const std::string& deviceKey) {
-  return "Player" + server::SecretDigest(deviceKey).substr(0, 6);
+  return "Player" + protocol::SecretDigest(deviceKey).substr(0, 6);
 }
 
 std::string ServerGameServices::DeviceKey() {
   if (auto key = secureStore_->Get(kDeviceKeyName); key && !key->empty()) return *key;
-  std::string key = server::RandomHex(32);
+  std::string key = protocol::RandomHex(32);
   if (!secureStore_->Set(kDeviceKeyName, key))
     engine::Log::Warning(
         "The game-services device key could not be saved; this profile signs in anew next run");

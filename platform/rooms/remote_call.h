@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
 
 namespace platform {
 

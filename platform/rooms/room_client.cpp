@@ -6,7 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/templates.h"
 #include "platform/rooms/network_view.h"
-#include "server/rooms/room_codec.h"
+#include "protocol/overloaded.h"
+#include "protocol/room_codec.h"
 
 namespace platform {
 
@@ -153,96 +154,106 @@ const RoomPlayer* RoomClient::MasterClient() const {
 
 void RoomClient::OnMessage(rooms::Message& message) {
   using namespace rooms;
-  if (std::holds_alternative<Welcome>(message)) {
-    if (state_ != RoomClientState::Greeting) return;
-    state_ = RoomClientState::ConnectedToMaster;
-    Fire(OnConnected);
-    if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
-    return;
-  }
-  if (auto* refused = std::get_if<Refused>(&message)) return OnRefused(*refused);
-  if (std::holds_alternative<LobbyJoined>(message)) {
-    inLobby_ = true;
-    return Fire(OnJoinedLobby);
-  }
-  if (std::holds_alternative<LobbyLeft>(message)) {
-    inLobby_ = false;
-    roomList_.clear();
-    return Fire(OnLeftLobby);
-  }
-  if (auto* list = std::get_if<rooms::RoomList>(&message)) {
-    if (list->complete) roomList_.clear();
-    for (RoomInfo& info : list->rooms) {
-      auto it = std::find_if(roomList_.begin(), roomList_.end(),
-                             [&](const RoomInfo& r) { return r.name == info.name; });
-      if (info.removed) {
-        if (it != roomList_.end()) roomList_.erase(it);
-      } else if (it != roomList_.end()) {
-        *it = info;
-      } else {
-        roomList_.push_back(info);
-      }
-    }
-    return Fire(OnRoomListUpdate, roomList_);
-  }
-  if (auto* joined = std::get_if<rooms::JoinedRoom>(&message)) return OnJoined(*joined);
-  if (std::holds_alternative<rooms::LeftRoom>(message)) {
-    if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
-    ClearRoom();
-    state_ = RoomClientState::ConnectedToMaster;
-    Fire(OnLeftRoom);
-    if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
-    return;
-  }
-  if (!InRoom() && state_ != RoomClientState::Leaving) return;  // room traffic after we left
-  if (auto* pj = std::get_if<PlayerJoined>(&message)) {
-    players_.push_back({pj->player.actor, pj->player.name, false});
-    RoomPlayer copy = players_.back();
-    return Fire(OnPlayerEnteredRoom, copy);
-  }
-  if (auto* pl = std::get_if<PlayerLeft>(&message)) {
-    auto it = std::find_if(players_.begin(), players_.end(),
-                           [&](const RoomPlayer& p) { return p.actorNumber == pl->actor; });
-    if (it == players_.end()) return;
-    RoomPlayer gone = *it;
-    players_.erase(it);
-    return Fire(OnPlayerLeftRoom, gone);
-  }
-  if (auto* renamed = std::get_if<PlayerRenamed>(&message)) {
-    if (RoomPlayer* p = FindPlayer(renamed->player.actor)) p->name = renamed->player.name;
-    return;
-  }
-  if (auto* mc = std::get_if<MasterChanged>(&message)) {
-    masterActor_ = mc->actor;
-    if (const RoomPlayer* master = MasterClient()) {
-      RoomPlayer copy = *master;
-      Fire(OnMasterClientSwitched, copy);
-    }
-    return;
-  }
-  if (auto* props = std::get_if<RoomPropertiesChanged>(&message)) {
-    for (auto& [key, value] : props->properties) properties_[key] = value;
-    return Fire(OnRoomPropertiesUpdate, props->properties);
-  }
-  if (auto* call = std::get_if<RemoteCallEvent>(&message)) {
-    RemoteCallInfo info{call->sender, call->viewId, std::move(call->name), std::move(call->args)};
-    Fire(OnRemoteCallReceived, info);
-    auto it = views_.find(info.viewId);
-    NetworkView* view = it == views_.end() ? nullptr : it->second.get();
-    if (!view) {
-      engine::Log::Warning("rooms: remote call \"" + info.name + "\" for unknown network ID " +
-                           std::to_string(info.viewId) + "; dropped");
-      return;
-    }
-    view->Invoke(info);
-    return;
-  }
-  if (auto* inst = std::get_if<InstantiateEvent>(&message)) return SpawnRemote(*inst);
-  if (auto* destroyed = std::get_if<DestroyEvent>(&message)) {
-    if (NetworkView* view = FindView(destroyed->viewId)) engine::Destroy(&view->gameObject());
-    return;
-  }
-  engine::Log::Warning("rooms: dropped an unexpected message from the server");
+  bool lateForRoom = !InRoom() && state_ != RoomClientState::Leaving;  // room traffic after we left
+  auto handlers = protocol::Overloaded{
+      [&](Welcome&) {
+        if (state_ != RoomClientState::Greeting) return;
+        state_ = RoomClientState::ConnectedToMaster;
+        Fire(OnConnected);
+        if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
+      },
+      [&](Refused& refused) { OnRefused(refused); },
+      [&](LobbyJoined&) {
+        inLobby_ = true;
+        Fire(OnJoinedLobby);
+      },
+      [&](LobbyLeft&) {
+        inLobby_ = false;
+        roomList_.clear();
+        Fire(OnLeftLobby);
+      },
+      [&](rooms::RoomList& list) {
+        if (list.complete) roomList_.clear();
+        for (RoomInfo& info : list.rooms) {
+          auto it = std::find_if(roomList_.begin(), roomList_.end(),
+                                 [&](const RoomInfo& r) { return r.name == info.name; });
+          if (info.removed) {
+            if (it != roomList_.end()) roomList_.erase(it);
+          } else if (it != roomList_.end()) {
+            *it = info;
+          } else {
+            roomList_.push_back(info);
+          }
+        }
+        Fire(OnRoomListUpdate, roomList_);
+      },
+      [&](rooms::JoinedRoom& joined) { OnJoined(joined); },
+      [&](rooms::LeftRoom&) {
+        if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
+        ClearRoom();
+        state_ = RoomClientState::ConnectedToMaster;
+        Fire(OnLeftRoom);
+        if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
+      },
+      [&](PlayerJoined& pj) {
+        if (lateForRoom) return;
+        players_.push_back({pj.player.actor, pj.player.name, false});
+        RoomPlayer copy = players_.back();
+        Fire(OnPlayerEnteredRoom, copy);
+      },
+      [&](PlayerLeft& pl) {
+        if (lateForRoom) return;
+        auto it = std::find_if(players_.begin(), players_.end(),
+                               [&](const RoomPlayer& p) { return p.actorNumber == pl.actor; });
+        if (it == players_.end()) return;
+        RoomPlayer gone = *it;
+        players_.erase(it);
+        Fire(OnPlayerLeftRoom, gone);
+      },
+      [&](PlayerRenamed& renamed) {
+        if (lateForRoom) return;
+        if (RoomPlayer* p = FindPlayer(renamed.player.actor)) p->name = renamed.player.name;
+      },
+      [&](MasterChanged& mc) {
+        if (lateForRoom) return;
+        masterActor_ = mc.actor;
+        if (const RoomPlayer* master = MasterClient()) {
+          RoomPlayer copy = *master;
+          Fire(OnMasterClientSwitched, copy);
+        }
+      },
+      [&](RoomPropertiesChanged& props) {
+        if (lateForRoom) return;
+        for (auto& [key, value] : props.properties) properties_[key] = value;
+        Fire(OnRoomPropertiesUpdate, props.properties);
+      },
+      [&](RemoteCallEvent& call) {
+        if (lateForRoom) return;
+        RemoteCallInfo info{call.sender, call.viewId, std::move(call.name), std::move(call.args)};
+        Fire(OnRemoteCallReceived, info);
+        auto it = views_.find(info.viewId);
+        NetworkView* view = it == views_.end() ? nullptr : it->second.get();
+        if (!view) {
+          engine::Log::Warning("rooms: remote call \"" + info.name + "\" for unknown network ID " +
+                               std::to_string(info.viewId) + "; dropped");
+          return;
+        }
+        view->Invoke(info);
+      },
+      [&](InstantiateEvent& inst) {
+        if (lateForRoom) return;
+        SpawnRemote(inst);
+      },
+      [&](DestroyEvent& destroyed) {
+        if (lateForRoom) return;
+        if (NetworkView* view = FindView(destroyed.viewId)) engine::Destroy(&view->gameObject());
+      },
+      [&](ClientToServer auto&) {
+        if (lateForRoom) return;
+        engine::Log::Warning("rooms: dropped an unexpected message from the server");
+      },
+  };
+  std::visit(handlers, message);
 }
 
 void RoomClient::OnRefused(const rooms::Refused& refused) {

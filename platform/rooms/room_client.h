@@ -19,7 +19,7 @@
 #include "platform/rooms/disconnect_cause.h"
 #include "platform/rooms/remote_call.h"
 #include "platform/rooms/room_transport.h"
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/rooms/room_transport.h"
-#include "server/rooms/enet_library.h"
-#include "server/rooms/room_protocol.h"
+#include "protocol/enet_library.h"
+#include "protocol/room_protocol.h"
 
 namespace platform {
 

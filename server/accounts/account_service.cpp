@@ -2,7 +2,12 @@
 
 #include <optional>
 
+#include "protocol/secret_text.h"
+
 namespace server {
+
+using protocol::RandomHex;
+using protocol::SecretDigest;
 
 AccountService::AccountService(Store& store, const PasswordHasher& hasher, HashWorkerPool& pool,
                                LoginThrottle& throttle, std::function<int64_t()> nowSeconds)

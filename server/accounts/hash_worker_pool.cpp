@@ -85,7 +85,7 @@ void HashWorkerPool::Loop() {
     try {
       job();
     } catch (const std::exception& e) {
-      LogError(std::string("A password hash job failed: ") + e.what());
+      LogEvent(LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
     }
   }
 }

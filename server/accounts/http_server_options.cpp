@@ -18,7 +18,8 @@ struct Flag {
   const char* meaning;
   // Sets the option from the text, or returns why it cannot.
   std::function<std::string(HttpServerOptions&, const std::string&)> apply;
-  std::function<std::string(const HttpServerOptions&)> byDefault;
+  // The option's value as the flag would take it.
+  std::function<std::string(const HttpServerOptions&)> current;
 };
 
 // A flag whose value is a whole number from lo to hi, kept in `field`.
@@ -50,32 +51,38 @@ Flag Millis(const char* name, const char* meaning, Field field) {
               [=](const HttpServerOptions& o) { return std::to_string(field(o).count()); }};
 }
 
-Flag Text(const char* name, const char* value, const char* meaning, bool mayBeEmpty,
+// A flag whose value is text, kept in `field`; `whenEmpty` is what an empty value lacks, or nullptr
+// when it may be empty.
+Flag Text(const char* name, const char* value, const char* meaning, const char* whenEmpty,
           std::string HttpServerOptions::*field) {
   return Flag{name, value, meaning,
               [=](HttpServerOptions& o, const std::string& v) -> std::string {
-                if (v.empty() && !mayBeEmpty) return std::string(name) + " must not be empty";
+                if (v.empty() && whenEmpty) return std::string(name) + " " + whenEmpty;
                 o.*field = v;
                 return {};
               },
-              [=](const HttpServerOptions& o) {
-                const std::string& v = o.*field;
-                return v.empty() ? std::string("none") : v;
-              }};
+              [=](const HttpServerOptions& o) { return o.*field; }};
 }
 
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
-      Number(
-          "--http-port", "TCP port of the account service and leaderboards (0 picks a free one)", 0, 65535,
-          [](auto& o) -> auto& { return o.port; }),
-      Text("--http-host", "ADDRESS", "address the HTTP service listens on", false, &HttpServerOptions::host),
-      Text("--db", "PATH", "SQLite database file", false, &HttpServerOptions::dbPath),
+      Flag{"--http-port", "PORT", "TCP port of the account service and leaderboards (0 picks a free one)",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             long long n = 0;
+             if (!ParseWhole(v, 0, 65535, n))
+               return "--http-port must be a port number from 0 to 65535, not \"" + v + "\"";
+             o.port = static_cast<int>(n);
+             return {};
+           },
+           [](const HttpServerOptions& o) { return std::to_string(o.port); }},
+      Text("--http-host", "ADDRESS", "address the HTTP service listens on", nullptr,
+           &HttpServerOptions::host),
+      Text("--db", "PATH", "SQLite database file", "needs a file path", &HttpServerOptions::dbPath),
       Text("--title-id", "ID", "the game's title identifier on the account service (the game's default)",
-           false, &HttpServerOptions::titleId),
+           "must not be empty", &HttpServerOptions::titleId),
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
-           false, &HttpServerOptions::tlsCertFile),
-      Text("--tls-key", "FILE", "PEM private key of --tls-cert", false, &HttpServerOptions::tlsKeyFile),
+           nullptr, &HttpServerOptions::tlsCertFile),
+      Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
       Number(
           "--http-threads", "I/O threads holding every HTTP connection (0: half the cores, 2 to 4)", 0, 64,
           [](auto& o) -> auto& { return o.httpThreads; }),
@@ -148,13 +155,21 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
   return result;
 }
 
+std::vector<std::pair<std::string, std::string>> HttpServerSettings(const HttpServerOptions& options) {
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (const Flag& flag : Flags())
+    settings.emplace_back(std::string(flag.name).substr(2), flag.current(options));
+  return settings;
+}
+
 std::string HttpServerFlagsHelp() {
   HttpServerOptions defaults;
   std::string out = "\nAccount service and leaderboards (HTTP):\n";
   for (const Flag& flag : Flags()) {
     std::string left = std::string(flag.name) + " " + flag.value;
-    left.resize(std::max<size_t>(left.size() + 1, 38), ' ');
-    out += "  " + left + flag.meaning + " (default " + flag.byDefault(defaults) + ")\n";
+    left.resize(std::max<size_t>(left.size() + 1, 29), ' ');  // in line with the other services
+    std::string byDefault = flag.current(defaults);
+    out += "  " + left + flag.meaning + " (default " + (byDefault.empty() ? "none" : byDefault) + ")\n";
   }
   return out;
 }

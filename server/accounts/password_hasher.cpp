@@ -5,9 +5,10 @@
 #include <sys/mman.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
+
+#include "protocol/secret_text.h"
 
 namespace server {
 namespace {
@@ -18,16 +19,6 @@ constexpr size_t kDigestBytes = 32;
 // gigabytes or minutes.
 constexpr uint32_t kMaxMemoryKib = 1024 * 1024, kMaxPasses = 64, kMaxLanes = 16;
 constexpr size_t kMinStoredSalt = 8, kMaxStoredSalt = 64, kMinStoredDigest = 16, kMaxStoredDigest = 64;
-
-std::string ToHex(const unsigned char* data, size_t size) {
-  std::string hex(size * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), data, size);
-  hex.pop_back();
-  return hex;
-}
-void EnsureSodium() {
-  if (sodium_init() < 0) std::abort();  // no safe random numbers: nothing here can work
-}
 
 // The thread's hash memory, mapped once and kept for the next hash until released.
 struct ThreadMemory {
@@ -131,7 +122,7 @@ HashParams HashParams::ForTestsOnly() {
 }
 
 PasswordHasher::PasswordHasher(HashParams params) : params_(params) {
-  EnsureSodium();
+  protocol::EnsureSodium();
   dummyHash_ = Hash("not a password anyone has").value_or("");
   ReleaseThreadMemory();  // the constructing thread is seldom a hash worker
 }
@@ -169,20 +160,6 @@ void PasswordHasher::VerifyDummy(const std::string& password) const {
 
 void PasswordHasher::ReleaseThreadMemory() {
   threadMemory.Release();
-}
-
-std::string RandomHex(size_t bytes) {
-  EnsureSodium();
-  std::string raw(bytes, '\0');
-  randombytes_buf(raw.data(), raw.size());
-  return ToHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-}
-
-std::string SecretDigest(const std::string& secret) {
-  unsigned char digest[crypto_generichash_BYTES];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(secret.data()),
-                     secret.size(), nullptr, 0);
-  return ToHex(digest, sizeof digest);
 }
 
 }  // namespace server

@@ -41,8 +41,4 @@ class PasswordHasher {
   std::string dummyHash_;
 };
 
-// Random identifiers and secrets, and the digest under which secrets are stored.
-std::string RandomHex(size_t bytes);
-std::string SecretDigest(const std::string& secret);  // hex BLAKE2b-256
-
 }  // namespace server

@@ -37,6 +37,23 @@ struct ConnectionContext {
   HttpLimits limits;
   HttpDispatch dispatch;
   ConnectionStats& stats;
+  // Requests read and not yet answered (or given up), so that a stop can wait for them.
+  mutable std::atomic<int> unanswered{0};
+  // Set when the service stops: answers close their connection instead of keeping it.
+  mutable std::atomic<bool> stopping{false};
+};
+
+// Counts one request as unanswered for as long as any copy of it lives: in the handler's answer,
+// in the answer on its way to the connection's strand and in the write under way.
+class Unanswered {
+ public:
+  explicit Unanswered(std::atomic<int>& count) : count_(count) { ++count_; }
+  ~Unanswered() { --count_; }
+  Unanswered(const Unanswered&) = delete;
+  Unanswered& operator=(const Unanswered&) = delete;
+
+ private:
+  std::atomic<int>& count_;
 };
 
 template <class Stream>
@@ -174,11 +191,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     head_ = request.method == "HEAD";
     parser_.reset();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    HttpRespond respond = [self = this->shared_from_this(), answered](HttpResponse response) {
+    auto unanswered = std::make_shared<Unanswered>(context_.unanswered);
+    HttpRespond respond = [self = this->shared_from_this(), answered, unanswered](HttpResponse response) {
       if (answered->exchange(true)) return;  // a second answer to one request is dropped
-      boost::asio::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
-        self->Write(std::move(response));
-      });
+      boost::asio::post(self->stream_.get_executor(),
+                        [self, unanswered, response = std::move(response)]() mutable {
+                          self->writing_ = std::move(unanswered);
+                          self->Write(std::move(response));
+                        });
     };
     context_.dispatch(std::move(request), std::move(respond));
   }
@@ -190,6 +210,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     response_->result(static_cast<unsigned>(answer.status));
     response_->set(http::field::content_type, answer.contentType);
     for (auto& [name, value] : answer.headers) response_->insert(name, value);
+    keepAlive_ = keepAlive_ && !context_.stopping;
     response_->keep_alive(keepAlive_);
     size_t length = answer.body.size();
     response_->body() = std::move(answer.body);
@@ -200,6 +221,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     }
     Lowest().expires_after(context_.limits.writeTimeout);
     http::async_write(stream_, *response_, [self = this->shared_from_this()](error_code ec, size_t) {
+      self->writing_.reset();
       if (ec) {
         if (ec == boost::beast::error::timeout) ++self->context_.stats.writeTimeouts;
         return self->Close();
@@ -251,6 +273,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> response_;
+  std::shared_ptr<Unanswered> writing_;  // the request whose answer is being written
   int version_ = 11;
   bool keepAlive_ = false;
   bool head_ = false;

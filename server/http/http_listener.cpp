@@ -41,8 +41,8 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogInfo("HTTP connections limited to " + std::to_string(room) + " by the open-file limit of " +
-          std::to_string(files.rlim_cur) + " (ulimit -n)");
+  LogEvent(LogLevel::Warning, "http_connections_limited",
+           {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }
 
@@ -73,8 +73,10 @@ struct HttpListener::Impl {
   std::optional<net::ssl::context> tls;
   net::io_context io;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
-  tcp::acceptor acceptor{io};
-  net::steady_timer retry{io};
+  // The acceptor's handlers and its closing at a stop run one at a time on their own strand.
+  net::strand<net::io_context::executor_type> acceptStrand = net::make_strand(io);
+  tcp::acceptor acceptor{acceptStrand};
+  net::steady_timer retry{acceptStrand};
   std::vector<std::thread> threads;
   int port = 0;
   bool loggedAcceptError = false;
@@ -139,7 +141,7 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
-    if (!loggedAcceptError) LogError("HTTP service cannot accept connections: " + ec.message());
+    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
     loggedAcceptError = true;
     retry.expires_after(kAcceptRetryDelay);
     retry.async_wait([this](boost::beast::error_code waitError) {
@@ -185,11 +187,24 @@ Status HttpListener::Start() {
           io->run();
           return;
         } catch (const std::exception& e) {
-          LogError(std::string("HTTP I/O thread caught: ") + e.what());
+          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
         }
       }
     });
   return Status::Ok();
+}
+
+void HttpListener::Drain(std::chrono::milliseconds timeout) {
+  if (impl_->threads.empty()) return;
+  impl_->context.stopping = true;
+  net::post(impl_->acceptStrand, [impl = impl_.get()] {
+    boost::beast::error_code ignored;
+    impl->acceptor.close(ignored);
+    impl->retry.cancel();
+  });
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (impl_->context.unanswered > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void HttpListener::Stop() {

@@ -3,6 +3,7 @@
 // nothing of the routes: each request goes to `dispatch`, which answers through its HttpRespond.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ class HttpListener {
   // Binds and listens ("PortUnavailable" when the address is taken), loads the TLS certificate
   // ("TlsUnavailable" when it cannot) and starts the I/O threads.
   Status Start();
+  // Takes no more connections and closes each after its next answer, then waits up to `timeout`
+  // for every request already read to be answered.
+  void Drain(std::chrono::milliseconds timeout);
   // Stops the threads; connections close when the listener goes, answers still to come are dropped.
   void Stop();
   int port() const;

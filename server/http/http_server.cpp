@@ -20,6 +20,9 @@
 namespace server {
 namespace {
 
+// How long a stop waits for the requests already read, password checks included, to be answered.
+constexpr auto kStopDrain = std::chrono::seconds(5);
+
 int64_t SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -74,14 +77,20 @@ Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  LogInfo(std::string("HTTP service listening on ") + options_.host + ":" + std::to_string(port_) +
-          (options_.tlsCertFile.empty() ? "" : " (TLS)") + ", database " + options_.dbPath);
+  LogEvent(LogLevel::Info, "http_listening",
+           {{"address", options_.host},
+            {"port", port_},
+            {"tls", !options_.tlsCertFile.empty()},
+            {"database", RedactUrl(options_.dbPath)}});
   return Status::Ok();
 }
 
 void HttpServer::Stop() {
   if (!running_) return;
-  if (listener_) listener_->Stop();
+  if (listener_) {
+    listener_->Drain(kStopDrain);
+    listener_->Stop();
+  }
   pool_.reset();      // queued checks finish; their answers go to connections that no longer read
   listener_.reset();  // closes every connection
   router_.reset();
@@ -105,7 +114,7 @@ void HttpServer::Dispatch(HttpRequest request, HttpRespond respond) {
   try {
     (*handler)(request, respond);
   } catch (const std::exception& e) {
-    LogError(std::string("HTTP handler for ") + request.path + " failed: " + e.what());
+    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
     respond(ErrorResponse(
         Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.")));
   }
@@ -114,9 +123,12 @@ void HttpServer::Dispatch(HttpRequest request, HttpRespond respond) {
 void HttpServer::AddServiceRoutes() {
   AddAccountRoutes(*router_, *accounts_, *metrics_, options_.titleId);
   AddLeaderboardRoutes(*router_, *leaderboard_, *metrics_);
-  router_->Add(
-      "GET", "/healthz",
-      Timed(*metrics_, "/healthz", Sync([](const HttpRequest&, HttpResponse& res) { res.body = "ok\n"; })));
+  router_->Add("GET", "/healthz",
+               Timed(*metrics_, "/healthz", Sync([this](const HttpRequest&, HttpResponse& res) {
+                 ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+                 res.status = health.healthy ? 200 : 503;
+                 res.body = health.healthy ? "ok\n" : health.reason + "\n";
+               })));
   router_->Add("GET", "/metrics", Sync([this](const HttpRequest&, HttpResponse& res) {
                  res.contentType = "text/plain; version=0.0.4";
                  res.body = RenderMetrics();
@@ -150,6 +162,7 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
          "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
+  if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }
 
@@ -165,7 +178,11 @@ std::string HttpServer::RenderStatusPage() {
       << "<tr><td>Accounts</td><td>" << (accounts.ok() ? accounts.value() : -1) << "</td></tr>"
       << "<tr><td>Active sessions</td><td>" << (sessions.ok() ? sessions.value() : -1) << "</td></tr>"
       << "<tr><td>Logins</td><td>" << accounts_->loginSuccesses() << " ok, " << accounts_->loginFailures()
-      << " failed</td></tr></table>"
+      << " failed</td></tr>";
+  if (options_.probe)
+    for (const auto& [label, value] : options_.probe->StatusRows())
+      out << "<tr><td>" << HtmlEscape(label) << "</td><td>" << HtmlEscape(value) << "</td></tr>";
+  out << "</table>"
       << "<p><a href=\"/metrics\">metrics</a> &middot; <a href=\"/healthz\">health</a></p></body></html>";
   return out.str();
 }

@@ -17,6 +17,7 @@
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
 #include "server/http/http_router.h"
+#include "server/http/service_probe.h"
 #include "server/store/status.h"
 
 namespace server {
@@ -42,6 +43,8 @@ struct HttpServerOptions {
   std::string tlsKeyFile;   // PEM private key
   ThrottleLimits throttle;
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
+  // The room service's figures and health on /metrics, /healthz and the status page (the hook).
+  std::shared_ptr<const ServiceProbe> probe;
 };
 
 class HttpServer {
@@ -52,7 +55,9 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   Status Start();
-  void Stop();  // finishes the password checks already queued; Start may be called again
+  // Takes no new connections, answers the requests already read (for up to 5 s, password checks
+  // included), then closes every connection; Start may be called again.
+  void Stop();
   bool running() const { return running_; }
   int port() const { return port_; }
   std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host

@@ -1,6 +1,6 @@
 #include "server/leaderboard/leaderboard_service.h"
 
-#include "server/accounts/password_hasher.h"
+#include "protocol/secret_text.h"
 
 namespace server {
 
@@ -13,7 +13,7 @@ StatusOr<ScoreResult> LeaderboardService::SubmitScore(const std::string& token, 
   Status unauthorized = Status::Error(StatusCode::Unauthenticated, "Unauthorized",
                                       "Sign in to the game services before posting a score.");
   if (token.empty()) return unauthorized;
-  auto session = store_.FindSession(SecretDigest(token), now);
+  auto session = store_.FindSession(protocol::SecretDigest(token), now);
   if (!session.ok()) return session.status();
   if (!session.value() || session.value()->kind != SessionKind::GameServices) return unauthorized;
   return store_.SubmitScore(boardId, session.value()->playerId, score, now);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <utility>
 
-#include "server/rooms/room_codec.h"
+#include "protocol/overloaded.h"
+#include "protocol/room_codec.h"
 
 namespace rooms {
 
@@ -22,11 +22,47 @@ bool SameSecret(std::string_view a, std::string_view b) {
 }
 
 bool IsClientMessage(const Message& m) {
-  return static_cast<uint8_t>(TypeOf(m)) < 64;
+  return IsClientMessageType(TypeOf(m));
 }
 
 size_t EncodedSize(const Properties& p) {
   return Encode(Message{SetRoomProperties{p}}).size();
+}
+
+DisconnectKind KindOf(DisconnectReason reason) {
+  switch (reason) {
+    case DisconnectReason::ProtocolVersion:
+      return DisconnectKind::ProtocolVersion;
+    case DisconnectReason::Misbehaving:
+      return DisconnectKind::Misbehaving;
+    case DisconnectReason::ShuttingDown:
+      return DisconnectKind::Shutdown;
+    case DisconnectReason::ServerFull:
+    case DisconnectReason::Refused:
+      break;
+  }
+  return DisconnectKind::Refused;
+}
+
+const char* MessageTypeName(MessageType type) {
+  switch (type) {
+    case MessageType::Hello:
+      return "Hello";
+    case MessageType::JoinLobby:
+      return "JoinLobby";
+    case MessageType::CreateRoom:
+      return "CreateRoom";
+    case MessageType::JoinRoom:
+      return "JoinRoom";
+    case MessageType::SetRoomProperties:
+      return "SetRoomProperties";
+    case MessageType::Instantiate:
+      return "Instantiate";
+    case MessageType::DestroyObject:
+      return "DestroyObject";
+    default:
+      return "Other";
+  }
 }
 
 }  // namespace
@@ -34,6 +70,11 @@ size_t EncodedSize(const Properties& p) {
 RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox)
     : options_(std::move(options)), outbox_(outbox) {
   options_.maxPlayersPerRoom = std::clamp<uint8_t>(options_.maxPlayersPerRoom, 1, kMaxRoomPlayers);
+  metrics_ = options_.metrics;
+  if (!metrics_) {
+    ownMetrics_ = std::make_unique<RoomMetrics>();
+    metrics_ = ownMetrics_.get();
+  }
 }
 
 RoomService::~RoomService() = default;
@@ -44,11 +85,12 @@ size_t RoomService::RoomCount() const {
   return n;
 }
 
-void RoomService::Log(std::string_view line) {
+void RoomService::Log(server::LogLevel level, std::string_view event,
+                      std::initializer_list<server::LogField> fields) {
   if (options_.log) {
-    options_.log(line);
+    options_.log(server::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
   } else {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    server::LogEvent(level, event, fields);
   }
 }
 
@@ -58,20 +100,25 @@ void RoomService::OnConnect(PeerId peer, std::string address, double nowSeconds)
   s->address = std::move(address);
   s->tokens = options_.messageBurst;
   s->lastRefill = nowSeconds;
+  metrics_->Connected();
+  Log(server::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
   sessions_[peer] = std::move(s);
 }
 
-void RoomService::OnDisconnect(PeerId peer) {
-  RemoveSession(peer);
+void RoomService::OnDisconnect(PeerId peer, DisconnectKind kind) {
+  if (!sessions_.count(peer)) return;
+  Log(server::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
+  RemoveSession(peer, kind);
 }
 
-void RoomService::RemoveSession(PeerId peer) {
+void RoomService::RemoveSession(PeerId peer, DisconnectKind kind) {
   auto it = sessions_.find(peer);
   if (it == sessions_.end()) return;
   Session& s = *it->second;
   if (s.room) LeaveCurrentRoom(s, false);
   if (s.realm) s.realm->lobby.erase(s.id);
   sessions_.erase(it);
+  metrics_->Disconnected(kind);
 }
 
 void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds) {
@@ -79,17 +126,20 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
   if (it == sessions_.end()) return;  // kicked, its last packets still arriving
   Session& s = *it->second;
   ++stats_.messagesIn;
+  metrics_->Received();
 
   s.tokens =
       std::min(options_.messageBurst, s.tokens + (nowSeconds - s.lastRefill) * options_.messagesPerSecond);
   s.lastRefill = nowSeconds;
   if (s.tokens < 1)
     return Strike(
-        s, "sends faster than " + std::to_string(int(options_.messagesPerSecond)) + " messages a second");
+        s, StrikeReason::Flood,
+        "sends faster than " + std::to_string(int(options_.messagesPerSecond)) + " messages a second");
   s.tokens -= 1;
 
   if (bytes.size() > kMaxClientMessageBytes)
-    return Strike(s, "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
+    return Strike(s, StrikeReason::Oversize,
+                  "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
   if (!s.greeted && bytes.size() >= 2 && bytes[0] != kProtocolVersion &&
       bytes[1] == static_cast<uint8_t>(MessageType::Hello)) {
     // An older or newer client: tell it plainly rather than counting it as noise.
@@ -98,37 +148,43 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
     return Kick(s, DisconnectReason::ProtocolVersion, "speaks protocol version " + std::to_string(bytes[0]));
   }
   DecodeResult decoded = Decode(bytes);
-  if (!decoded.ok) return Strike(s, decoded.error);
-  if (!IsClientMessage(decoded.message)) return Strike(s, "sent a server message");
+  if (!decoded.ok) return Strike(s, StrikeReason::Malformed, decoded.error);
+  if (!IsClientMessage(decoded.message))
+    return Strike(s, StrikeReason::ServerMessage, "sent a server message");
   bool isHello = std::holds_alternative<Hello>(decoded.message);
-  if (s.greeted == isHello) return Strike(s, isHello ? "said hello twice" : "did not say hello first");
+  if (s.greeted == isHello)
+    return isHello ? Strike(s, StrikeReason::HelloTwice, "said hello twice")
+                   : Strike(s, StrikeReason::NoHello, "did not say hello first");
   Handle(s, decoded.message);
 }
 
 void RoomService::Handle(Session& s, Message& m) {
-  if (auto* hello = std::get_if<Hello>(&m)) return OnHello(s, *hello);
-  if (std::holds_alternative<JoinLobby>(m)) return OnJoinLobby(s);
-  if (std::holds_alternative<LeaveLobby>(m)) {
-    if (!s.inLobby) return Drop(s, "left a lobby it was not in");
-    s.inLobby = false;
-    s.realm->lobby.erase(s.id);
-    return SendTo(s, LobbyLeft{});
-  }
-  if (auto* rename = std::get_if<SetPlayerName>(&m)) {
-    s.name = rename->name;
-    if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
-    return;
-  }
-  if (auto* create = std::get_if<CreateRoom>(&m)) return OnCreateRoom(s, *create);
-  if (auto* join = std::get_if<JoinRoom>(&m)) return OnJoinRoom(s, *join);
-  if (std::holds_alternative<LeaveRoom>(m)) {
-    if (!s.room) return Drop(s, "left a room it was not in");
-    return LeaveCurrentRoom(s, true);
-  }
-  if (auto* props = std::get_if<SetRoomProperties>(&m)) return OnSetProperties(s, *props);
-  if (auto* call = std::get_if<RemoteCall>(&m)) return OnRemoteCall(s, *call);
-  if (auto* inst = std::get_if<Instantiate>(&m)) return OnInstantiate(s, *inst);
-  if (auto* destroy = std::get_if<DestroyObject>(&m)) return OnDestroy(s, *destroy);
+  auto handlers = protocol::Overloaded{
+      [&](Hello& hello) { OnHello(s, hello); },
+      [&](JoinLobby&) { OnJoinLobby(s); },
+      [&](LeaveLobby&) {
+        if (!s.inLobby) return Drop(s, DropReason::NotInLobby, "left a lobby it was not in");
+        s.inLobby = false;
+        s.realm->lobby.erase(s.id);
+        SendTo(s, LobbyLeft{});
+      },
+      [&](SetPlayerName& rename) {
+        s.name = rename.name;
+        if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
+      },
+      [&](CreateRoom& create) { OnCreateRoom(s, create); },
+      [&](JoinRoom& join) { OnJoinRoom(s, join); },
+      [&](LeaveRoom&) {
+        if (!s.room) return Drop(s, DropReason::NotInRoom, "left a room it was not in");
+        LeaveCurrentRoom(s, true);
+      },
+      [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](RemoteCall& call) { OnRemoteCall(s, call); },
+      [&](Instantiate& inst) { OnInstantiate(s, inst); },
+      [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
+      [](ServerToClient auto&) {},  // OnReceive struck these already
+  };
+  std::visit(handlers, m);
 }
 
 void RoomService::OnHello(Session& s, Hello& m) {
@@ -150,7 +206,10 @@ void RoomService::OnHello(Session& s, Hello& m) {
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
   auto& realm = realms_[{region, gameVersion}];
-  if (!realm) realm = std::make_unique<Realm>();
+  if (!realm) {
+    realm = std::make_unique<Realm>();
+    realm->region = region;
+  }
   return *realm;
 }
 
@@ -189,10 +248,12 @@ void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) 
   std::vector<uint8_t> bytes = Encode(RoomList{false, {info}});
   scratch_.assign(realm.lobby.begin(), realm.lobby.end());
   stats_.messagesOut += scratch_.size();
+  metrics_->CopiesSent(scratch_.size());
   outbox_.Send(scratch_, bytes);
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
+  if (stopping_) return Drop(s, DropReason::Stopping, "created a room while the server stops");
   if (s.room) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
@@ -222,10 +283,19 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   room->properties = std::move(m.properties);
   Room& r = *room;
   realm.rooms.emplace(r.name, std::move(room));
+  metrics_->RoomOpened(realm.region);
+  Log(server::LogLevel::Info, "room_created",
+      {{"room", r.name},
+       {"region", RegionName(realm.region)},
+       {"peer", s.id},
+       {"max_players", int(r.maxPlayers)},
+       {"visible", r.isVisible},
+       {"has_password", !r.password.empty()}});
   Enter(s, r, true);
 }
 
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
+  if (stopping_) return Drop(s, DropReason::Stopping, "joined a room while the server stops");
   if (s.room) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
   if (it == s.realm->rooms.end()) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
@@ -235,8 +305,8 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
   if (!room.password.empty() && !SameSecret(room.password, m.password)) {
-    Log("rooms: peer " + std::to_string(s.id) + " (" + s.address + ") gave a wrong password for room \"" +
-        room.name + "\"");
+    Log(server::LogLevel::Warning, "wrong_room_password",
+        {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
   }
   Enter(s, room, false);
@@ -251,6 +321,10 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   s.room = &room;
   room.members.push_back({s.actor, &s});
   if (created) room.masterActor = s.actor;
+  metrics_->EnteredRoom(room.realm->region, created);
+  if (!created)
+    Log(server::LogLevel::Info, "room_joined",
+        {{"room", room.name}, {"peer", s.id}, {"players", room.members.size()}});
 
   JoinedRoom reply;
   reply.roomName = room.name;
@@ -275,7 +349,10 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
   int32_t actor = std::exchange(s.actor, 0);
   if (tellLeaver) SendTo(s, LeftRoom{});
   Realm& realm = *room.realm;
+  metrics_->LeftRoom(realm.region);
   if (room.members.empty()) {
+    metrics_->RoomClosed(realm.region);
+    Log(server::LogLevel::Info, "room_closed", {{"room", room.name}, {"region", RegionName(realm.region)}});
     SendLobbyUpdate(realm, room, true);
     std::string name = room.name;
     realm.rooms.erase(name);  // room is gone from here on
@@ -290,7 +367,7 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
 }
 
 void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
-  if (!s.room) return Drop(s, "set properties outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "set properties outside a room");
   Room& room = *s.room;
   bool passwordChanged = false;
   std::string password = room.password;
@@ -314,12 +391,13 @@ void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
 }
 
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {
-  if (!s.room) return Drop(s, "sent remote call \"" + m.name + "\" outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "sent remote call \"" + m.name + "\" outside a room");
+  metrics_->RemoteCallRelayed();
   SendToRoom(*s.room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
 }
 
 void RoomService::OnInstantiate(Session& s, Instantiate& m) {
-  if (!s.room) return Drop(s, "created an object outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "created an object outside a room");
   Room& room = *s.room;
   int32_t first = s.actor * kViewIdsPerActor + 1;
   if (m.viewId < first || m.viewId >= first + kViewIdsPerActor - 1)
@@ -333,11 +411,12 @@ void RoomService::OnInstantiate(Session& s, Instantiate& m) {
 }
 
 void RoomService::OnDestroy(Session& s, DestroyObject& m) {
-  if (!s.room) return Drop(s, "destroyed an object outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "destroyed an object outside a room");
   Room& room = *s.room;
   auto it = std::find_if(room.objects.begin(), room.objects.end(),
                          [&m](const InstantiateEvent& o) { return o.viewId == m.viewId; });
-  if (it == room.objects.end()) return Drop(s, "destroyed unknown object " + std::to_string(m.viewId));
+  if (it == room.objects.end())
+    return Drop(s, DropReason::UnknownObject, "destroyed unknown object " + std::to_string(m.viewId));
   if (it->actor != s.actor && s.actor != room.masterActor)
     return Refuse(s, MessageType::DestroyObject, ErrorCode::NotAllowed);
   room.objects.erase(it);
@@ -345,31 +424,46 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
 }
 
 void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
+  metrics_->Refused(code);
+  Log(server::LogLevel::Info, "request_refused",
+      {{"peer", s.id}, {"request", MessageTypeName(request)}, {"code", ErrorCodeName(code)}});
   SendTo(s, Refused{request, code, ErrorMessage(code)});
 }
 
-void RoomService::Drop(Session& s, std::string_view why) {
+void RoomService::Drop(Session& s, DropReason reason, std::string_view why) {
   ++stats_.dropped;
-  Log("rooms: dropped message from peer " + std::to_string(s.id) + " (" + s.address +
-      "): " + std::string(why));
+  metrics_->Dropped(reason);
+  Log(server::LogLevel::Info, "message_dropped",
+      {{"peer", s.id}, {"address", s.address}, {"reason", DropReasonName(reason)}, {"detail", why}});
 }
 
-void RoomService::Strike(Session& s, std::string_view why) {
-  Drop(s, why);
-  if (++s.strikes >= options_.maxStrikes) Kick(s, DisconnectReason::Misbehaving, "repeated bad messages");
+void RoomService::Strike(Session& s, StrikeReason reason, std::string_view why) {
+  ++stats_.dropped;
+  metrics_->Struck(reason);
+  ++s.strikes;
+  Log(server::LogLevel::Warning, "message_struck",
+      {{"peer", s.id},
+       {"address", s.address},
+       {"reason", StrikeReasonName(reason)},
+       {"strikes", s.strikes},
+       {"detail", why}});
+  if (s.strikes >= options_.maxStrikes) Kick(s, DisconnectReason::Misbehaving, "repeated bad messages");
 }
 
 void RoomService::Kick(Session& s, DisconnectReason reason, std::string_view why) {
   ++stats_.kicked;
   PeerId peer = s.id;
-  Log("rooms: disconnecting peer " + std::to_string(peer) + " (" + s.address + "): " + std::string(why));
-  RemoveSession(peer);  // s is gone from here on
+  DisconnectKind kind = KindOf(reason);
+  Log(server::LogLevel::Warning, "peer_disconnected",
+      {{"peer", peer}, {"address", s.address}, {"reason", DisconnectKindName(kind)}, {"detail", why}});
+  RemoveSession(peer, kind);  // s is gone from here on
   outbox_.Disconnect(peer, reason);
 }
 
 void RoomService::SendTo(Session& s, const Message& m) {
   std::vector<uint8_t> bytes = Encode(m);
   ++stats_.messagesOut;
+  metrics_->CopiesSent(1);
   outbox_.Send(std::span<const PeerId>(&s.id, 1), bytes);
 }
 
@@ -380,6 +474,7 @@ void RoomService::SendToRoom(Room& room, const Message& m, const Session* except
     if (member.session != except) scratch_.push_back(member.session->id);
   if (scratch_.empty()) return;
   stats_.messagesOut += scratch_.size();
+  metrics_->CopiesSent(scratch_.size());
   outbox_.Send(scratch_, bytes);
 }
 

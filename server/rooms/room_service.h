@@ -14,7 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "server/rooms/room_protocol.h"
+#include "protocol/room_protocol.h"
+#include "server/rooms/room_metrics.h"
+#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -38,7 +40,8 @@ struct RoomServiceOptions {
   int maxStrikes = 5;              // malformed or flooding messages before the peer is dropped
   std::string publicHost;          // named in join replies; empty: the connection the client used
   uint16_t publicPort = 0;
-  std::function<void(std::string_view)> log;  // default: stderr
+  std::function<void(std::string_view)> log;  // default: the server's log
+  RoomMetrics* metrics = nullptr;             // null: the service keeps its own
 };
 
 struct RoomServiceStats {
@@ -56,12 +59,16 @@ class RoomService {
   RoomService& operator=(const RoomService&) = delete;
 
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
-  void OnDisconnect(PeerId peer);  // a goodbye or a timeout; unknown peers are ignored
+  // A goodbye or a timeout, or the end of a stop; unknown peers are ignored.
+  void OnDisconnect(PeerId peer, DisconnectKind kind = DisconnectKind::Left);
+  // From now on rooms are neither created nor joined: the server is about to stop.
+  void BeginStopping() { stopping_ = true; }
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
   const RoomServiceStats& stats() const { return stats_; }
+  RoomMetrics& metrics() { return *metrics_; }
 
  private:
   struct Room;
@@ -99,6 +106,7 @@ class RoomService {
     std::vector<InstantiateEvent> objects;  // creation order
   };
   struct Realm {
+    uint8_t region = 0;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
     std::set<PeerId> lobby;
   };
@@ -115,23 +123,26 @@ class RoomService {
   void Enter(Session& s, Room& room, bool created);
   void LeaveCurrentRoom(Session& s, bool tellLeaver);
   void Refuse(Session& s, MessageType request, ErrorCode code);
-  void Strike(Session& s, std::string_view why);
+  void Strike(Session& s, StrikeReason reason, std::string_view why);
   void Kick(Session& s, DisconnectReason reason, std::string_view why);
-  void Drop(Session& s, std::string_view why);  // a harmless misuse: logged, not counted
-  void RemoveSession(PeerId peer);
+  void Drop(Session& s, DropReason reason, std::string_view why);  // a harmless misuse: no strike
+  void RemoveSession(PeerId peer, DisconnectKind kind);
 
   void SendTo(Session& s, const Message& m);
   void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
   void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
   RoomInfo InfoOf(const Room& room) const;
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
-  void Log(std::string_view line);
+  void Log(server::LogLevel level, std::string_view event, std::initializer_list<server::LogField> fields);
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
   RoomServiceStats stats_;
+  std::unique_ptr<RoomMetrics> ownMetrics_;
+  RoomMetrics* metrics_ = nullptr;
+  bool stopping_ = false;
   std::vector<PeerId> scratch_;
 };
 

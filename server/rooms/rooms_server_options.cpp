@@ -35,8 +35,8 @@ bool ParseReal(const std::string& text, T& out, double lo, double hi) {
 
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
-      {"--rooms-port", "PORT", "UDP port of the room service (the first host's)",
-       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 1, 65535); },
+      {"--rooms-port", "PORT", "UDP port of the room service (the first host's; 0 picks a free one)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 0, 65535); },
        [](const RoomServerOptions& o) { return std::to_string(o.port); }},
       {"--rooms-bind", "ADDRESS", "address the room service listens on",
        [](RoomServerOptions& o, const std::string& v) {
@@ -121,6 +121,12 @@ bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& op
   }
   args = std::move(rest);
   return true;
+}
+
+std::vector<std::pair<std::string, std::string>> RoomsServerSettings(const RoomServerOptions& options) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Flag& f : Flags()) out.emplace_back(std::string(f.name).substr(2), f.defaultText(options));
+  return out;
 }
 
 std::string RoomsServerFlagsHelp() {

@@ -109,7 +109,7 @@ Status SqliteStore::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string detail = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
-    LogError("database: " + detail);
+    LogEvent(LogLevel::Error, "database_error", {{"detail", detail}});
     return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
                          "The database cannot be used: " + detail);
   }
@@ -117,7 +117,8 @@ Status SqliteStore::Exec(const char* sql) {
 }
 
 Status SqliteStore::Fail(const char* what, int rc) {
-  LogError(std::string("database: ") + what + ": " + sqlite3_errstr(rc) + " (" + sqlite3_errmsg(db_) + ")");
+  LogEvent(LogLevel::Error, "database_error",
+           {{"operation", what}, {"result", sqlite3_errstr(rc)}, {"detail", sqlite3_errmsg(db_)}});
   return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
 }
 
@@ -141,7 +142,7 @@ Status SqliteStore::Migrate() {
       return s;
     }
     if (Status s = Exec("COMMIT"); !s.ok()) return s;
-    LogInfo("database migrated to schema version " + std::to_string(next));
+    LogEvent(LogLevel::Info, "database_migrated", {{"schema_version", next}});
   }
   return Status::Ok();
 }
@@ -184,7 +185,8 @@ Status SqliteStore::PrepareAll() {
   for (const Item& item : items) {
     int rc = item.stmt->Prepare(db_, item.sql);
     if (rc != SQLITE_OK) {
-      LogError(std::string("database: cannot prepare \"") + item.sql + "\": " + sqlite3_errmsg(db_));
+      LogEvent(LogLevel::Error, "database_error",
+               {{"operation", "prepare"}, {"sql", item.sql}, {"detail", sqlite3_errmsg(db_)}});
       return Status::Error(StatusCode::Unavailable, "StoreUnavailable", "The database schema is not usable.");
     }
   }

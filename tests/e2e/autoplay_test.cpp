@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "player_data_sandbox.h"
 
 namespace app {
 namespace {
 
 TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   AutoplayResult first = PlayAutoplayGame(1, false);
   ASSERT_TRUE(first.finished);
   EXPECT_GE(first.stages, 2);
@@ -23,6 +25,7 @@ TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
 
 TEST(Autoplay, RandomTapsScoreLessThanAiming) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   int bot = 0, random = 0;
   for (uint64_t seed = 1; seed <= 3; ++seed) {
     AutoplayResult aimed = PlayAutoplayGame(seed, false);
@@ -42,6 +45,10 @@ TEST(Autoplay, TheFlagTakesNoValueOrRandom) {
   EXPECT_EQ(random.options.seed, 4u);
   EXPECT_FALSE(ParseAppOptions({"--autoplay=fast"}).error.empty());
   EXPECT_FALSE(ParseAppOptions({"--headless=yes"}).error.empty());
+  EXPECT_EQ(ParseAppOptions({"--autoplay", "--games", "3"}).options.games, 3);
+  EXPECT_EQ(ParseAppOptions({"--autoplay"}).options.games, 1);
+  for (const char* bad : {"0", "-1", "two", "1001"})
+    EXPECT_FALSE(ParseAppOptions({"--games", bad}).error.empty()) << bad;
 }
 
 }  // namespace

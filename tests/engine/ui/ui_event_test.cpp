@@ -11,8 +11,8 @@ namespace {
 TEST(UIEvent, AddRemoveAndRemoveAll) {
   UIEvent<int> event;
   std::string calls;
-  int a = event.AddListener([&](int v) { calls += "a" + std::to_string(v); });
-  int b = event.AddListener([&](int v) { calls += "b" + std::to_string(v); });
+  int a = event.AddListener([&](int v) { calls += std::string("a").append(std::to_string(v)); });
+  int b = event.AddListener([&](int v) { calls += std::string("b").append(std::to_string(v)); });
   EXPECT_NE(a, b);
   event.Invoke(1);
   EXPECT_EQ(calls, "a1b1");

@@ -74,7 +74,8 @@ TEST(SwapPlacesReshuffle, IsAPermutationOfTheList) {
   Engine engine;
   Scene& scene = engine.scenes().DefaultScene();
   std::vector<Handle<GameObject>> list;
-  for (int i = 0; i < 10; ++i) list.emplace_back(&scene.CreateGameObject("o" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i)
+    list.emplace_back(&scene.CreateGameObject(std::string("o").append(std::to_string(i))));
   std::vector<Handle<GameObject>> shuffled = list;
   Random::InitState(11);
   game::swapPlaces::reshuffle(shuffled);

@@ -103,8 +103,8 @@ TEST_F(Session, StageTypesNeverRepeatTheLastTwo) {
   std::map<SmashStageType, int> firsts;
   for (uint64_t s = 1; s <= 300; ++s) {
     engine::Random::InitState(s);
-    SmashSessionController& c =
-        engine::GameObject::Create("C" + std::to_string(s)).AddComponent<SmashSessionController>();
+    SmashSessionController& c = engine::GameObject::Create(std::string("C").append(std::to_string(s)))
+                                    .AddComponent<SmashSessionController>();
     c.SmashStages = session->SmashStages;
     std::vector<SmashStageType> types;
     for (int i = 0; i < 7; ++i) {

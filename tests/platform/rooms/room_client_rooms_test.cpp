@@ -1,5 +1,6 @@
 // Lobby, rooms, passwords, the master client and properties, with a real server and clients.
 #include <algorithm>
+#include <set>
 
 #include "tests/platform/rooms/room_test_harness.h"
 
@@ -102,7 +103,9 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
     EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::WrongPassword)) << wrong;
     EXPECT_EQ(eve.failedMessage, "The password is wrong.");
   }
-  EXPECT_TRUE(log_.ContainsSubstring("gave a wrong password for room \"Locked\""));
+  EXPECT_TRUE(log_.ContainsSubstring("event=wrong_room_password"));
+  EXPECT_TRUE(log_.ContainsSubstring("room=Locked"));
+  EXPECT_FALSE(log_.ContainsSubstring("s3cret-p"));  // no password, right or wrong, is logged
 
   TestPeer& bob = InRoom("Bob", "Locked", {}, false, "s3cret-pw");
   EXPECT_EQ(bob->GetRoomPropertyText("owner"), "Ann");
@@ -212,6 +215,47 @@ TEST_F(RoomsFixture, ConnectionFailuresNameTheirCause) {
   server_->Stop();
   ASSERT_TRUE(Until([&] { return !ann.connected; }));
   EXPECT_EQ(ann.disconnectCause, platform::DisconnectCause::ServerShutdown);
+}
+
+TEST_F(RoomsFixture, AServerGoingAwayTellsEveryPlayerAndTurnsNewcomersBack) {
+  TestPeer& ann = InRoom("Ann", "Stopping", RoomOptions{.maxPlayers = 5}, true);
+  TestPeer& bob = InRoom("Bob", "Stopping");
+  TestPeer& lobby = Online("Lobby");
+  // One that vanished keeps the drain open until the server times it out (0.3 s here).
+  TestPeer& gone = Online("Gone");
+  gone->DropConnectionSilently();
+  server_->BeginDrain(std::chrono::milliseconds(5000));
+  ASSERT_TRUE(Until([&] { return !ann.connected && !bob.connected && !lobby.connected; }));
+  for (TestPeer* p : {&ann, &bob, &lobby}) {
+    EXPECT_EQ(p->disconnectCause, platform::DisconnectCause::ServerShutdown) << (*p)->playerName();
+    EXPECT_STREQ(platform::DisconnectCauseMessage(p->disconnectCause),
+                 "The game server is shutting down for a moment. Please try again shortly.");
+  }
+
+  TestPeer& late = MakePeer("Late");
+  ASSERT_TRUE(late->ConnectUsingSettings("v1"));
+  ASSERT_TRUE(Until([&] { return late.failCause != platform::DisconnectCause::None; }));
+  EXPECT_EQ(late.failCause, platform::DisconnectCause::ServerShutdown);
+
+  server_->Stop();  // waits for the vanished one's timeout, well within the grace
+  EXPECT_FALSE(server_->running());
+  rooms::RoomMetrics::Snapshot figures = server_->metrics()->Read(rooms::RoomMetrics::Clock::now());
+  EXPECT_EQ(figures.disconnects[size_t(rooms::DisconnectKind::Shutdown)], 4u);
+  EXPECT_EQ(figures.playersConnected, 0);
+  EXPECT_EQ(figures.rooms(), 0);
+}
+
+TEST(DisconnectCauseMessages, EveryCauseTheServerGivesHasASentenceOfItsOwn) {
+  using platform::DisconnectCause;
+  std::set<std::string> seen;
+  for (DisconnectCause c :
+       {DisconnectCause::ConnectFailed, DisconnectCause::ServerTimeout, DisconnectCause::ConnectionLost,
+        DisconnectCause::ServerRefused, DisconnectCause::KickedByServer, DisconnectCause::ServerShutdown}) {
+    std::string message = platform::DisconnectCauseMessage(c);
+    EXPECT_FALSE(message.empty()) << platform::DisconnectCauseName(c);
+    EXPECT_TRUE(seen.insert(message).second) << message;
+  }
+  EXPECT_STREQ(platform::DisconnectCauseMessage(DisconnectCause::ClientDisconnect), "");
 }
 
 TEST_F(RoomsFixture, NoServerMeansServerTimeout) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,25 @@ TEST(HttpConnectionCapTest, ConnectionsBeyondTheTotalAreClosedAsTheyArrive) {
   held.clear();
   EXPECT_TRUE(testing::Eventually([&] { return server.Get("/healthz").status == 200; }))
       << "room again once they leave";
+}
+
+TEST(HttpStopTest, AStopTakesNoNewConnectionsAndAnswersTheRequestsAlreadyRead) {
+  TestHttpServer server;
+  server.Start();
+  ASSERT_EQ(server.Register("Stopper", "secret-1", "stopper@example.com").status, 200);
+  int port = server.server().port();
+  testing::HashGate gate(server.server().hashWorkers());
+  RawConnection login(port);
+  std::string body = R"({"titleId":"SORTSMASH","username":"Stopper","password":"secret-1"})";
+  login.Send(Post("/v1/accounts/login", body));
+  ASSERT_TRUE(testing::Eventually([&] { return server.server().hashWorkers().queued() == 1; }));
+  std::thread stopping([&] { server.server().Stop(); });
+  EXPECT_TRUE(testing::Eventually([&] { return !RawConnection(port).ok(); })) << "no new connections";
+  gate.Open();  // the login waiting for a hash worker finishes, and is answered
+  std::string answer = login.ReadAnswer();
+  stopping.join();
+  EXPECT_EQ(StatusOf(answer), 200) << answer;
+  EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer;
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(LeaderboardHttpTest, KeepsEachPlayersBestAndRanksTiesByWhoGotThereFirst) 
 }
 
 TEST_F(LeaderboardHttpTest, DefaultLimitIsTen) {
-  for (int i = 0; i < 12; ++i) ASSERT_EQ(PostScore(Token("P" + std::to_string(100 + i)), i).status, 200);
+  for (int i = 0; i < 12; ++i)
+    ASSERT_EQ(PostScore(Token(std::string("P").append(std::to_string(100 + i))), i).status, 200);
   auto board = Board();
   ASSERT_EQ(board.size(), 10u);
   EXPECT_EQ(std::get<2>(board.front()), 11);

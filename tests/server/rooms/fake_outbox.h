@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "server/rooms/room_codec.h"
+#include "protocol/room_codec.h"
 #include "server/rooms/room_service.h"
 
 namespace rooms {

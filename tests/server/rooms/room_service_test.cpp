@@ -96,7 +96,8 @@ TEST_F(RoomServiceTest, PropertyAndObjectLimitsHold) {
   // Many properties within one message's limit still may not grow the room past its own limit.
   for (int batch = 0; batch < 3; ++batch) {
     Properties p;
-    for (int i = 0; i < 16; ++i) p["k" + std::to_string(batch) + "_" + std::to_string(i)] = int32_t(i);
+    for (int i = 0; i < 16; ++i)
+      p[std::string("k").append(std::to_string(batch)).append("_").append(std::to_string(i))] = int32_t(i);
     Send(1, SetRoomProperties{p}, batch);
   }
   auto refused = outbox_.All<Refused>(1);
