@@ -1,5 +1,8 @@
 #include "server/accounts/account_service.h"
 
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <optional>
 
 #include "protocol/secret_text.h"
@@ -48,45 +51,83 @@ StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleI
   return RegisterResult{account.playerId, account.username};
 }
 
+struct AccountService::LoginAttempt {
+  std::string titleId, username, password, address;
+  std::function<void(StatusOr<LoginResult>)> done;
+};
+
 void AccountService::Login(std::string titleId, std::string username, std::string password,
                            std::string address, std::function<void(StatusOr<LoginResult>)> done) {
+  TryLogin(std::make_shared<LoginAttempt>(LoginAttempt{
+      std::move(titleId), std::move(username), std::move(password), std::move(address), std::move(done)}));
+}
+
+void AccountService::TryLogin(std::shared_ptr<LoginAttempt> attempt) {
   int64_t now = now_();
   // Counted before the check, so that logins arriving together cannot all pass the limit at once.
-  if (int64_t wait = throttle_.Admit(username, address, now); wait > 0) {
-    Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
-                             "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
-    s.retryAfterSeconds = static_cast<int>(wait);
-    return done(s);
+  Admission admission =
+      throttle_.Admit(attempt->username, attempt->address, now, [this, attempt] { TryLogin(attempt); });
+  switch (admission.kind) {
+    case Admission::Waiting:
+      return;  // run again when a login of the same name or address ends
+    case Admission::Full:
+      return attempt->done(Busy());
+    case Admission::Refused: {
+      int64_t wait = admission.retryAfterSeconds;
+      Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
+                               "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
+      s.retryAfterSeconds = static_cast<int>(wait);
+      return attempt->done(s);
+    }
+    case Admission::Admitted:
+      break;
   }
-  bool queued = pool_.Submit([this, titleId, username, password, address, now, done] {
-    done(CheckPassword(titleId, username, password, address, now));
-  });
+  bool queued = pool_.Submit([this, attempt, now] { attempt->done(CheckPassword(*attempt, now)); });
   if (!queued) {
-    throttle_.Withdraw(username, address, now);
-    done(Busy());
+    Finish(*attempt, now, LoginOutcome::NotChecked);
+    attempt->done(Busy());
   }
 }
 
-StatusOr<LoginResult> AccountService::CheckPassword(const std::string& titleId, const std::string& username,
-                                                    const std::string& password, const std::string& address,
-                                                    int64_t admittedAt) {
-  auto found = store_.FindAccount(titleId, username);
+void AccountService::Finish(const LoginAttempt& attempt, int64_t admittedAt, LoginOutcome outcome) {
+  // Logins let in by this one run here, one after another: run from inside Finish, each could
+  // end in another Finish and nest as deep as there are waiting logins.
+  thread_local std::deque<std::function<void()>>* running = nullptr;
+  auto released = throttle_.Finish(attempt.username, attempt.address, admittedAt, outcome);
+  if (running) {
+    for (auto& retry : released) running->push_back(std::move(retry));
+    return;
+  }
+  std::deque<std::function<void()>> queue(std::make_move_iterator(released.begin()),
+                                          std::make_move_iterator(released.end()));
+  running = &queue;
+  while (!queue.empty()) {
+    std::function<void()> retry = std::move(queue.front());
+    queue.pop_front();
+    retry();
+  }
+  running = nullptr;
+}
+
+StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt, int64_t admittedAt) {
+  auto found = store_.FindAccount(attempt.titleId, attempt.username);
   if (!found.ok()) {
-    throttle_.Withdraw(username, address, admittedAt);
+    Finish(attempt, admittedAt, LoginOutcome::NotChecked);
     return found.status();
   }
   ++passwordChecks_;
   bool match = false;
   if (found.value())
-    match = hasher_.Verify(found.value()->passwordHash, password);
+    match = hasher_.Verify(found.value()->passwordHash, attempt.password);
   else
-    hasher_.VerifyDummy(password);
+    hasher_.VerifyDummy(attempt.password);
   if (!match) {
-    ++loginFailures_;  // the attempt stays counted by the throttle
+    ++loginFailures_;
+    Finish(attempt, admittedAt, LoginOutcome::Failed);  // it stays counted
     return Status::Error(StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
                          "The user name or the password is wrong.");
   }
-  throttle_.Succeeded(username, address, admittedAt);
+  Finish(attempt, admittedAt, LoginOutcome::Succeeded);
   std::string ticket = RandomHex(32);
   const AccountRecord& account = *found.value();
   if (Status s = store_.CreateSession(SecretDigest(ticket), account.playerId, SessionKind::Account,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "server/accounts/hash_worker_pool.h"
@@ -53,9 +54,10 @@ class AccountService {
   Status Busy() const;
   StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
                                          const std::string& password, const std::string& email);
-  StatusOr<LoginResult> CheckPassword(const std::string& titleId, const std::string& username,
-                                      const std::string& password, const std::string& address,
-                                      int64_t admittedAt);
+  struct LoginAttempt;
+  void TryLogin(std::shared_ptr<LoginAttempt> attempt);
+  StatusOr<LoginResult> CheckPassword(const LoginAttempt& attempt, int64_t admittedAt);
+  void Finish(const LoginAttempt& attempt, int64_t admittedAt, LoginOutcome outcome);
 
   Store& store_;
   const PasswordHasher& hasher_;

@@ -41,7 +41,7 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogEvent(LogLevel::Warning, "http_connections_limited",
+  LogEvent(LogLevel::Info, "http_connections_limited",
            {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }

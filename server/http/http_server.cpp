@@ -91,7 +91,9 @@ void HttpServer::Stop() {
     listener_->Drain(kStopDrain);
     listener_->Stop();
   }
-  pool_.reset();      // queued checks finish; their answers go to connections that no longer read
+  pool_.reset();  // queued checks finish; their answers go to connections that no longer read
+  // Logins still waiting on others hold answers to connections: let them go while those exist.
+  throttle_->TakeWaiting();
   listener_.reset();  // closes every connection
   router_.reset();
   leaderboard_.reset();
@@ -162,6 +164,9 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
          "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
+  out << "# HELP sortsmash_logins_waiting Logins waiting for others of the same name or address to end.\n"
+         "# TYPE sortsmash_logins_waiting gauge\n"
+      << "sortsmash_logins_waiting " << throttle_->waiting() << "\n";
   if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }

@@ -22,18 +22,64 @@ TEST(LoginThrottleTest, WaitLastsUntilTheOldestCountedFailureLeavesTheWindow) {
   EXPECT_EQ(throttle.RetryAfter("u", "a", 61), 0) << "a success clears the name's count";
 }
 
-TEST(LoginThrottleTest, AnAdmittedLoginCountsUntilItSucceedsOrIsWithdrawn) {
-  LoginThrottle throttle(ThrottleLimits{3, 4, 60, 1000});
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(throttle.Admit("u", "a", 10), 0) << i;
-  EXPECT_EQ(throttle.Admit("U", "b", 10), 60) << "three checks in flight fill the name's limit";
-  throttle.Withdraw("u", "a", 10);  // one was never checked
-  EXPECT_EQ(throttle.Admit("u", "a", 11), 0);
-  EXPECT_EQ(throttle.Admit("v", "a", 11), 0);
-  EXPECT_EQ(throttle.Admit("w", "a", 11), 59) << "four in flight from one address fill its limit";
-  throttle.Succeeded("u", "a", 11);
-  EXPECT_EQ(throttle.Admit("u", "a", 12), 0) << "a success clears the name and gives back its address count";
-  EXPECT_EQ(throttle.Admit("w", "a", 12), 58) << "the address's other attempts still count";
-  EXPECT_EQ(throttle.Admit("w", "c", 70), 0) << "attempts leave the window";
+TEST(LoginThrottleTest, LoginsCountFromAdmissionAndWaitWhileOthersAreChecked) {
+  LoginThrottle throttle(ThrottleLimits{3, 4, 60, 1000, 2});
+  int retried = 0;
+  auto retry = [&] { ++retried; };
+  auto admit = [&](const char* name, const char* address, int64_t now) {
+    return throttle.Admit(name, address, now, retry).kind;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(admit("u", "a", 10), Admission::Admitted) << i;
+  EXPECT_EQ(admit("U", "b", 10), Admission::Waiting) << "three checks of one name in flight fill its limit";
+  EXPECT_EQ(throttle.waiting(), 1u);
+
+  // One check fails: it stays counted, and the waiting login, let go, finds the limit still full.
+  auto released = throttle.Finish("u", "a", 10, LoginOutcome::Failed);
+  EXPECT_EQ(released.size(), 1u);
+  EXPECT_EQ(admit("u", "b", 10), Admission::Waiting);
+  // One was never checked: it counts for nothing, and makes room.
+  released = throttle.Finish("u", "a", 10, LoginOutcome::NotChecked);
+  ASSERT_EQ(released.size(), 1u);
+  released.front()();
+  EXPECT_EQ(retried, 1);
+  EXPECT_EQ(admit("u", "b", 11), Admission::Admitted);
+
+  // The last check of the name fails: every waiting login is let go, and now failures fill it.
+  EXPECT_EQ(admit("u", "c", 11), Admission::Waiting);
+  EXPECT_EQ(throttle.Finish("u", "a", 10, LoginOutcome::Failed).size(), 1u);
+  EXPECT_EQ(admit("u", "c", 11), Admission::Waiting) << "still full, and one is still being checked";
+  released = throttle.Finish("u", "b", 11, LoginOutcome::Failed);
+  EXPECT_EQ(released.size(), 1u);
+  Admission refused = throttle.Admit("u", "c", 11, retry);
+  EXPECT_EQ(refused.kind, Admission::Refused);
+  EXPECT_EQ(refused.retryAfterSeconds, 59);
+  EXPECT_EQ(throttle.waiting(), 0u);
+}
+
+TEST(LoginThrottleTest, ASuccessClearsTheNameAndTakesItselfOffTheAddress) {
+  LoginThrottle throttle(ThrottleLimits{3, 2, 60, 1000, 10});
+  auto nothing = [] {};
+  EXPECT_EQ(throttle.Admit("v", "a", 0, nothing).kind, Admission::Admitted);
+  EXPECT_EQ(throttle.Admit("w", "a", 0, nothing).kind, Admission::Admitted);
+  EXPECT_EQ(throttle.Admit("x", "a", 0, nothing).kind, Admission::Waiting)
+      << "two in flight from one address";
+  throttle.Finish("v", "a", 0, LoginOutcome::Succeeded);
+  EXPECT_EQ(throttle.Admit("x", "a", 1, nothing).kind, Admission::Admitted);
+  throttle.Finish("w", "a", 0, LoginOutcome::Failed);
+  throttle.Finish("x", "a", 1, LoginOutcome::Failed);
+  EXPECT_EQ(throttle.Admit("y", "a", 2, nothing).kind, Admission::Refused) << "two failures fill the address";
+  EXPECT_EQ(throttle.Admit("y", "b", 2, nothing).kind, Admission::Admitted);
+}
+
+TEST(LoginThrottleTest, WaitingLoginsAreBounded) {
+  LoginThrottle throttle(ThrottleLimits{1, 100, 60, 1000, 2});
+  auto nothing = [] {};
+  EXPECT_EQ(throttle.Admit("u", "a", 0, nothing).kind, Admission::Admitted);
+  EXPECT_EQ(throttle.Admit("u", "a", 0, nothing).kind, Admission::Waiting);
+  EXPECT_EQ(throttle.Admit("u", "a", 0, nothing).kind, Admission::Waiting);
+  EXPECT_EQ(throttle.Admit("u", "a", 0, nothing).kind, Admission::Full);
+  EXPECT_EQ(throttle.TakeWaiting().size(), 2u);
+  EXPECT_EQ(throttle.waiting(), 0u);
 }
 
 TEST(LoginThrottleTest, TrackedKeysStayBounded) {

@@ -208,16 +208,29 @@ TEST_F(HttpAttackTest, TwoHundredWrongPasswordsAtOnceForOneNameCheckAtMostFive) 
   HashGate gate(server.server().hashWorkers());
   Connections guesses = Open(port(), 200, 11);
   for (int i = 0; i < 200; ++i) guesses[i].Send(LoginRequest("Target", "guess-" + std::to_string(i)));
-  // Every guess is either waiting for a hash worker or already refused: none is still on its way.
-  ASSERT_TRUE(Eventually(
-      [&] { return server.server().hashWorkers().queued() + std::max(0.0, series(refused)) == 200; }));
+  // Five are checked; the others wait for those five to end, as any of them could succeed.
+  ASSERT_TRUE(Eventually([&] { return series("sortsmash_logins_waiting") == 195; }))
+      << series("sortsmash_logins_waiting") << " waiting";
   EXPECT_EQ(server.server().hashWorkers().queued(), 5u);
+  EXPECT_EQ(series(refused), -1) << "none refused yet";
   gate.Open();
   std::map<int, int> statuses;
   for (auto& c : guesses) ++statuses[StatusOf(c.ReadAnswer())];
   EXPECT_EQ(statuses, (std::map<int, int>{{401, 5}, {429, 195}}));
   EXPECT_EQ(series("sortsmash_password_checks_total"), 5);
   EXPECT_EQ(server.Login("Target", "secret-1").status, 429) << "the right password waits like the rest";
+}
+
+TEST_F(HttpAttackTest, RightPasswordsFromOneAddressBeyondItsLimitWaitInsteadOfBeingRefused) {
+  CreateFloodAccounts(server.dir() / "accounts.db", 60);
+  Start();
+  HashGate gate(server.server().hashWorkers());
+  Connections logins = Open(port(), 60, 12);  // one address: the 20 it may have checked at once, and more
+  for (int i = 0; i < 60; ++i) logins[i].Send(LoginRequest("flood" + std::to_string(i), "secret-1"));
+  ASSERT_TRUE(Eventually([&] { return MetricValue(Metrics(), "sortsmash_logins_waiting") == 40; }));
+  EXPECT_EQ(server.server().hashWorkers().queued(), 20u);
+  gate.Open();
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(StatusOf(logins[i].ReadAnswer()), 200) << i;
 }
 
 TEST_F(HttpAttackTest, EverythingAtOnceStaysAnsweredAndWithinItsMemory) {
