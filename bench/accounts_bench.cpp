@@ -124,6 +124,8 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
   options.host = "127.0.0.1";
   options.port = 0;
   options.dbPath = dbPath;
+  // Every client here is 127.0.0.1, and the flood below is 1,000 of them at once.
+  options.limits.maxConnectionsPerAddress = 2000;
   server::HttpServer http(options);  // the real hash cost and worker counts
   int port = http.Start().ok() ? http.port() : -1;
   if (write(portPipe, &port, sizeof port) != sizeof port || port < 0) return 1;
