@@ -116,6 +116,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   void ReadHeader() {
+    head_ = false;  // an error answer to this request has its body, whatever the last one was
     parser_.emplace(context_.limits.maxHeaderBytes, context_.limits.maxHeaderFields, kMaxBodyBytes);
     Lowest().expires_after(context_.limits.headerTimeout);
     boost::beast::http::async_read_header(stream_, buffer_, *parser_,
