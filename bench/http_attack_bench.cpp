@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.logins; ++i) {
       std::string name = "bench" + std::to_string(i);
       store.value()->CreateAccount(
-          {protocol::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0});
+          {protocol::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0, "", ""});
     }
   }
   Server server = StartServer(args, dir / "bench.db", dir / "server.log");

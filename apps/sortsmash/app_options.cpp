@@ -38,7 +38,8 @@ const std::vector<Flag>& Flags() {
          return std::string();
        }},
       {"--autoplay", nullptr,
-       "a bot plays single-player games from the main menu and prints its figures; =random taps at random",
+       "a bot walks the road from the safety warning, places the belt (see --placement), plays single-player "
+       "games and prints its figures; =random taps at random",
        true,
        [](AppOptions& o, const std::string& v) {
          if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "apps/sortsmash/placement_bot.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -19,6 +21,7 @@
 #include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
+#include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/session/main_controller_multiplayer.h"
@@ -34,6 +37,9 @@
 #include "game/ui/ui_popup.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/ads_factory.h"
+#include "platform/ar/ar_tracker.h"
+#include "platform/ar/ar_tracker_factory.h"
+#include "platform/ar/ar_tracker_simulated.h"
 
 namespace app {
 
@@ -51,6 +57,7 @@ constexpr float kRatDragPixels = 260.0f;
 constexpr int kRatDragSteps = 8;
 // The end-of-game screen stays a little longer than the rate prompt's wait, so the prompt can come.
 constexpr int kEndScreenFrames = 45;
+constexpr long long kMaxPlacementFrames = 60LL * 60;  // the scan and the placement take seconds
 
 // The buttons the bot answers, in order of precedence: the safety warning sits above everything,
 // then the advert. A random tap may land on the pause button; the bot then returns to the game.
@@ -117,9 +124,17 @@ class Bot {
   Bot(uint64_t seed, bool randomTaps, int games)
       : rng_(seed ^ 0xb07b07b07ULL), randomTaps_(randomTaps), gamesWanted_(games) {}
 
+  // The bot begins at the front door: it walks the placement first, then plays from the menu.
+  void WalkPlacement(PlacementBot::Options options) { placement_.emplace(options); }
+
   // Called before every frame: looks at the game and queues the pointer input for that frame.
   void Act() {
     Track();
+    if (placement_ && !placementDone_) {
+      placement_->Act();
+      placementDone_ = placement_->done();
+      return;
+    }
     if (dragStep_ >= 0) return ContinueDrag();
     if (idleFrames_ > 0) {
       --idleFrames_;
@@ -135,6 +150,10 @@ class Bot {
   }
 
   bool Done() const { return gamesFinished >= gamesWanted_ && screen_ == "MainMenu"; }
+  // The placement steps passed, in order (none when the bot began at the main menu).
+  std::vector<std::string> placements() const {
+    return placement_ ? placement_->steps() : std::vector<std::string>{};
+  }
 
   int gamesFinished = 0, score = 0, stagesCleared = 0, goodCollected = 0, badCollected = 0;
   std::vector<std::string> screens;
@@ -298,6 +317,8 @@ class Bot {
   }
 
   engine::InputSimulator input_;
+  std::optional<PlacementBot> placement_;
+  bool placementDone_ = false;
   std::mt19937_64 rng_;
   bool randomTaps_;
   int gamesWanted_;
@@ -337,10 +358,13 @@ struct AutoplayBot::Impl {
   Bot bot;
 };
 
-AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games)
+AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
+                         std::optional<bool> guidedPlacement)
     : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
   ResetProcessState();
   impl_->bot.answerDelayFrames = answerDelayFrames;
+  if (guidedPlacement)
+    impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
 }
 AutoplayBot::~AutoplayBot() = default;
 void AutoplayBot::Act() {
@@ -351,6 +375,19 @@ bool AutoplayBot::Done() const {
 }
 const std::vector<std::string>& AutoplayBot::screens() const {
   return impl_->bot.screens;
+}
+std::vector<std::string> AutoplayBot::placements() const {
+  return impl_->bot.placements();
+}
+
+bool StartAtTheFrontDoor(engine::Engine& engine) {
+  if (!platform::Advertising::Service())
+    platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
+  // The phone in the simulated room, looking at the table: the scan finds it on the virtual clock.
+  if (!dynamic_cast<platform::SimulatedArTracker*>(&platform::DeviceArTracker()))
+    platform::InstallArTracker(platform::MakeArTracker("simulated"));
+  game::scenes::InstallGameScenes(engine);
+  return engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex) != nullptr;
 }
 
 bool StartAtMainMenu(engine::Engine& engine) {
@@ -382,9 +419,9 @@ std::string AutoplayResult::ToJson() const {
   std::snprintf(
       line, sizeof line,
       "{\"games\":%d,\"score\":%d,\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"throws\":%d,"
-      "\"hits\":%d,\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld,\"screens\":",
+      "\"hits\":%d,\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld,\"placements\":",
       games, score, stages, goodCollected, badCollected, throws, hits, ratBonus, gameSeconds, frames);
-  return line + JsonList(screens) + "}";
+  return line + JsonList(placements) + ",\"screens\":" + JsonList(screens) + "}";
 }
 
 AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games) {
@@ -393,12 +430,13 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games) {
   ResetProcessState();
   const Counters before;
   AutoplayResult result;
-  if (!StartAtMainMenu(engine)) {
-    engine::Log::Error("Autoplay: the game's screens did not come up");
+  if (!StartAtTheFrontDoor(engine)) {
+    engine::Log::Error("Autoplay: the AR scene did not come up");
     return result;
   }
   Bot bot(seed, randomTaps, games);
-  const long long maxFrames = kMaxFramesPerGame * games;
+  bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
+  const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
   while (engine.time().frameCount < maxFrames && !engine.quitRequested) {
     bot.Act();
     engine.Step();
@@ -418,6 +456,7 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games) {
   result.ratBonus = after.ratBonus - before.ratBonus;
   result.gameSeconds = engine.time().time;
   result.frames = engine.time().frameCount;
+  result.placements = bot.placements();
   result.screens = bot.screens;
   return result;
 }

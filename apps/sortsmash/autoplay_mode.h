@@ -1,11 +1,14 @@
-// The autoplay mode: a bot plays single-player games from the main menu through the same pointer
-// input a player uses: it presses the single-player button, plays, answers the dialogs (the rate
-// prompt with "Remind me later"), leaves the end-of-game screen, waits out the advert and closes
-// it, and is back at the main menu. It reports its figures and the screens it passed.
+// The autoplay mode: a bot walks the game's whole road through the same pointer input a player
+// uses: it answers the safety warning, scans, places the belt (by touch or through the guided
+// placement), then from the main menu presses the single-player button, plays, answers the
+// dialogs (the rate prompt with "Remind me later"), leaves the end-of-game screen, waits out the
+// advert and closes it, and is back at the main menu. It reports its figures, the placement steps
+// and the screens it passed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +31,17 @@ struct AutoplayResult {
   int ratBonus = 0;
   double gameSeconds = 0;
   long long frames = 0;
-  std::vector<std::string> screens;  // the screens passed, in order
-  bool finished = false;             // every game ended and the bot is back at the main menu
+  std::vector<std::string> placements;  // the placement steps passed, in order
+  std::vector<std::string> screens;     // the screens passed, in order
+  bool finished = false;                // every game ended and the bot is back at the main menu
 
   std::string ToJson() const;
 };
 
-// Plays `games` games in a row from the main menu on a fresh headless engine. `randomTaps` taps
-// at random screen points instead of aiming. Same seed and same stored preferences, same result.
+// Starts a fresh headless engine at the front door, places the belt as the setting "placement"
+// says (by touch or guided), then plays `games` games in a row from the main menu. `randomTaps`
+// taps at random screen points instead of aiming. Same seed and same stored preferences, same
+// result.
 AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games);
 inline AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
   return PlayAutoplayGames(seed, randomTaps, 1);
@@ -43,9 +49,13 @@ inline AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
 
 int RunAutoplay(const AppOptions& options);
 
-// The game's scenes on a fresh engine with the belt placed and the main menu up. Until the belt's
-// placement brings them in, the screens' scene "UI" is loaded here directly, as the placement
-// does once the belt stands. Returns false when the screens did not come up.
+// The game's scenes on a fresh engine at the front door: the AR scene loaded, with the simulated
+// AR tracker (unless one is installed) and the configured adverts. Returns false when it failed.
+bool StartAtTheFrontDoor(engine::Engine& engine);
+
+// For tests that start past the front door: the game's scenes on a fresh engine with the belt
+// placed at once and the main menu up; the screens' scene "UI" is loaded here directly, as the
+// placement does once the belt stands. Returns false when the screens did not come up.
 bool StartAtMainMenu(engine::Engine& engine);
 // The same, and a single-player game begun with the main menu's button.
 bool StartSingleplayerGame(engine::Engine& engine);
@@ -54,13 +64,17 @@ bool StartSingleplayerGame(engine::Engine& engine);
 class AutoplayBot {
  public:
   // Resets the game's process-wide values. answerDelayFrames: how long a dialog or a screen stays
-  // up before the bot answers it, so that someone watching can read it.
-  AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames = 0, int games = 1);
+  // up before the bot answers it, so that someone watching can read it. With guidedPlacement set
+  // the bot begins at the front door (the AR scene loaded) and places the belt that way first;
+  // without it the bot begins at the main menu.
+  AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames = 0, int games = 1,
+              std::optional<bool> guidedPlacement = std::nullopt);
   ~AutoplayBot();
   void Act();
   // Every game has ended and the bot is back at the main menu.
   bool Done() const;
   const std::vector<std::string>& screens() const;
+  std::vector<std::string> placements() const;
 
  private:
   struct Impl;

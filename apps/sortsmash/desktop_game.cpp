@@ -42,6 +42,7 @@ void StartAccountServices(const AppOptions& options) {
   const engine::Settings& settings = engine::Settings::Instance();
   platform::AccountServicesOptions accountOptions;
   accountOptions.serverUrl = settings.GetString("accounts.url");
+  accountOptions.caFile = settings.GetString("accounts.ca-file");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
   if (accountOptions.serverUrl.empty() && !dataDirectory) {
@@ -86,24 +87,18 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   // The window's camera is the phone: keys and the mouse move it through the simulated room.
   platform::InstallArTracker(platform::MakeArTracker("simulated"));
   StartAccountServices(options);
+  // The front door: the safety warning, the scan and the placement, then the game's screens.
+  game::scenes::InstallGameScenes(engine);
+  if (!engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex)) return false;
+  const bool guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement;
   if (options.autoplay) {
-    // The bot's games begin at the main menu on a belt placed at once, until it walks the
-    // placement itself.
-    gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90, options.games);
+    // The bot walks the whole road in the window, leaving each screen up long enough to read.
+    gBot = std::make_unique<AutoplayBot>(options.seed, options.autoplayRandom, 90, options.games, guided);
     // Screenshot and bench runs end after their frames; the bot then waits at the main menu.
     gQuitWhenBotIsDone = options.screenshotPath.empty() && options.benchFrames == 0;
-    if (!StartAtMainMenu(engine)) {
-      engine::Log::Error("The game's screens did not come up");
-      return false;
-    }
-  } else {
-    // The front door: the safety warning, the scan and the placement, then the game's screens.
-    game::scenes::InstallGameScenes(engine);
-    if (!engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex)) return false;
-    if (options.placementBot)
-      gPlacementBot = std::make_unique<PlacementBot>(
-          PlacementBot::Options{.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement,
-                                .answerDelayFrames = 45});
+  } else if (options.placementBot) {
+    gPlacementBot =
+        std::make_unique<PlacementBot>(PlacementBot::Options{.guided = guided, .answerDelayFrames = 45});
   }
   AddShortcuts();
   return true;

@@ -150,8 +150,10 @@ void ARGamePlaneManager::PlacementButtonOnClick() {
     engine::Log::Warning("The game's screens are gone; loading them again");
     scenes.LoadSceneAsync(kUIScene, engine::LoadSceneMode::Additive);
   }
-  // The UI manager's disable-AR button: on the first placement its scene is still loading; later
-  // the UI manager's own flows show it.
+  // The disable-AR button comes back with the screens. On the first placement their scene is
+  // still loading and the UI manager's own start-up shows it. It is never offered once AR is off.
+  if (UIManager* ui = UIManager::Instance)
+    if (engine::Button* disable = ui->DisableARButton.get()) disable->gameObject().SetActive(AREnabled);
 }
 
 void ARGamePlaneManager::ResetPlacement() {
@@ -162,6 +164,8 @@ void ARGamePlaneManager::ResetPlacement() {
   SetActive(PlayButton, false);
   SetActive(ScanImage, true);
   if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
+  // A touch where the last placement was made places the marker again: the marker is parked now.
+  LastMousePosition = {};
   gameObject().SetActive(true);
   SetActive(UI, true);
   if (engine::GameObject* camera = Resolve(MainCamera))

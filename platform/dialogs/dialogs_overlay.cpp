@@ -1,5 +1,9 @@
 // The desktop's dialogs: a modal overlay drawn above the game's canvases.
+#include <memory>
+
+#include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -13,6 +17,13 @@ namespace platform {
 namespace {
 
 constexpr int kOverlaySortingOrder = 10000;
+
+// Keeps a shown dialog alive for as long as its overlay exists, like a platform window: until it
+// is answered, or until the engine that shows it goes.
+class DialogKeeper final : public engine::Component {
+ public:
+  std::shared_ptr<NativeDialog> dialog;
+};
 
 class OverlayDialog final : public NativeDialog, public std::enable_shared_from_this<OverlayDialog> {
  public:
@@ -50,7 +61,7 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
         if (auto self = weak.lock()) self->Press(i);
       });
     }
-    self_ = shared_from_this();  // kept alive while shown, like a platform window
+    canvas.gameObject().AddComponent<DialogKeeper>().dialog = shared_from_this();
   }
 
   bool isShowing() const override { return static_cast<bool>(root_); }
@@ -58,15 +69,14 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
  private:
   void Press(int index) {
     std::function<void()> callback = options_.buttons[index].onPress;
+    auto keep = shared_from_this();  // the overlay that holds it goes now
     if (engine::GameObject* root = root_.get()) engine::Destroy(root);
     root_ = nullptr;
-    auto keep = std::move(self_);
     if (callback) callback();
   }
 
   DialogOptions options_;
   engine::Handle<engine::GameObject> root_;
-  std::shared_ptr<OverlayDialog> self_;
 };
 
 class OverlayDialogService final : public DialogService {

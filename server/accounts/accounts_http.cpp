@@ -94,8 +94,32 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
               SendJson(res, 200,
                        {{"playerId", result->playerId},
                         {"displayName", result->displayName},
-                        {"token", result->token}});
+                        {"token", result->token},
+                        {"identityToken", result->identityToken}});
             })));
+
+  router.Add(
+      "POST", "/v1/accounts/login-with-gameservices",
+      Timed(metrics, "/v1/accounts/login-with-gameservices",
+            [&service, titleId](const HttpRequest& req, HttpRespond respond) {
+              auto body = ParseJsonObject(req);
+              if (!body.ok()) return respond(ErrorResponse(body.status()));
+              std::string title, identityToken, deviceKey;
+              Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
+                                    [&] { return ReadString(body.value(), "identityToken", identityToken); },
+                                    [&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                                    [&] { return CheckTitle(title, titleId); },
+                                    [&] { return ValidateAccountDeviceKey(deviceKey); });
+              if (!s.ok()) return respond(ErrorResponse(s));
+              service.LoginWithGameServices(
+                  title, identityToken, deviceKey, req.remoteAddress,
+                  Answer<GameServicesLoginResult>(std::move(respond), [](const GameServicesLoginResult& r) {
+                    return nlohmann::json{{"playerId", r.playerId},
+                                          {"username", r.username},
+                                          {"sessionTicket", r.sessionTicket},
+                                          {"created", r.created}};
+                  }));
+            }));
 }
 
 }  // namespace server

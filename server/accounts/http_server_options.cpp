@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <string_view>
 
 namespace server {
 namespace {
@@ -77,9 +78,13 @@ const std::vector<Flag>& Flags() {
            [](const HttpServerOptions& o) { return std::to_string(o.port); }},
       Text("--http-host", "ADDRESS", "address the HTTP service listens on", nullptr,
            &HttpServerOptions::host),
-      Text("--db", "PATH", "SQLite database file", "needs a file path", &HttpServerOptions::dbPath),
+      Text("--db", "PATH|URL", "SQLite database file, or postgresql://user[:password]@host[:port]/db",
+           "needs a file path or a postgresql:// address", &HttpServerOptions::dbPath),
       Text("--title-id", "ID", "the game's title identifier on the account service (the game's default)",
            "must not be empty", &HttpServerOptions::titleId),
+      Text("--signin-key-file", "PATH",
+           "64 hex digits that sign identity tokens (by default a key the database keeps)",
+           "needs a file path", &HttpServerOptions::signInKeyFile),
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
            nullptr, &HttpServerOptions::tlsCertFile),
       Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
@@ -157,8 +162,12 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
 
 std::vector<std::pair<std::string, std::string>> HttpServerSettings(const HttpServerOptions& options) {
   std::vector<std::pair<std::string, std::string>> settings;
-  for (const Flag& flag : Flags())
-    settings.emplace_back(std::string(flag.name).substr(2), flag.current(options));
+  for (const Flag& flag : Flags()) {
+    std::string value = flag.current(options);
+    // No key file means the key the database keeps; an empty file name is refused, so it is left out.
+    if (value.empty() && std::string_view(flag.name) == "--signin-key-file") continue;
+    settings.emplace_back(std::string(flag.name).substr(2), value);
+  }
   return settings;
 }
 

@@ -33,23 +33,25 @@ struct Admission {
 
 enum class LoginOutcome { Failed, Succeeded, NotChecked };
 
+// This one counts in the process; RedisLoginThrottle counts for every process that shares a Redis.
 class LoginThrottle {
  public:
   explicit LoginThrottle(ThrottleLimits limits = {}) : limits_(limits) {}
+  virtual ~LoginThrottle() = default;
 
   // Admitted: the login goes ahead, counted as a failure at `now` until Finish. Waiting: a limit is
   // full, but only with logins still being checked; `retry` is kept and handed back by the Finish
   // of one of them. Refused: failures alone fill a limit. Full: too many are waiting already.
-  Admission Admit(const std::string& username, const std::string& address, int64_t now,
-                  std::function<void()> retry);
+  virtual Admission Admit(const std::string& username, const std::string& address, int64_t now,
+                          std::function<void()> retry);
   // Ends an admitted login. Succeeded clears the name's count and takes this login off the
   // address's; NotChecked takes it off both; Failed leaves it counted. Returns the waiting logins
   // to run again (their Admit decides anew), for the caller to run outside any lock.
-  std::vector<std::function<void()>> Finish(const std::string& username, const std::string& address,
-                                            int64_t admittedAt, LoginOutcome outcome);
+  virtual std::vector<std::function<void()>> Finish(const std::string& username, const std::string& address,
+                                                    int64_t admittedAt, LoginOutcome outcome);
   // Forgets the waiting logins without running them (when the service stops); returns them.
-  std::vector<std::function<void()>> TakeWaiting();
-  size_t waiting() const;
+  virtual std::vector<std::function<void()>> TakeWaiting();
+  virtual size_t waiting() const;
 
   // Seconds to wait before trying again, or 0 when a login may go ahead; counts nothing.
   int64_t RetryAfter(const std::string& username, const std::string& address, int64_t now);

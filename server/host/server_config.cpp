@@ -28,6 +28,7 @@ bool ParseFlags(std::vector<std::string> args, ServerSettings& settings, std::st
     return false;
   }
   settings.http = http.options;
+  settings.http.redisUrl = settings.rooms.lobby.redisUrl;  // one Redis for the lobby and the login throttle
   args = http.rest;
   if (!ParseHostFlags(args, settings.host, error)) return false;
   if (!args.empty()) {

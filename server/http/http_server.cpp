@@ -8,14 +8,17 @@
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/redis_login_throttle.h"
+#include "server/accounts/server_keys.h"
 #include "server/http/html_escape.h"
 #include "server/http/http_json.h"
 #include "server/http/http_listener.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/store/open_store.h"
+#include "server/store/postgres_store.h"
 #include "server/store/server_log.h"
-#include "server/store/sqlite_store.h"
 
 namespace server {
 namespace {
@@ -50,15 +53,24 @@ std::string HttpServer::baseUrl() const {
 
 Status HttpServer::Start() {
   if (running_) return Status::Ok();
-  auto opened = SqliteStore::Open(options_.dbPath);
+  std::string throttleError;
+  throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
+  if (!throttle_)
+    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+  auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
+  auto keys = LoadServerKeys(*store_, options_.signInKeyFile);
+  if (!keys.ok()) {
+    store_.reset();
+    return keys.status();
+  }
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue,
                                            PasswordHasher::ReleaseThreadMemory);
-  throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
   metrics_ = std::make_unique<HttpMetrics>();
-  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
+  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
+                                               options_.nowSeconds);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
@@ -81,7 +93,8 @@ Status HttpServer::Start() {
            {{"address", options_.host},
             {"port", port_},
             {"tls", !options_.tlsCertFile.empty()},
-            {"database", RedactUrl(options_.dbPath)}});
+            {"database", RedactUrl(options_.dbPath)},
+            {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return Status::Ok();
 }
 
@@ -152,7 +165,7 @@ std::string HttpServer::RenderMetrics() {
       << "sortsmash_logins_total{result=\"success\"} " << accounts_->loginSuccesses() << "\n"
       << "sortsmash_logins_total{result=\"failure\"} " << accounts_->loginFailures() << "\n";
   out << "# HELP sortsmash_password_checks_total Passwords checked against a stored hash (or a dummy one "
-         "for an unknown name) at login.\n"
+         "for an unknown name) at login, and of older accounts a game-services player links.\n"
          "# TYPE sortsmash_password_checks_total counter\n"
       << "sortsmash_password_checks_total " << accounts_->passwordChecks() << "\n";
   out << "# HELP sortsmash_registrations_total Accounts created since start.\n"

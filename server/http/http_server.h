@@ -31,8 +31,9 @@ class Store;
 
 struct HttpServerOptions {
   std::string host = "0.0.0.0";
-  int port = 8080;  // 0: any free port
-  std::string dbPath = "sortsmash.db";
+  int port = 8080;                      // 0: any free port
+  std::string dbPath = "sortsmash.db";  // a SQLite file, or a postgresql:// address
+  std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
   size_t hashThreads = 0;   // 0: one per core
@@ -42,6 +43,7 @@ struct HttpServerOptions {
   std::string tlsCertFile;  // PEM certificate chain; with tlsKeyFile, the service speaks only TLS
   std::string tlsKeyFile;   // PEM private key
   ThrottleLimits throttle;
+  std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
   // The room service's figures and health on /metrics, /healthz and the status page (the hook).
   std::shared_ptr<const ServiceProbe> probe;

@@ -108,6 +108,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "ServerFull";
     case ErrorCode::Kicked:
       return "Kicked";
+    case ErrorCode::LobbyUnavailable:
+      return "LobbyUnavailable";
   }
   return "Other";
 }

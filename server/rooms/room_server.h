@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/rooms/lobby_directory_factory.h"
 #include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
@@ -34,6 +35,7 @@ struct RoomServerOptions {
   int socketBufferBytes = 4 * 1024 * 1024;
   RoomServiceOptions service;
   std::shared_ptr<RoomMetrics> metrics;  // null: the server makes its own
+  LobbyOptions lobby;  // with a Redis address, one lobby across every process that shares it
 };
 
 class RoomServer {

@@ -118,7 +118,13 @@ bool RoomServer::Start(std::string* error) {
   serviceOptions.metrics = metrics_.get();
   drainRequested_ = false;
   draining_ = false;
-  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_);
+  std::string lobbyError;
+  auto directory = MakeLobbyDirectory(options_.lobby, options_.bindAddress, serviceOptions, lobbyError);
+  if (!lobbyError.empty()) {
+    impl_.reset();
+    return fail(lobbyError);
+  }
+  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_, std::move(directory));
   stop_ = false;
   thread_ = std::thread([this] { Loop(); });
   return true;
@@ -186,6 +192,7 @@ void RoomServer::Loop() {
         if (poll(&waiting, 1, 0) <= 0) break;
       }
     }
+    impl.service->PollDirectory();
     sessions_ = impl.service->SessionCount();
     auto passEnd = std::chrono::steady_clock::now();
     metrics_->PassDone(0, passEnd, std::chrono::duration<double>(passEnd - passStart).count());

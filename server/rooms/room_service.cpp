@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
 
@@ -67,8 +70,10 @@ const char* MessageTypeName(MessageType type) {
 
 }  // namespace
 
-RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox)
-    : options_(std::move(options)), outbox_(outbox) {
+RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox,
+                         std::unique_ptr<LobbyDirectory> directory)
+    : options_(std::move(options)), outbox_(outbox), directory_(std::move(directory)) {
+  if (!directory_) directory_ = std::make_unique<InProcessLobbyDirectory>();
   options_.maxPlayersPerRoom = std::clamp<uint8_t>(options_.maxPlayersPerRoom, 1, kMaxRoomPlayers);
   metrics_ = options_.metrics;
   if (!metrics_) {
@@ -179,6 +184,7 @@ void RoomService::Handle(Session& s, Message& m) {
         LeaveCurrentRoom(s, true);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](SetRoomPassword& password) { OnSetPassword(s, password); },
       [&](RemoteCall& call) { OnRemoteCall(s, call); },
       [&](Instantiate& inst) { OnInstantiate(s, inst); },
       [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
@@ -201,14 +207,15 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.gameVersion = m.gameVersion;
   s.name = m.playerName;
   s.realm = &RealmOf(s.region, s.gameVersion);
-  SendTo(s, Welcome{s.region, s.gameVersion});
+  s.challenge = NewChallenge();
+  SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
   auto& realm = realms_[{region, gameVersion}];
   if (!realm) {
     realm = std::make_unique<Realm>();
-    realm->region = region;
+    realm->key = {region, gameVersion};
   }
   return *realm;
 }
@@ -222,29 +229,48 @@ RoomInfo RoomService::InfoOf(const Room& room) const {
                   false};
 }
 
+ListedRoom RoomService::ListingOf(const Room& room) const {
+  return ListedRoom{InfoOf(room), room.isVisible, options_.publicHost, options_.publicPort};
+}
+
 void RoomService::OnJoinLobby(Session& s) {
-  if (s.room) return Refuse(s, MessageType::JoinLobby, ErrorCode::AlreadyInRoom);
+  if (s.room || s.creating) return Refuse(s, MessageType::JoinLobby, ErrorCode::AlreadyInRoom);
   s.inLobby = true;
   s.realm->lobby.insert(s.id);
   SendTo(s, LobbyJoined{});
   // Chunks keep every message under the size limit; the first replaces the client's list.
   constexpr size_t kChunk = 100;
   RoomList list{true, {}};
-  for (const auto& [name, room] : s.realm->rooms) {
-    if (!room->isVisible) continue;
-    list.rooms.push_back(InfoOf(*room));
+  auto add = [&](const RoomInfo& info) {
+    list.rooms.push_back(info);
     if (list.rooms.size() == kChunk) {
       SendTo(s, list);
       list = RoomList{false, {}};
     }
-  }
+  };
+  for (const auto& [name, room] : s.realm->rooms)
+    if (room->isVisible) add(InfoOf(*room));
+  // Rooms of the other processes of a cluster; a room here shadows one of the same name there.
+  directory_->ForEachRemote(s.realm->key, [&](const ListedRoom& remote) {
+    if (remote.isVisible && !s.realm->rooms.count(remote.info.name)) add(remote.info);
+  });
   if (list.complete || !list.rooms.empty()) SendTo(s, list);
 }
 
 void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) {
-  if (!room.isVisible || realm.lobby.empty()) return;
+  if (removed) {
+    directory_->Release(realm.key, room.name);
+  } else {
+    directory_->Publish(realm.key, ListingOf(room));
+  }
+  if (!room.isVisible) return;
   RoomInfo info = InfoOf(room);
   info.removed = removed;
+  SendLobbyEntry(realm, info);
+}
+
+void RoomService::SendLobbyEntry(Realm& realm, const RoomInfo& info) {
+  if (realm.lobby.empty()) return;
   std::vector<uint8_t> bytes = Encode(RoomList{false, {info}});
   scratch_.assign(realm.lobby.begin(), realm.lobby.end());
   stats_.messagesOut += scratch_.size();
@@ -254,24 +280,25 @@ void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) 
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (stopping_) return Drop(s, DropReason::Stopping, "created a room while the server stops");
-  if (s.room) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
+  if (s.room || s.creating) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
   if (maxPlayers > options_.maxPlayersPerRoom)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-  std::string password = m.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-    if (password.empty()) password = *text;
-    m.properties.erase(it);
+  // A password travels only sealed, never as a property.
+  if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   Realm& realm = *s.realm;
-  if (realm.rooms.count(m.name)) return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
-  if (RoomCount() >= options_.maxRooms) return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
+  if (realm.rooms.count(m.name) || realm.claiming.count(m.name))
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
+  if (RoomCount() + pendingRooms_.size() >= options_.maxRooms)
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
 
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -279,14 +306,35 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   room->maxPlayers = maxPlayers;
   room->isVisible = m.isVisible;
   room->isOpen = m.isOpen;
-  room->password = std::move(password);
+  room->password = std::move(*password);
   room->properties = std::move(m.properties);
+
+  // The name must be free across the cluster too; alone, the directory says so at once.
+  ListedRoom listing = ListingOf(*room);
+  listing.info.playerCount = 1;  // as it will be once the creator is in
+  uint64_t ticket = nextTicket_++;
+  switch (directory_->Claim(realm.key, listing, ticket)) {
+    case ClaimOutcome::Claimed:
+      return OpenRoom(s, std::move(room));
+    case ClaimOutcome::Taken:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
+    case ClaimOutcome::Unavailable:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::LobbyUnavailable);
+    case ClaimOutcome::Pending:
+      s.creating = true;
+      realm.claiming.insert(room->name);
+      pendingRooms_[ticket] = PendingRoom{s.id, std::move(room)};
+      return;
+  }
+}
+
+void RoomService::OpenRoom(Session& s, std::unique_ptr<Room> room) {
   Room& r = *room;
-  realm.rooms.emplace(r.name, std::move(room));
-  metrics_->RoomOpened(realm.region);
+  r.realm->rooms.emplace(r.name, std::move(room));
+  metrics_->RoomOpened(r.realm->key.region);
   Log(server::LogLevel::Info, "room_created",
       {{"room", r.name},
-       {"region", RegionName(realm.region)},
+       {"region", RegionName(r.realm->key.region)},
        {"peer", s.id},
        {"max_players", int(r.maxPlayers)},
        {"visible", r.isVisible},
@@ -294,17 +342,63 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   Enter(s, r, true);
 }
 
+void RoomService::OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) {
+  auto it = pendingRooms_.find(ticket);
+  if (it == pendingRooms_.end()) return;
+  PendingRoom pending = std::move(it->second);
+  pendingRooms_.erase(it);
+  Realm& realm = *pending.room->realm;
+  realm.claiming.erase(pending.room->name);
+  auto creator = sessions_.find(pending.creator);
+  Session* s = creator == sessions_.end() ? nullptr : creator->second.get();
+  if (s) s->creating = false;
+  if (outcome == ClaimOutcome::Claimed) {
+    if (s && s->realm == &realm) return OpenRoom(*s, std::move(pending.room));
+    directory_->Release(realm.key, pending.room->name);  // the creator left while it was claimed
+    return;
+  }
+  if (!s) return;
+  Refuse(*s, MessageType::CreateRoom,
+         outcome == ClaimOutcome::Taken ? ErrorCode::RoomExists : ErrorCode::LobbyUnavailable);
+}
+
+void RoomService::OnRemoteRoomChanged(const RealmKey& key, const ListedRoom& room, bool removed) {
+  auto it = realms_.find({key.region, key.gameVersion});
+  if (it == realms_.end()) return;  // nobody here has been in that realm's lobby
+  Realm& realm = *it->second;
+  if (!room.isVisible || realm.rooms.count(room.info.name)) return;
+  RoomInfo info = room.info;
+  info.removed = removed;
+  SendLobbyEntry(realm, info);
+}
+
+void RoomService::PollDirectory() {
+  directory_->Poll(*this);
+}
+
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   if (stopping_) return Drop(s, DropReason::Stopping, "joined a room while the server stops");
-  if (s.room) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
+  if (s.room || s.creating) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
-  if (it == s.realm->rooms.end()) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+  if (it == s.realm->rooms.end()) {
+    const ListedRoom* remote = directory_->FindRemote(s.realm->key, m.name);
+    if (!remote) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+    // Another process serves it: the reply names that server and no actor; the client joins there.
+    JoinedRoom redirect;
+    redirect.roomName = remote->info.name;
+    redirect.host = remote->host;
+    redirect.port = remote->port;
+    redirect.maxPlayers = remote->info.maxPlayers;
+    return SendTo(s, redirect);
+  }
   Room& room = *it->second;
   // Actor numbers are never reused in a room; one that ran out of them takes nobody new.
   bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
   if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
-  if (!room.password.empty() && !SameSecret(room.password, m.password)) {
+  std::optional<std::string> given;
+  if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
     Log(server::LogLevel::Warning, "wrong_room_password",
         {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
@@ -321,7 +415,7 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   s.room = &room;
   room.members.push_back({s.actor, &s});
   if (created) room.masterActor = s.actor;
-  metrics_->EnteredRoom(room.realm->region, created);
+  metrics_->EnteredRoom(room.realm->key.region, created);
   if (!created)
     Log(server::LogLevel::Info, "room_joined",
         {{"room", room.name}, {"peer", s.id}, {"players", room.members.size()}});
@@ -349,10 +443,11 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
   int32_t actor = std::exchange(s.actor, 0);
   if (tellLeaver) SendTo(s, LeftRoom{});
   Realm& realm = *room.realm;
-  metrics_->LeftRoom(realm.region);
+  metrics_->LeftRoom(realm.key.region);
   if (room.members.empty()) {
-    metrics_->RoomClosed(realm.region);
-    Log(server::LogLevel::Info, "room_closed", {{"room", room.name}, {"region", RegionName(realm.region)}});
+    metrics_->RoomClosed(realm.key.region);
+    Log(server::LogLevel::Info, "room_closed",
+        {{"room", room.name}, {"region", RegionName(realm.key.region)}});
     SendLobbyUpdate(realm, room, true);
     std::string name = room.name;
     realm.rooms.erase(name);  // room is gone from here on
@@ -369,25 +464,29 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
 void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
   if (!s.room) return Drop(s, DropReason::NotInRoom, "set properties outside a room");
   Room& room = *s.room;
-  bool passwordChanged = false;
-  std::string password = room.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomProperties, ErrorCode::NotAllowed);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
-    passwordChanged = *text != room.password;
-    password = *text;
-    m.properties.erase(it);
-  }
+  // The password changes only through SetRoomPassword, sealed.
+  if (m.properties.count(kPasswordKey))
+    return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   Properties merged = room.properties;
   for (auto& [key, value] : m.properties) merged[key] = value;
   if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPropertyBytes)
     return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   room.properties = std::move(merged);
-  room.password = std::move(password);
   if (!m.properties.empty()) SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
-  if (passwordChanged) SendLobbyUpdate(*room.realm, room, false);
+}
+
+void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "set a room password outside a room");
+  Room& room = *s.room;
+  if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
+  }
+  if (*password == room.password) return;
+  room.password = std::move(*password);
+  SendLobbyUpdate(*room.realm, room, false);
 }
 
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {

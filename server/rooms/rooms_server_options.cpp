@@ -83,6 +83,19 @@ const std::vector<Flag>& Flags() {
          return ParseReal(v, o.service.messageBurst, 1, 100000);
        },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
+      {"--redis", "URL",
+       "share one lobby with every server on this Redis: redis://[[user]:password@]host[:port][/db]; "
+       "empty: this process alone",
+       [](RoomServerOptions& o, const std::string& v) {
+         o.lobby.redisUrl = v;
+         return v.empty() || v.rfind("redis://", 0) == 0;
+       },
+       [](const RoomServerOptions& o) { return o.lobby.redisUrl; }},
+      {"--lobby-expiry-ms", "MS", "with --redis: a stopped server's rooms leave every lobby this soon",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseNumber(v, o.lobby.expiryMs, 300, 3600000);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(o.lobby.expiryMs); }},
   };
   return flags;
 }

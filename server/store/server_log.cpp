@@ -196,20 +196,27 @@ bool ParseLogFormat(std::string_view text, LogFormat& out) {
 }
 
 std::string RedactUrl(std::string_view url) {
-  size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return std::string(url);
+  std::string out(url);
+  size_t scheme = out.find("://");
+  if (scheme == std::string::npos) return out;
   size_t authorityStart = scheme + 3;
-  size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  std::string_view authority =
-      url.substr(authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
-                                                                        : authorityEnd - authorityStart);
+  size_t authorityEnd = out.find_first_of("/?#", authorityStart);
+  std::string authority = out.substr(
+      authorityStart, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - authorityStart);
   size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  size_t colon = authority.substr(0, at).find(':');
-  if (colon == std::string_view::npos) return std::string(url);
-  std::string out(url.substr(0, authorityStart + colon + 1));
-  out += "***";
-  out += url.substr(authorityStart + at);
+  if (at != std::string::npos) {
+    size_t colon = authority.substr(0, at).find(':');
+    if (colon != std::string::npos) out.replace(authorityStart + colon + 1, at - colon - 1, "***");
+  }
+  // A password may also come as a parameter (postgresql://db/x?password=...).
+  for (size_t query = out.find('?'); query != std::string::npos;) {
+    size_t key = out.find("password=", query);
+    if (key == std::string::npos) break;
+    size_t valueStart = key + 9;
+    size_t valueEnd = out.find_first_of("&#", valueStart);
+    out.replace(valueStart, (valueEnd == std::string::npos ? out.size() : valueEnd) - valueStart, "***");
+    query = valueStart + 3;
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
-// The game's road from the main menu and back, twice, through the pointer a player uses: a game
-// left from the pause dialog, then a game played to its end, the rate prompt, the advert, and the
-// main menu again.
+// The game's whole road through the pointer a player uses, on the real scenes: the start-up and
+// its safety warning, the scan and the belt's placement (by touch, or guided step by step), the
+// main menu, a game left from the pause dialog, a game played to its end, the rate prompt, the
+// advert, and the main menu again; and the belt placed a second time from the menu.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,12 +13,17 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/graphics/camera.h"
 #include "engine/input/input_simulator.h"
+#include "engine/physics/physics.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/storage/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
+#include "game/ar/ar_game_plane_manager.h"
+#include "game/ar/progression_controller.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/scenes/build_list.h"
 #include "game/services/rate_app.h"
@@ -29,35 +35,96 @@
 #include "game/ui/ui_popup.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/ads_house.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/dialogs/dialogs_fake.h"
+#include "platform/ar/ar_session.h"
+#include "platform/ar/ar_tracker_simulated.h"
 #include "player_data_sandbox.h"
 
 namespace app {
 namespace {
 
+using game::ARGamePlaneManager;
+using game::PlacementStage;
 using game::UIManager;
 
 class MenuRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One finished game counted before, so that this run's first finished game is prompted.
+    // One finished game counted before, and a prompt after every finished game from then on.
     engine::PlayerPrefs::SetInt(game::RateApp::kGameOpenedKey, 1);
     engine::PlayerPrefs::SetInt(game::RateApp::kHasRatedKey, 0);
-    platform::SetDialogService(dialogs);
+    engine::Settings& settings = engine::Settings::Instance();
+    previousInterval = settings.GetString("rate.showInterval", "3");
+    previousPlacement = settings.GetString("placement", "touch");
+    settings.Set("rate.showInterval", "1");
     platform::Advertising::Install(ads);
     engine::Application::SetUrlOpener([](const std::string&) { return true; });
     engine::Application::SetReachabilityOverride([] { return engine::NetworkReachability::NotReachable; });
-    ASSERT_TRUE(StartAtMainMenu(e));
-    ui = UIManager::Instance;
-    game::RateApp::Instance->ShowInterval = 1;
-    ASSERT_TRUE(dialogs->Press("Okay"));
+    platform::InstallArTracker(std::make_unique<platform::SimulatedArTracker>());
   }
   void TearDown() override {
-    platform::SetDialogService(nullptr);
+    engine::Settings::Instance().Set("rate.showInterval", previousInterval);
+    engine::Settings::Instance().Set("placement", previousPlacement);
     engine::Application::SetUrlOpener(nullptr);
     engine::Application::SetReachabilityOverride(nullptr);
     engine::Time::SetTimeScale(1);
+  }
+
+  // The start-up: the AR scene, where the phone game starts; the safety warning comes up over it.
+  void StartUp(const std::string& placement) {
+    engine::Settings::Instance().Set("placement", placement);
+    game::scenes::InstallGameScenes(e);
+    ASSERT_NE(e.scenes().LoadSceneNow(game::scenes::kARSceneIndex), nullptr);
+    TapWhenThere("Okay", 60);
+    EXPECT_EQ(engine::Find("NativeDialog"), nullptr);
+    manager = ARGamePlaneManager::Instance;
+    ASSERT_NE(manager, nullptr);
+  }
+  // The scan: the phone looks at the table until a surface is ready.
+  void Scan() {
+    EXPECT_EQ(manager->PlacementText->text, ARGamePlaneManager::kScanText);
+    EXPECT_FALSE(manager->PlayButton->gameObject().activeInHierarchy());
+    ASSERT_TRUE(e.RunUntil([&] { return !manager->ArController->surfaces().empty(); }, 60 * 10));
+    e.RunFrames(2);
+  }
+  // Touch placement: a touch on the surface puts the marker there; Play places the belt. The first
+  // time the middle of the picture is on the table; once a belt stands there, a spot beside it.
+  void PlaceByTouch() {
+    const engine::Vector2 at = SpotOnTheSurface();
+    input.Move(at);
+    e.Step();
+    input.Tap(at);
+    e.RunFrames(3);
+    ASSERT_TRUE(Reachable(manager->PlayButton.get())) << "the touch hit the surface";
+    Tap(manager->PlayButton.get());
+  }
+  // The point nearest the middle of the picture where a touch's ray meets the surface first.
+  engine::Vector2 SpotOnTheSurface() {
+    engine::Camera* camera = engine::Camera::main();
+    const engine::Vector2 screen = e.screenSize();
+    engine::Vector2 best = screen * 0.5f;
+    float bestDistance = 1e9f;
+    for (float fx = 0.05f; fx < 1; fx += 0.05f)
+      for (float fy = 0.05f; fy < 1; fy += 0.05f) {
+        const engine::Vector2 p{screen.x * fx, screen.y * fy};
+        engine::RaycastHit hit;
+        if (!camera ||
+            !engine::Physics::Raycast(camera->ScreenPointToRay({p.x, p.y, 0}), engine::Physics::kInfinity,
+                                      hit) ||
+            !hit.gameObject || hit.gameObject->name != platform::ARSession::kSurfacePlaneName)
+          continue;
+        const float d = (p - screen * 0.5f).Magnitude();
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = p;
+        }
+      }
+    return best;
+  }
+  // The screens come in with the main menu once the belt stands.
+  void ReachTheMainMenu() {
+    ASSERT_TRUE(e.RunUntil([&] { return UIManager::Instance && AtTheMainMenu(); }, 120));
+    ui = UIManager::Instance;
+    EXPECT_TRUE(game::ConveyorBeltManager::Instance->gameObject().activeInHierarchy());
   }
 
   bool Reachable(engine::Button* b) {
@@ -81,7 +148,11 @@ class MenuRoad : public ::testing::Test {
     Tap(Captioned(caption));
   }
   engine::Button* Play() { return ui->MainMenuScreen->FindButton(UIManager::kSingleplayerButton); }
-  bool AtTheMainMenu() { return ui->MainMenuScreen->IsVisible() && Reachable(Play()); }
+  bool AtTheMainMenu() {
+    UIManager* m = UIManager::Instance;
+    return m && m->MainMenuScreen && m->MainMenuScreen->IsVisible() &&
+           Reachable(m->MainMenuScreen->FindButton(UIManager::kSingleplayerButton));
+  }
   bool LevelLoaded() { return e.scenes().GetSceneByName(game::scenes::kLevelSceneName) != nullptr; }
   std::string Title() {
     game::UIPopup* p = ui->PopupScreen.get();
@@ -98,16 +169,21 @@ class MenuRoad : public ::testing::Test {
   engine::LogCapture log;
   testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
-  std::shared_ptr<platform::RecordingDialogService> dialogs =
-      std::make_shared<platform::RecordingDialogService>();
+  std::string previousInterval, previousPlacement;
   std::shared_ptr<platform::HouseAdvertising> ads =
       std::make_shared<platform::HouseAdvertising>(platform::HouseAdvertOptions{0.5, 3.0});
   engine::InputSimulator input;
+  ARGamePlaneManager* manager = nullptr;
   UIManager* ui = nullptr;
 };
 
-TEST_F(MenuRoad, QuitFromThePauseThenAWholeGameThenBackToTheMenu) {
-  ASSERT_TRUE(AtTheMainMenu());
+TEST_F(MenuRoad, FromTheStartThroughATouchPlacementToAGameQuitFromThePauseThenAWholeGame) {
+  StartUp("touch");
+  Scan();
+  EXPECT_EQ(manager->PlacementText->text, ARGamePlaneManager::kTouchText);
+  PlaceByTouch();
+  ReachTheMainMenu();
+  EXPECT_EQ(game::RateApp::Instance->ShowInterval, 1) << "from the setting";
 
   // A game left half-way.
   Tap(Play());
@@ -146,6 +222,58 @@ TEST_F(MenuRoad, QuitFromThePauseThenAWholeGameThenBackToTheMenu) {
   SitOutTheAdvert();
   EXPECT_TRUE(AtTheMainMenu());
   EXPECT_FALSE(ui->EndGameScreen->IsVisible());
+}
+
+TEST_F(MenuRoad, TheGuidedPlacementStepByStepToTheMainMenu) {
+  StartUp("guided");
+  Scan();
+  game::ProgressionController* tutorial = game::ProgressionController::Instance;
+  ASSERT_NE(tutorial, nullptr);
+  struct Step {
+    PlacementStage shown;
+    const char* caption;
+  };
+  for (Step step : {Step{PlacementStage::MoveSides, "Next"}, Step{PlacementStage::MoveUpDown, "Next"},
+                    Step{PlacementStage::Scale, "Next"}, Step{PlacementStage::Rotate, "Play"}}) {
+    ASSERT_EQ(tutorial->stage(), step.shown) << static_cast<int>(step.shown);
+    ASSERT_TRUE(Reachable(tutorial->Play.get()));
+    EXPECT_EQ(tutorial->Play->caption()->text, step.caption);
+    EXPECT_FALSE(UIManager::Instance) << "no screens before the belt stands";
+    Tap(tutorial->Play.get());
+  }
+  EXPECT_EQ(tutorial->stage(), PlacementStage::Final);
+  ReachTheMainMenu();
+  Tap(Play());
+  TapWhenThere("Got it!");
+  EXPECT_TRUE(LevelLoaded());
+}
+
+// "Move belt" on the menu hides the screens and starts the placement over; the second placement
+// brings the same screens back, with "AR off" offered again, and loads no second copy of them.
+TEST_F(MenuRoad, ASecondPlacementBringsTheScreensBackWithTheDisableARButton) {
+  StartUp("touch");
+  Scan();
+  PlaceByTouch();
+  ReachTheMainMenu();
+  TapWhenThere("Move belt");
+  EXPECT_FALSE(ui->gameObject().activeSelf());
+  EXPECT_EQ(manager->PlacementText->text, ARGamePlaneManager::kScanText);
+  // Whatever the screens showed when they went, the button's state comes from this placement.
+  ui->DisableARButton->gameObject().SetActive(false);
+  e.RunFrames(2);
+  PlaceByTouch();
+  e.RunFrames(2);
+  EXPECT_EQ(UIManager::Instance, ui);
+  EXPECT_TRUE(ui->gameObject().activeSelf());
+  EXPECT_TRUE(ui->DisableARButton->gameObject().activeSelf());
+  EXPECT_TRUE(Reachable(Captioned("AR off")));
+  ASSERT_TRUE(AtTheMainMenu());
+
+  // Once AR is off it is not offered again, and the belt is not moved again.
+  TapWhenThere("AR off");
+  EXPECT_FALSE(manager->AREnabled);
+  EXPECT_EQ(Captioned("AR off"), nullptr);
+  EXPECT_EQ(Captioned("Move belt"), nullptr);
 }
 
 // The bot's own road: the screens it reports, in order, for two games in a row.

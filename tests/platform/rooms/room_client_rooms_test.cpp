@@ -85,9 +85,10 @@ bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
+TEST_F(RoomsFixture, PasswordIsSealedCheckedByTheServerAndNeverSentInTheClear) {
   TestPeer& lobby = Online("Lobby");
-  // The game writes "password" and "owner" as room properties; the server keeps the password.
+  // The game writes "password" and "owner" as room properties; the password goes sealed, and the
+  // server keeps it.
   TestPeer& ann = InRoom("Ann", "Locked", RoomOptions{.maxPlayers = 5, .password = "s3cret-pw"}, true);
   ASSERT_TRUE(
       ann->SetRoomProperties({{"password", std::string("s3cret-pw")}, {"owner", std::string("Ann")}}));
@@ -120,11 +121,33 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
   ASSERT_TRUE(carl->JoinRoom("Locked", "n3w-pw"));
   ASSERT_TRUE(Until([&] { return carl->InRoom(); }));
 
-  for (TestPeer* p : {&lobby, &ann, &eve, &bob, &carl})
-    for (const auto& bytes : p->received) {
-      EXPECT_FALSE(Contains(bytes, "s3cret-pw")) << (*p)->playerName();
-      EXPECT_FALSE(Contains(bytes, "n3w-pw")) << (*p)->playerName();
-    }
+  // A password in the properties of a new room is sealed too.
+  TestPeer& dora =
+      InRoom("Dora", "Second", RoomOptions{.properties = {{"password", std::string("d0ras-pw")}}}, true);
+  TestPeer& fay = Online("Fay");
+  ASSERT_TRUE(fay->JoinRoom("Second", "wrong-pw"));
+  ASSERT_TRUE(Until([&] { return fay.failedCode == int(rooms::ErrorCode::WrongPassword); }));
+  ASSERT_TRUE(fay->JoinRoom("Second", "d0ras-pw"));
+  ASSERT_TRUE(Until([&] { return fay->InRoom(); }));
+
+  for (TestPeer* p : {&lobby, &ann, &eve, &bob, &carl, &dora, &fay}) {
+    EXPECT_FALSE(p->sent.empty());
+    for (const auto* list : {&p->received, &p->sent})
+      for (const auto& bytes : *list)
+        for (const char* password : {"s3cret-pw", "S3CRET-PW", "s3cret-p", "n3w-pw", "bobs-pw", "d0ras-pw"})
+          EXPECT_FALSE(Contains(bytes, password)) << (*p)->playerName() << " " << password;
+  }
+}
+
+TEST_F(RoomsFixture, APasswordOverItsLimitIsNotSent) {
+  TestPeer& ann = Online("Ann");
+  size_t sentBefore = ann.sent.size();
+  EXPECT_FALSE(ann->CreateRoom("Long", RoomOptions{.password = std::string(65, 'p')}));
+  EXPECT_FALSE(ann->JoinRoom("Long", std::string(65, 'p')));
+  EXPECT_EQ(ann.sent.size(), sentBefore);
+  EXPECT_TRUE(log_.ContainsSubstring("a room password is at most 64 bytes"));
+  EXPECT_TRUE(ann->CreateRoom("Long", RoomOptions{.password = std::string(64, 'p')}));
+  EXPECT_TRUE(Until([&] { return ann->InRoom(); }));
 }
 
 TEST_F(RoomsFixture, MasterPassesToTheNextJoinerOnLeaveAndOnSilentDrop) {

@@ -6,17 +6,19 @@ namespace server {
 namespace {
 
 TEST(HttpServerOptionsTest, ReadsItsFlagsAndLeavesTheRest) {
-  auto r = ParseHttpServerFlags(
-      {"--http-port", "9000", "--rooms-port", "7000", "--db=/tmp/x.db", "--title-id", "t1"});
+  auto r = ParseHttpServerFlags({"--http-port", "9000", "--rooms-port", "7000", "--db=/tmp/x.db",
+                                 "--title-id", "t1", "--signin-key-file", "/etc/sortsmash/signin.key"});
   EXPECT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.options.port, 9000);
   EXPECT_EQ(r.options.dbPath, "/tmp/x.db");
   EXPECT_EQ(r.options.titleId, "t1");
+  EXPECT_EQ(r.options.signInKeyFile, "/etc/sortsmash/signin.key");
   EXPECT_EQ(r.rest, (std::vector<std::string>{"--rooms-port", "7000"}));
 
   auto defaults = ParseHttpServerFlags({});
   EXPECT_EQ(defaults.options.port, 8080);
   EXPECT_EQ(defaults.options.titleId, kDefaultTitleId);
+  EXPECT_EQ(defaults.options.signInKeyFile, "") << "the database's own key";
   EXPECT_NE(HttpServerFlagsHelp().find("default 8080"), std::string::npos);
 }
 
@@ -72,7 +74,8 @@ TEST(HttpServerOptionsTest, BadValuesAreErrors) {
                                                          {"--http-max-connections-per-address", "0"},
                                                          {"--http-header-timeout-ms", "0"},
                                                          {"--http-idle-timeout-ms", "soon"},
-                                                         {"--http-max-header-bytes", "10"}})
+                                                         {"--http-max-header-bytes", "10"},
+                                                         {"--signin-key-file="}})
     EXPECT_FALSE(ParseHttpServerFlags(args).error.empty()) << args[0];
 }
 

@@ -40,7 +40,7 @@ TEST(ServerConfig, EachBadLineStopsTheStartWithItsReason) {
       {"http-port = -1\n", "server.conf:1: http-port must be a port number from 0 to 65535, not \"-1\""},
       {"rooms-max-players = 33\n", "server.conf:1: rooms-max-players: \"33\" is not a valid N"},
       {"rooms-rate = fast\n", "server.conf:1: rooms-rate: \"fast\" is not a valid N"},
-      {"db =\n", "server.conf:1: db needs a file path"},
+      {"db =\n", "server.conf:1: db needs a file path or a postgresql:// address"},
       {"title-id = \"\"\n", "server.conf:1: title-id must not be empty"},
       {"log-format = xml\n", "server.conf:1: log-format must be text or json, not \"xml\""},
       {"stop-timeout-ms = 5\n",

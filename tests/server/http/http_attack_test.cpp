@@ -99,10 +99,10 @@ void CreateFloodAccounts(const std::filesystem::path& db, int count) {
   std::string hash = *PasswordHasher(HashParams::ForTestsOnly()).Hash("secret-1");
   for (int i = 0; i < count; ++i) {
     std::string name = "flood" + std::to_string(i);
-    ASSERT_TRUE(
-        store.value()
-            ->CreateAccount({protocol::RandomHex(8), kDefaultTitleId, name, name + "@x.example", hash, 0})
-            .ok());
+    ASSERT_TRUE(store.value()
+                    ->CreateAccount(
+                        {protocol::RandomHex(8), kDefaultTitleId, name, name + "@x.example", hash, 0, "", ""})
+                    .ok());
   }
 }
 

@@ -2,6 +2,10 @@
 // them on /metrics and /healthz.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "protocol/sealed_password.h"
 #include "server/rooms/room_service_probe.h"
 #include "tests/server/rooms/fake_outbox.h"
 
@@ -20,6 +24,11 @@ class RoomMetricsTest : public ::testing::Test {
   void Greet(PeerId peer, uint8_t region = 0) {
     service_->OnConnect(peer, "127.0.0.1:" + std::to_string(peer), 0);
     Send(peer, Hello{"v1", region, "P" + std::to_string(peer)});
+    welcomes_[peer] = outbox_.All<Welcome>(peer).back();
+  }
+  // A room password as the peer's client seals it to the server's key and its challenge.
+  std::string Sealed(PeerId peer, const std::string& password) {
+    return SealPassword(password, welcomes_[peer].roomKey, welcomes_[peer].challenge).value();
   }
   RoomMetrics::Snapshot Read() const { return metrics_.Read(RoomMetrics::Clock::now()); }
 
@@ -27,6 +36,7 @@ class RoomMetricsTest : public ::testing::Test {
   RoomServiceOptions options_;
   FakeOutbox outbox_;
   std::unique_ptr<RoomService> service_;
+  std::map<PeerId, Welcome> welcomes_;
 };
 
 TEST_F(RoomMetricsTest, PlayersRoomsJoinsAndRefusalsAreCountedByRegionAndCode) {
@@ -36,8 +46,8 @@ TEST_F(RoomMetricsTest, PlayersRoomsJoinsAndRefusalsAreCountedByRegionAndCode) {
   Send(3, JoinRoom{"Full", ""});                       // RoomFull
   Send(3, JoinRoom{"Nowhere", ""});                    // RoomNotFound
   Send(4, CreateRoom{"Full", 2, true, true, "", {}});  // RoomExists
-  Send(4, CreateRoom{"Locked", 5, true, true, "pw", {}});
-  Send(5, JoinRoom{"Locked", "wrong"});  // WrongPassword
+  Send(4, CreateRoom{"Locked", 5, true, true, Sealed(4, "pw"), {}});
+  Send(5, JoinRoom{"Locked", Sealed(5, "wrong")});  // WrongPassword
   Send(6, CreateRoom{"Abroad", 5, true, true, "", {}});
 
   RoomMetrics::Snapshot s = Read();

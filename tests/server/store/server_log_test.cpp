@@ -69,6 +69,8 @@ TEST(ServerLog, AddressesLoseTheirPasswords) {
       {"postgresql://db/sortsmash?user=a", "postgresql://db/sortsmash?user=a"},
       {"/var/lib/sortsmash/sortsmash.db", "/var/lib/sortsmash/sortsmash.db"},
       {"redis://u:p@ss@host/", "redis://u:***@host/"},
+      {"postgresql://db/sortsmash?user=a&password=s3cret&sslmode=require",
+       "postgresql://db/sortsmash?user=a&password=***&sslmode=require"},
   };
   for (const Case& c : cases) EXPECT_EQ(RedactUrl(c.url), c.shown) << c.url;
 }
