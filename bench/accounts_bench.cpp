@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_help.h"
 #include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/server_keys.h"
@@ -137,6 +138,8 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
   options.host = "127.0.0.1";
   options.port = 0;
   options.dbPath = dbPath;
+  // Every client here is 127.0.0.1, and the flood below is 1,000 of them at once.
+  options.limits.maxConnectionsPerAddress = 2000;
   server::HttpServer http(options);  // the real hash cost and worker counts
   int port = http.Start().ok() ? http.port() : -1;
   if (write(portPipe, &port, sizeof port) != sizeof port || port < 0) return 1;
@@ -148,6 +151,13 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(
+          argc, argv,
+          "usage: accounts_bench [--seconds S]\n"
+          "  Logins/s and p50/p99 against the hash limit, leaderboard reads/s and the server's\n"
+          "  memory in a flood of 1,000 logins, against a server in a child process.\n"
+          "  --seconds S  how long each load runs (default 5)\n"))
+    return 0;
   double seconds = 5;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--seconds") seconds = std::stod(argv[i + 1]);

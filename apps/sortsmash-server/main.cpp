@@ -1,5 +1,7 @@
 // sortsmash-server: the hosted services in one process: the room service, and the account service
 // and leaderboards over HTTP. Settings come from defaults, --config FILE and the flags.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ int main(int argc, char** argv) {
   if (config.printConfig) {
     std::fputs(server::RenderSettingsInForce(config).c_str(), stdout);
     return 0;
+  }
+  // Every HTTP connection is a file descriptor: take all the hard limit allows, not the soft 1024.
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   return server::RunServer(config);
 }

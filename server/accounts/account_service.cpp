@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <optional>
 
 #include "protocol/secret_text.h"
@@ -56,16 +59,25 @@ StatusOr<std::string> AccountService::NewSession(const std::string& playerId, Se
   return ticket;
 }
 
-StatusOr<RegisterResult> AccountService::Register(const std::string& titleId, const std::string& username,
-                                                  const std::string& password, const std::string& email) {
+void AccountService::Register(std::string titleId, std::string username, std::string password,
+                              std::string email, std::function<void(StatusOr<RegisterResult>)> done) {
+  bool queued = pool_.Submit([this, titleId = std::move(titleId), username = std::move(username),
+                              password = std::move(password), email = std::move(email),
+                              done] { done(CreateAccount(titleId, username, password, email)); });
+  if (!queued) done(Busy());
+}
+
+StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleId,
+                                                       const std::string& username,
+                                                       const std::string& password,
+                                                       const std::string& email) {
   // Earlier games registered with the player ID as the password; that ID is public.
   auto isPlayerId = store_.IsGameServicesPlayer(password);
   if (!isPlayerId.ok()) return isPlayerId.status();
   if (isPlayerId.value())
     return Status::Error(StatusCode::InvalidArgument, "InvalidPassword",
                          "A game-services player ID is public and cannot be a password.");
-  std::optional<std::string> hash;
-  if (!pool_.Run([&] { hash = hasher_.Hash(password); })) return Busy();
+  std::optional<std::string> hash = hasher_.Hash(password);
   if (!hash) return Busy();  // libsodium could not get the memory
   NewAccount account{RandomHex(8), titleId, username, email, *hash, now_(), "", ""};
   Status s = store_.CreateAccount(account);
@@ -82,6 +94,60 @@ StatusOr<RegisterResult> AccountService::Register(const std::string& titleId, co
   return RegisterResult{account.playerId, account.username};
 }
 
+struct AccountService::LoginAttempt {
+  std::string titleId, username, password, address;
+  std::function<void(StatusOr<LoginResult>)> done;
+};
+
+void AccountService::Login(std::string titleId, std::string username, std::string password,
+                           std::string address, std::function<void(StatusOr<LoginResult>)> done) {
+  TryLogin(std::make_shared<LoginAttempt>(LoginAttempt{
+      std::move(titleId), std::move(username), std::move(password), std::move(address), std::move(done)}));
+}
+
+void AccountService::TryLogin(std::shared_ptr<LoginAttempt> attempt) {
+  int64_t now = now_();
+  // Counted before the check, so that logins arriving together cannot all pass the limit at once.
+  Admission admission =
+      throttle_.Admit(attempt->username, attempt->address, now, [this, attempt] { TryLogin(attempt); });
+  switch (admission.kind) {
+    case Admission::Waiting:
+      return;  // run again when a login of the same name or address ends
+    case Admission::Full:
+      return attempt->done(Busy());
+    case Admission::Refused:
+      return attempt->done(TooMany(admission.retryAfterSeconds));
+    case Admission::Admitted:
+      break;
+  }
+  bool queued = pool_.Submit([this, attempt, now] { attempt->done(CheckPassword(*attempt, now)); });
+  if (!queued) {
+    Finish(attempt->username, attempt->address, now, LoginOutcome::NotChecked);
+    attempt->done(Busy());
+  }
+}
+
+void AccountService::Finish(const std::string& username, const std::string& address, int64_t admittedAt,
+                            LoginOutcome outcome) {
+  // Logins let in by this one run here, one after another: run from inside Finish, each could
+  // end in another Finish and nest as deep as there are waiting logins.
+  thread_local std::deque<std::function<void()>>* running = nullptr;
+  auto released = throttle_.Finish(username, address, admittedAt, outcome);
+  if (running) {
+    for (auto& retry : released) running->push_back(std::move(retry));
+    return;
+  }
+  std::deque<std::function<void()>> queue(std::make_move_iterator(released.begin()),
+                                          std::make_move_iterator(released.end()));
+  running = &queue;
+  while (!queue.empty()) {
+    std::function<void()> retry = std::move(queue.front());
+    queue.pop_front();
+    retry();
+  }
+  running = nullptr;
+}
+
 StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord>& account,
                                                const std::string& password) {
   if (account && !account->deviceKeyHash.empty()) {
@@ -96,32 +162,35 @@ StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord
     auto isPlayerId = store_.IsGameServicesPlayer(password);
     if (!isPlayerId.ok()) return isPlayerId.status();
     if (isPlayerId.value()) return false;
-    bool match = false;
-    if (!pool_.Run([&] { match = hasher_.Verify(account->passwordHash, password); })) return Busy();
-    return match;
+    ++passwordChecks_;
+    return hasher_.Verify(account->passwordHash, password);
   }
   // No such account, or one with no password: as slow as a wrong password.
-  if (!pool_.Run([&] { hasher_.VerifyDummy(password); })) return Busy();
+  ++passwordChecks_;
+  hasher_.VerifyDummy(password);
   return false;
 }
 
-StatusOr<LoginResult> AccountService::Login(const std::string& titleId, const std::string& username,
-                                            const std::string& password, const std::string& address) {
-  int64_t now = now_();
-  if (int64_t wait = throttle_.RetryAfter(username, address, now); wait > 0) return TooMany(wait);
-  auto found = store_.FindAccount(titleId, username);
-  if (!found.ok()) return found.status();
-  auto match = CheckCredential(found.value(), password);
-  if (!match.ok()) return match.status();
+StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt, int64_t admittedAt) {
+  auto found = store_.FindAccount(attempt.titleId, attempt.username);
+  if (!found.ok()) {
+    Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::NotChecked);
+    return found.status();
+  }
+  auto match = CheckCredential(found.value(), attempt.password);
+  if (!match.ok()) {
+    Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::NotChecked);
+    return match.status();
+  }
   if (!match.value()) {
-    throttle_.RecordFailure(username, address, now);
     ++loginFailures_;
+    Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Failed);  // it stays counted
     return Status::Error(StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
                          "The user name or the password is wrong.");
   }
-  throttle_.RecordSuccess(username);
+  Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Succeeded);
   const AccountRecord& account = *found.value();
-  auto ticket = NewSession(account.playerId, SessionKind::Account, now);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
   if (!ticket.ok()) return ticket.status();
   ++loginSuccesses_;
   return LoginResult{account.playerId, ticket.value()};
@@ -141,63 +210,102 @@ StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey, cons
   return SignInResult{player->playerId, player->displayName, token.value(), identity};
 }
 
-StatusOr<GameServicesLoginResult> AccountService::LoginWithGameServices(const std::string& titleId,
-                                                                        const std::string& identityToken,
-                                                                        const std::string& deviceKey,
-                                                                        const std::string& address) {
-  int64_t now = now_();
-  auto claims = VerifyIdentityToken(keys_.signInKey, identityToken, now);
+struct AccountService::GameServicesAttempt {
+  std::string titleId, address, keyDigest;
+  IdentityClaims claims;
+  std::function<void(StatusOr<GameServicesLoginResult>)> done;
+};
+
+void AccountService::LoginWithGameServices(std::string titleId, std::string identityToken,
+                                           std::string deviceKey, std::string address,
+                                           std::function<void(StatusOr<GameServicesLoginResult>)> done) {
+  auto claims = VerifyIdentityToken(keys_.signInKey, identityToken, now_());
   if (!claims)
-    return Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                         "The game-services sign-in is missing, altered or expired; sign in again.");
-  std::string keyDigest = DeviceKeyDigest(keys_, deviceKey);
-  auto opened = [&](const std::string& playerId, const std::string& username,
-                    bool created) -> StatusOr<GameServicesLoginResult> {
-    auto ticket = NewSession(playerId, SessionKind::Account, now);
-    if (!ticket.ok()) return ticket.status();
-    ++loginSuccesses_;
-    return GameServicesLoginResult{playerId, username, ticket.value(), created};
-  };
-  // A second pass settles a race with another first use of the same player or name.
-  for (int pass = 0; pass < 2; ++pass) {
-    auto linked = store_.FindAccountByGameServicesPlayer(titleId, claims->playerId);
-    if (!linked.ok()) return linked.status();
+    return done(Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                              "The game-services sign-in is missing, altered or expired; sign in again."));
+  TryGameServicesLogin(std::make_shared<GameServicesAttempt>(GameServicesAttempt{
+                           std::move(titleId), std::move(address), DeviceKeyDigest(keys_, deviceKey),
+                           std::move(*claims), std::move(done)}),
+                       0);
+}
+
+void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> attempt, int pass) {
+  const IdentityClaims& claims = attempt->claims;
+  auto& done = attempt->done;
+  int64_t now = now_();
+  for (; pass < 2; ++pass) {
+    auto linked = store_.FindAccountByGameServicesPlayer(attempt->titleId, claims.playerId);
+    if (!linked.ok()) return done(linked.status());
     if (const auto& account = linked.value()) {
-      Status s = store_.LinkAccount(account->playerId, claims->playerId, keyDigest,
+      Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
                                     PlaceholderEmail(account->playerId));
-      if (!s.ok()) return s.code == StatusCode::NotFound ? Busy() : s;
-      return opened(account->playerId, account->username, false);
+      if (!s.ok()) return done(s.code == StatusCode::NotFound ? Busy() : s);
+      auto ticket = NewSession(account->playerId, SessionKind::Account, now);
+      if (!ticket.ok()) return done(ticket.status());
+      ++loginSuccesses_;
+      return done(GameServicesLoginResult{account->playerId, account->username, ticket.value(), false});
     }
-    auto named = store_.FindAccount(titleId, claims->displayName);
-    if (!named.ok()) return named.status();
+    auto named = store_.FindAccount(attempt->titleId, claims.displayName);
+    if (!named.ok()) return done(named.status());
     if (const auto& account = named.value()) {
-      if (account->gameServicesPlayerId == claims->playerId) continue;  // made by a first use racing this one
+      if (account->gameServicesPlayerId == claims.playerId) continue;  // made by a first use racing this one
       // Linked on first use only when earlier games made it from this very identity.
-      if (!account->gameServicesPlayerId.empty() || account->passwordHash.empty()) return NameTaken();
-      if (int64_t wait = throttle_.RetryAfter(account->username, address, now); wait > 0)
-        return TooMany(wait);
-      bool madeFromThisIdentity = false;
-      if (!pool_.Run([&] { madeFromThisIdentity = hasher_.Verify(account->passwordHash, claims->playerId); }))
-        return Busy();
-      if (!madeFromThisIdentity) {
-        throttle_.RecordFailure(account->username, address, now);
-        return NameTaken();
+      if (!account->gameServicesPlayerId.empty() || account->passwordHash.empty()) return done(NameTaken());
+      // The check costs a hash, so it is admitted and counted like a login of that name first.
+      Admission admission = throttle_.Admit(account->username, attempt->address, now,
+                                            [this, attempt, pass] { TryGameServicesLogin(attempt, pass); });
+      switch (admission.kind) {
+        case Admission::Waiting:
+          return;  // run again when a login of the same name or address ends
+        case Admission::Full:
+          return done(Busy());
+        case Admission::Refused:
+          return done(TooMany(admission.retryAfterSeconds));
+        case Admission::Admitted:
+          break;
       }
-      Status s = store_.LinkAccount(account->playerId, claims->playerId, keyDigest,
-                                    PlaceholderEmail(account->playerId));
-      if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound) continue;
-      if (!s.ok()) return s;
-      return opened(account->playerId, account->username, false);
+      bool queued = pool_.Submit([this, attempt, pass, record = *account, now]() mutable {
+        LinkByName(attempt, pass, std::move(record), now);
+      });
+      if (!queued) {
+        Finish(account->username, attempt->address, now, LoginOutcome::NotChecked);
+        done(Busy());
+      }
+      return;
     }
-    NewAccount account{RandomHex(8), titleId, claims->displayName, "", "", now, claims->playerId, keyDigest};
+    NewAccount account{RandomHex(8), attempt->titleId, claims.displayName, "", "",
+                       now,          claims.playerId,  attempt->keyDigest};
     account.email = PlaceholderEmail(account.playerId);
     Status s = store_.CreateAccount(account);
     if (s.code == StatusCode::AlreadyExists) continue;
-    if (!s.ok()) return s;
+    if (!s.ok()) return done(s);
     ++registrations_;
-    return opened(account.playerId, account.username, true);
+    auto ticket = NewSession(account.playerId, SessionKind::Account, now);
+    if (!ticket.ok()) return done(ticket.status());
+    ++loginSuccesses_;
+    return done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), true});
   }
-  return Busy();
+  done(Busy());
+}
+
+void AccountService::LinkByName(std::shared_ptr<GameServicesAttempt> attempt, int pass, AccountRecord account,
+                                int64_t admittedAt) {
+  const IdentityClaims& claims = attempt->claims;
+  ++passwordChecks_;
+  if (!hasher_.Verify(account.passwordHash, claims.playerId)) {
+    Finish(account.username, attempt->address, admittedAt, LoginOutcome::Failed);  // it stays counted
+    return attempt->done(NameTaken());
+  }
+  Finish(account.username, attempt->address, admittedAt, LoginOutcome::Succeeded);
+  Status s = store_.LinkAccount(account.playerId, claims.playerId, attempt->keyDigest,
+                                PlaceholderEmail(account.playerId));
+  if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound)
+    return TryGameServicesLogin(std::move(attempt), pass + 1);
+  if (!s.ok()) return attempt->done(s);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
+  if (!ticket.ok()) return attempt->done(ticket.status());
+  ++loginSuccesses_;
+  attempt->done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), false});
 }
 
 }  // namespace server

@@ -154,5 +154,36 @@ TEST_F(AccountsCluster, FailedLoginsAreCountedAcrossProcessesAndLocallyWhileRedi
   EXPECT_EQ(Login(b, "Alice", "secret-1").status, 200);
 }
 
+TEST_F(AccountsCluster, WrongPasswordsArrivingTogetherOnSeveralProcessesCheckAtMostTheLimit) {
+  server::HttpServer& a = StartProcess();
+  server::HttpServer& b = StartProcess();
+  ASSERT_EQ(Register(a, "Alice", "alice@example.com").status, 200);
+  std::atomic<int> wrong{0}, refused{0}, other{0};
+  std::vector<std::thread> guessers;
+  for (int i = 0; i < 16; ++i)
+    guessers.emplace_back([&, i] {
+      Reply r = Login(i % 2 ? a : b, "Alice", "guess-" + std::to_string(i));
+      if (r.status == 401)
+        ++wrong;
+      else if (r.status == 429 && r.body["error"] == "TooManyRequests")
+        ++refused;
+      else
+        ++other;
+    });
+  for (auto& t : guessers) t.join();
+  EXPECT_EQ(wrong, 5) << "each login is counted in Redis before its password is checked";
+  EXPECT_EQ(refused, 11);
+  EXPECT_EQ(other, 0);
+  auto checks = [](server::HttpServer& at) {
+    httplib::Client client("127.0.0.1", at.port());
+    auto res = client.Get("/metrics");
+    const std::string series = "\nsortsmash_password_checks_total ";
+    size_t pos = res ? res->body.find(series) : std::string::npos;
+    return pos == std::string::npos ? -1 : std::stoi(res->body.substr(pos + series.size()));
+  };
+  EXPECT_EQ(checks(a) + checks(b), 5);
+  EXPECT_EQ(Login(b, "Alice", "secret-1").status, 429) << "the right password is refused too";
+}
+
 }  // namespace
 }  // namespace cluster_test

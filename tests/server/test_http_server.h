@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,7 @@ class TestHttpServer {
     options.httpThreads = 8;
     options.nowSeconds = [this] { return now.load(); };
     options.signInKeyFile = signInKeyFile;
+    if (configure) configure(options);
     server_ = std::make_unique<HttpServer>(options);
     Status s = server_->Start();
     ASSERT_TRUE(s.ok()) << s.message;
@@ -99,7 +101,8 @@ class TestHttpServer {
   HttpServer& server() { return *server_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::atomic<int64_t> now{1'800'000'000};
-  std::string signInKeyFile;  // passed to the server at Start
+  std::function<void(HttpServerOptions&)> configure;  // applied to the options before each Start
+  std::string signInKeyFile;                          // passed to the server at Start
 
  private:
   static Reply ToReply(const httplib::Result& result) {

@@ -11,6 +11,7 @@
 
 #include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
+#include "server/http/service_probes.h"
 #include "server/store/sqlite_store.h"
 #include "server/test_http_server.h"
 
@@ -157,6 +158,26 @@ TEST_F(GameServicesLoginTest, AnEarlierGamesAccountIsLinkedOnFirstUseAndKeepsIts
   EXPECT_EQ(Column(accountId, "password_hash"), "") << "the public ID no longer opens it";
   EXPECT_EQ(Column(accountId, "email"), accountId + "@players.invalid") << "nor is it kept in the address";
   EXPECT_EQ(server.Login("Oldtimer", kDeviceKeyA).status, 200);
+}
+
+TEST_F(GameServicesLoginTest, TheHashOfALinkWaitsOnTheHashWorkersWhileOtherSignInsAreAnswered) {
+  SignedIn player = SignIn("Oldtimer");
+  std::string accountId = AddLegacyAccount(player, player.playerId);
+  std::string token = SignIn("Oldtimer").identityToken;
+  testing::HashGate gate(server.server().hashWorkers());
+  Reply linked;
+  std::thread linking([&] { linked = server.LoginWithGameServices(token, kDeviceKeyA); });
+  ASSERT_TRUE(testing::Eventually([&] { return server.server().hashWorkers().queued() == 1; }))
+      << "the link's check waits for a hash worker";
+  EXPECT_EQ(
+      server.LoginWithGameServices(SignIn("Newcomer", "game-device-key-0002").identityToken, kDeviceKeyB)
+          .status,
+      200)
+      << "a first use costs no hash and is answered meanwhile";
+  gate.Open();
+  linking.join();
+  ASSERT_EQ(linked.status, 200) << linked.text;
+  EXPECT_EQ(linked.body["playerId"], accountId);
 }
 
 TEST_F(GameServicesLoginTest, SomeoneElsesAccountOfTheSameNameIsNotTaken) {
