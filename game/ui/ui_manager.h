@@ -204,6 +204,7 @@ class UIManager : public UIBaseScreen {
   // Game screens.
   void ShowObjective(bool firstStage);
   void PresentObjective(const std::string& name, bool firstStage);
+  void ShowRoomObjective(int index, bool firstStage);
   void PresentSummary(float timeBonus, int badPropsCollected);
   void ShowPreStageScreen();
   void OpenPauseDialog();

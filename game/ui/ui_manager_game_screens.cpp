@@ -153,34 +153,25 @@ void UIManager::PresentObjective(const std::string& name, bool firstStage) {
 
 // The objective on every client of a room: only the master client can confirm it.
 void UIManager::ShowInitialPopup(int index) {
-  UIPopup* popup = PopupScreen.get();
-  if (!popup) return;
-  const bool master = IsMasterClient();
-  const std::string name = DecodeStageTypeFromIntToString(index);
-  popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
-  if (master) {
-    popup->SetPrimary("Got it!", [] {
-      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->ChangeUI();
-      if (SmashSessionController::Instance) SmashSessionController::Instance->StartSmashSession();
-    });
-    popup->SetSingleOption(true);
-  } else {
-    popup->SetNoButton();
-  }
-  popup->Show();
-  popup->SetNormalPopup();
+  ShowRoomObjective(index, true);
 }
 
 void UIManager::ShowPreStagePopup(int index) {
+  ShowRoomObjective(index, false);
+}
+
+// The first stage's "Got it!" starts the session; a later stage's resumes it.
+void UIManager::ShowRoomObjective(int index, bool firstStage) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
   const bool master = IsMasterClient();
   const std::string name = DecodeStageTypeFromIntToString(index);
   popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
   if (master) {
-    popup->SetPrimary("Got it!", [] {
+    popup->SetPrimary("Got it!", [firstStage] {
       if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->ChangeUI();
-      if (SmashSessionController::Instance) SmashSessionController::Instance->ResumeSmashSession();
+      if (SmashSessionController* session = SmashSessionController::Instance)
+        firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
     });
     popup->SetSingleOption(true);
   } else {
