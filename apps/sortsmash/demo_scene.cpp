@@ -23,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_module.h"
+#include "game/scenes/build_list.h"
 
 namespace app {
 
@@ -103,7 +104,7 @@ void BuildDemo(engine::Scene& scene) {
   surface.transform().SetLocalPosition({0, -0.025f, 0});
   surface.transform().SetLocalEulerAngles({90, 0, 0});
   auto& renderer = surface.AddComponent<engine::MeshRenderer>("Belt");
-  renderer.material().mainTexture = "belt";
+  renderer.material().mainTexture = engine::kSlatsTexture;
   surface.AddComponent<engine::BoxCollider>().SetSize({0.5f, kBeltLength, 0.05f});
   surface.AddComponent<DemoBelt>();
 
@@ -205,6 +206,7 @@ void BuildDemo(engine::Scene& scene) {
 }  // namespace
 
 void InstallDemoScene(engine::Engine& engine) {
+  game::scenes::RegisterGameLooks(engine);
   engine.scenes().SetBuildList({{"Demo", BuildDemo}});
 }
 

@@ -72,7 +72,6 @@ class Component {
  private:
   friend class GameObject;
   friend class Engine;
-  friend class LifecycleWalker;
 
   GameObject* owner_ = nullptr;
   bool enabled_ = true;

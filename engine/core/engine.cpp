@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/core/component.h"
@@ -12,14 +13,25 @@ namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+std::atomic<uint32_t> gLastEpoch{0};  // 0 is left to the empty handle
+
+uint32_t NextEpoch() {
+  uint32_t epoch = ++gLastEpoch;
+  assert(epoch != 0 && "the engine epoch wrapped");
+  return epoch;
+}
 }  // namespace
 
-Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects_(NextEpoch()) {
   if (gCurrent) Log::Error("A second engine was created; the newest one is current");
   gCurrent = this;
 }
 
 Engine::~Engine() {
+  // Teardown reaches this engine through Current(): make it current for the while, and give the
+  // place back to the engine that was current if that was another one.
+  Engine* previous = gCurrent == this ? nullptr : gCurrent;
+  gCurrent = this;
   shuttingDown_ = true;
   scenes_.UnloadAll();
   ProcessDestroys();
@@ -34,7 +46,7 @@ Engine::~Engine() {
   for (ObjectHandle h : rest)
     if (GameObject* o = objects_.Resolve(h)) DestroyNow(*o);
   modules_.clear();
-  gCurrent = nullptr;
+  gCurrent = previous;
 }
 
 Engine* Engine::Current() {

@@ -11,13 +11,17 @@
 
 namespace engine {
 
+// The texture the renderer paints by itself (there are no image files): rows of slats across the
+// surface, 20 to a texture, one texture to two metres of the mesh's uv (a conveyor belt's top).
+inline constexpr std::string_view kSlatsTexture = "slats";
+
 class Material {
  public:
   Material() = default;
   explicit Material(std::string textureName) : mainTexture(std::move(textureName)) {}
 
   Color color = Color::White();
-  std::string mainTexture;  // texture name, empty for none
+  std::string mainTexture;  // texture name (kSlatsTexture), empty for the mesh's own
   Vector2 mainTextureOffset;
   Vector2 mainTextureScale{1, 1};
 

@@ -14,6 +14,7 @@
 #include "engine/graphics/particle_system.h"
 #include "engine/graphics/trail_renderer.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/room_meshes.h"
 
 namespace engine {
 
@@ -47,7 +48,7 @@ in vec4 vColor;
 in vec2 vUV;
 in vec3 vWorld;
 uniform vec4 uTint;
-uniform int uPattern;     // 0 none, 1 belt slats, 2 floor planks, 3 soft disc (shadows)
+uniform int uPattern;     // 0 none, 1 slats, 2 floor planks, 3 soft disc (shadows), 4 vertex alpha
 uniform vec2 uUVOffset;
 uniform vec2 uUVScale;
 uniform int uUnlit;
@@ -59,7 +60,7 @@ void main() {
   vec3 base = vColor.rgb * uTint.rgb;
   float alpha = uTint.a;
   if (uPattern == 1) {
-    // Half a texture length per metre: one texture spans two metres of belt, in 20 slats.
+    // Half a texture length per metre: one texture spans two metres, in 20 slats.
     float t = fract((vUV.y * 0.5 * uUVScale.y + uUVOffset.y) * 20.0);
     float slat = smoothstep(0.0, 0.06, t) * (1.0 - smoothstep(0.8, 0.86, t));
     float edge = smoothstep(0.42, 0.45, abs(fract(vUV.x * 2.0 * uUVScale.x + uUVOffset.x) - 0.5));
@@ -117,10 +118,6 @@ void NormalMatrix(const Matrix4x4& model, float out[9]) {
   Matrix4x4 inv = model.Inverse();
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) out[c * 3 + r] = inv.At(c, r);
-}
-
-bool UsesBoxSize(const std::string& name) {
-  return name == "Belt" || name == "Box" || name == "Cube";
 }
 
 uint32_t Mix(uint32_t h) {
@@ -186,7 +183,7 @@ bool SceneRenderer::Init(std::string& error) {
     error = "the scene shader does not build";
     return false;
   }
-  room_.Upload(MeshLibrary::RoomShell(9.0f));
+  room_.Upload(RoomMeshes::Shell(9.0f));
   MeshBuilder disc;
   disc.Disc({0, 0, 0}, 1.0f, {0, 0, 0, 1});
   disc_.Upload(disc.Take());
@@ -202,16 +199,19 @@ bool SceneRenderer::Init(std::string& error) {
   return true;
 }
 
-SceneRenderer::CachedMesh& SceneRenderer::MeshFor(const std::string& name, Vector3 boxSize) {
+SceneRenderer::CachedMesh& SceneRenderer::MeshFor(MeshRecipes& recipes, const std::string& name,
+                                                  Vector3 fitted) {
   std::string key = name;
-  if (UsesBoxSize(name) && boxSize.x > 0)
-    key +=
-        "@" + std::to_string(boxSize.x) + "," + std::to_string(boxSize.y) + "," + std::to_string(boxSize.z);
+  if (fitted.x > 0) {
+    // Appended piece by piece: GCC 12 misreads "@" + std::to_string(...) as an overlapping copy.
+    key.append("@").append(std::to_string(fitted.x)).append(",").append(std::to_string(fitted.y));
+    key.append(",").append(std::to_string(fitted.z));
+  }
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return *it->second;
-  LibraryMesh built = MeshLibrary::Build(name, UsesBoxSize(name) ? boxSize : Vector3{});
+  BuiltMesh built = recipes.Build(name, fitted);
   auto mesh = std::make_unique<CachedMesh>();
-  mesh->surface.Upload(built.data);
+  mesh->surface.Upload(built.surface);
   if (!built.frame.vertices.empty()) {
     mesh->frame.Upload(built.frame);
     mesh->hasFrame = true;
@@ -266,23 +266,26 @@ void SceneRenderer::Draw(Vector2 viewport) {
     Matrix4x4 model;
   };
   std::vector<Item> items;
-  std::vector<Surface> belts;
+  std::vector<Surface> carriers;
+  static MeshRecipes primitivesOnly;  // for an engine the game has given no recipes
+  Engine* engine = Engine::Current();
+  MeshRecipes* found = engine ? engine->FindModule<MeshRecipes>() : nullptr;
+  MeshRecipes& recipes = found ? *found : primitivesOnly;
   ForEachObject([&](GameObject& o) {
     if (o.IsBeingDestroyed() || !o.activeInHierarchy()) return;
     for (MeshRenderer* r : o.GetComponents<MeshRenderer>()) {
       if (!r->isVisible() || r->mesh.empty()) continue;
-      auto* box = o.GetComponent<BoxCollider>();
-      Vector3 size = box ? box->size() : Vector3{};
-      CachedMesh& mesh = MeshFor(r->mesh, size);
+      const MeshRecipe* recipe = recipes.Resolve(r->mesh);
+      auto* box = recipe && recipe->style.fitsBoxCollider ? o.GetComponent<BoxCollider>() : nullptr;
+      CachedMesh& mesh = MeshFor(recipes, r->mesh, box ? box->size() : Vector3{});
       Matrix4x4 model = o.transform().localToWorldMatrix();
-      if (UsesBoxSize(r->mesh) && box)
-        model = model * Matrix4x4::TRS(box->center(), Quaternion::Identity(), Vector3::One());
+      if (box) model = model * Matrix4x4::TRS(box->center(), Quaternion::Identity(), Vector3::One());
       if (mesh.style.billboard)
         model = Matrix4x4::TRS(o.transform().position(), camera->transform().rotation(),
                                o.transform().lossyScale());
       items.push_back({r, &mesh, model});
-      if (r->mesh == "Belt") {
-        // The belt's top, in a frame with y up: its local y runs along it and -z is up.
+      if (mesh.style.carriesProps) {
+        // The top, in a frame with y up: its local y runs along it and -z is up.
         const GpuMesh& m = mesh.surface;
         Vector3 top = model.MultiplyPoint({0, 0, m.boundsMin.z});
         Vector3 along = model.MultiplyVector({0, 1, 0}).Normalized();
@@ -293,21 +296,20 @@ void SceneRenderer::Draw(Vector2 viewport) {
         Vector3 scale = o.transform().lossyScale();
         s.halfExtent = {(m.boundsMax.x - m.boundsMin.x) * 0.5f * scale.x,
                         (m.boundsMax.y - m.boundsMin.y) * 0.5f * scale.y};
-        belts.push_back(s);
+        carriers.push_back(s);
       }
     }
   });
 
-  surfaces_ = belts;
-  if (drawRoom) DrawRoom(belts);
+  surfaces_ = carriers;
+  if (drawRoom) DrawRoom(carriers);
 
   for (const Item& it : items) {
     const Material& mat = it.renderer->material();
     glUniform4f(program_.Uniform("uTint"), mat.color.r, mat.color.g, mat.color.b, 1.0f);
     glUniform1i(program_.Uniform("uUnlit"), it.mesh->style.unlit ? 1 : 0);
-    int pattern =
-        mat.mainTexture == "belt" || (mat.mainTexture.empty() && it.renderer->mesh == "Belt") ? 1 : 0;
-    glUniform1i(program_.Uniform("uPattern"), pattern);
+    const std::string& texture = mat.mainTexture.empty() ? it.mesh->style.texture : mat.mainTexture;
+    glUniform1i(program_.Uniform("uPattern"), texture == kSlatsTexture ? 1 : 0);
     glUniform2f(program_.Uniform("uUVOffset"), mat.mainTextureOffset.x, mat.mainTextureOffset.y);
     glUniform2f(program_.Uniform("uUVScale"), mat.mainTextureScale.x, mat.mainTextureScale.y);
     SetModel(it.model);
@@ -357,33 +359,41 @@ void SceneRenderer::Draw(Vector2 viewport) {
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawRoom(const std::vector<Surface>& belts) {
-  // The table sits under the first belt, a little wider and longer; without a belt it stands
-  // where the camera looks, so that scanning for a surface still shows the room.
+void SceneRenderer::DrawRoom(const std::vector<Surface>& carriers) {
+  // The table sits under the first mesh that carries props (the belt), a little wider and longer;
+  // without one it stands where the camera looks, so that scanning for a surface still shows the room.
   Vector3 top{0, 0, 0};
   Quaternion yaw = Quaternion::Identity();
   Vector2 footprint{1.1f, 2.5f};
-  if (!belts.empty()) {
-    Matrix4x4 localToWorld = belts[0].worldToLocal.Inverse();
+  if (!carriers.empty()) {
+    Matrix4x4 localToWorld = carriers[0].worldToLocal.Inverse();
     top = localToWorld.MultiplyPoint({0, 0, 0});
     Vector3 along = localToWorld.MultiplyVector({0, 0, 1});
     yaw = Quaternion::LookRotation({along.x, 0, along.z}, Vector3::Up());
-    footprint = {belts[0].halfExtent.x * 2 + 0.55f, belts[0].halfExtent.y * 2 + 0.4f};
-    // The belt's lowest part (its rollers) rests on the table.
+    footprint = {carriers[0].halfExtent.x * 2 + 0.55f, carriers[0].halfExtent.y * 2 + 0.4f};
+    // The carrier's lowest part (a belt's rollers, 7.5 cm under its top) rests on the table.
     top.y -= 0.075f;
   }
-  const float tableHeight = 0.75f;
+  float tableHeight = 0.75f;
+  if (fixedRoom) {
+    top = fixedRoom->tableTop;
+    yaw = Quaternion::Identity();
+    footprint = fixedRoom->tableFootprint;
+    tableHeight = fixedRoom->tableHeight;
+  }
   floorY_ = top.y - tableHeight;
+  const Vector3 roomAt = fixedRoom ? fixedRoom->floorCenter : Vector3{top.x, floorY_, top.z + 1.0f};
+  if (fixedRoom) floorY_ = roomAt.y;
   if (!table_.indexCount || std::fabs(footprint.x - tableFootprint_.x) > 1e-3f ||
       std::fabs(footprint.y - tableFootprint_.y) > 1e-3f) {
     table_.Release();
-    table_.Upload(MeshLibrary::Table(footprint, tableHeight));
+    table_.Upload(RoomMeshes::Table(footprint, tableHeight));
     tableFootprint_ = footprint;
   }
   glUniform4f(program_.Uniform("uTint"), 1, 1, 1, 1);
   glUniform1i(program_.Uniform("uUnlit"), 0);
   glUniform1i(program_.Uniform("uPattern"), 2);
-  SetModel(Matrix4x4::TRS({top.x, floorY_, top.z + 1.0f}, yaw, Vector3::One()));
+  SetModel(Matrix4x4::TRS(roomAt, yaw, Vector3::One()));
   room_.Draw();
   glUniform1i(program_.Uniform("uPattern"), 0);
   SetModel(Matrix4x4::TRS(top, yaw, Vector3::One()));

@@ -1,16 +1,18 @@
-// Draws the 3D scene through the main camera: every visible MeshRenderer with its named mesh and
-// material, the room with its floor and the table under the belt, soft blob shadows under the
-// props, particle bursts and trails. One directional light and an ambient term.
+// Draws the 3D scene through the main camera: every visible MeshRenderer with its named mesh (built
+// from the engine's MeshRecipes on first sight) and material, the room with its floor and the table
+// under the first mesh that carries props, soft blob shadows under the props, particle bursts and
+// trails. One directional light and an ambient term.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/graphics/mesh_recipes.h"
 #include "engine/render/gl_program.h"
-#include "engine/render/mesh_library.h"
 
 namespace engine {
 
@@ -26,6 +28,14 @@ struct GpuMesh {
   void Release();
 };
 
+// A room that stays where it is, whatever the belt does: the simulated room of the AR camera.
+struct RoomLayout {
+  Vector3 tableTop;        // centre of the table's top
+  Vector2 tableFootprint;  // metres along x and z
+  float tableHeight = 0.75f;
+  Vector3 floorCenter;  // the room's floor, centred here
+};
+
 class SceneRenderer {
  public:
   SceneRenderer() = default;
@@ -36,7 +46,9 @@ class SceneRenderer {
   bool Init(std::string& error);
   void Draw(Vector2 viewportPixels);
 
-  bool drawRoom = true;  // the simulated room: floor, walls and the table under the belt
+  bool drawRoom = true;  // the simulated room: floor, walls and the table under the props' carrier
+  // Set: the room and its table stand here instead of following the first belt.
+  std::optional<RoomLayout> fixedRoom;
   int lastDrawCalls() const { return drawCalls_; }
 
  private:
@@ -51,9 +63,10 @@ class SceneRenderer {
     float y;             // world height of the top
   };
 
-  CachedMesh& MeshFor(const std::string& name, Vector3 boxSize);
+  // `fitted`: the size of the box collider the mesh is fitted to, or zero.
+  CachedMesh& MeshFor(MeshRecipes& recipes, const std::string& name, Vector3 fitted);
   void SetModel(const Matrix4x4& model);
-  void DrawRoom(const std::vector<Surface>& belts);
+  void DrawRoom(const std::vector<Surface>& carriers);
   float SurfaceBelow(Vector3 p) const;
   void DrawTrails(const Camera& camera);
   void DrawParticles();

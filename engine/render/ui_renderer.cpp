@@ -9,8 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/graphics/sprite_recipes.h"
 #include "engine/input/input_module.h"
-#include "engine/render/sprite_library.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -168,7 +168,10 @@ bool UIRenderer::Init(std::string& error) {
 unsigned UIRenderer::SpriteTexture(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
-  SpriteImage img = SpriteLibrary::Paint(name);
+  static const SpriteRecipes none;  // for an engine the game has given no sprites: every one a tile
+  Engine* engine = Engine::Current();
+  const SpriteRecipes* recipes = engine ? engine->FindModule<SpriteRecipes>() : nullptr;
+  SpriteImage img = (recipes ? *recipes : none).Paint(name);
   unsigned tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);

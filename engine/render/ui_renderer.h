@@ -1,7 +1,8 @@
-// Draws the engine's canvases over the 3D view: images (sprites painted in code, plain panels),
-// texts in DejaVu with an outline where they lie over the scene, buttons with pressed, hover and
-// disabled looks, sliders, input fields with their caret, dropdowns and their open lists. All of
-// it is laid out by the UI module; this only paints what DrawElements gives, in its order.
+// Draws the engine's canvases over the 3D view: images (sprites painted from the engine's
+// SpriteRecipes, plain panels), texts in DejaVu with an outline where they lie over the scene,
+// buttons with pressed, hover and disabled looks, sliders, input fields with their caret, dropdowns
+// and their open lists. All of it is laid out by the UI module; this only paints what DrawElements
+// gives, in its order.
 #pragma once
 
 #include <map>

@@ -27,7 +27,7 @@ void BuildBelt(GameObject& root) {
   surface.transform().SetLocalPosition({0, -kBeltThickness / 2, 0});
   surface.transform().SetLocalEulerAngles({90, 0, 0});
   auto& renderer = surface.AddComponent<engine::MeshRenderer>("Belt");
-  renderer.material().mainTexture = "belt";
+  renderer.material().mainTexture = engine::kSlatsTexture;
   auto& surfaceCollider = surface.AddComponent<engine::BoxCollider>();
   surfaceCollider.SetSize({kBeltWidth, kBeltLength, kBeltThickness});
   surfaceCollider.SetFriction(0.0f);  // the belt drives the props; friction would only tip them over

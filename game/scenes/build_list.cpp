@@ -6,14 +6,21 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/mesh_recipes.h"
+#include "engine/graphics/sprite_recipes.h"
 #include "game/device/gyro_control.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/belt_template.h"
 #include "game/scenes/device_scenes.h"
+#include "game/scenes/game_meshes.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/scenes/game_sprites.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/scenes/persistent_scene.h"
+#include "game/scenes/placement_looks.h"
+#include "game/scenes/player_object_template.h"
 #include "game/scenes/prop_templates.h"
 
 namespace game::scenes {
@@ -59,10 +66,20 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
+  RegisterPlayerObjectTemplate(templates);
+  RegisterMenuTemplates(templates);
+}
+
+void RegisterGameLooks(engine::Engine& engine) {
+  RegisterGameMeshes(engine.Module<engine::MeshRecipes>());
+  RegisterGameSprites(engine.Module<engine::SpriteRecipes>());
+  RegisterPlacementMeshes(engine.Module<engine::MeshRecipes>());
+  RegisterPlacementSprites(engine.Module<engine::SpriteRecipes>());
 }
 
 void InstallGameScenes(engine::Engine& engine) {
   RegisterTemplates(engine.templates());
+  RegisterGameLooks(engine);
   engine.scenes().SetBuildList(BuildList());
 }
 

@@ -25,8 +25,10 @@ inline constexpr int kGyroRigSceneIndex = 4;
 
 std::vector<engine::SceneEntry> BuildList();
 void RegisterTemplates(engine::Templates& templates);
+// The game's meshes and sprites, in the engine's recipe registries, for a window to draw by name.
+void RegisterGameLooks(engine::Engine& engine);
 
-// Both of the above on the engine: what a run needs before it loads scene 0.
+// All of the above on the engine: what a run needs before it loads scene 0.
 void InstallGameScenes(engine::Engine& engine);
 
 }  // namespace game::scenes

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "server/rooms/lobby_directory.h"
 
 namespace rooms {
-
-using RealmKey = std::pair<uint8_t, std::string>;  // region, game version
 
 struct LobbyChange {
   RealmKey realm;

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "server/rooms/lobby_directory_factory.h"
+#include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
 namespace rooms {
@@ -38,7 +41,11 @@ struct RoomServerOptions {
   int socketBufferBytes = 4 * 1024 * 1024;
   // A thread keeps the new rooms asked of it until it holds this many more than the emptiest.
   size_t roomBalanceSlack = RoomDirectory::kBalanceSlack;
-  RoomServiceOptions service;  // with several threads, service.log is called from each of them
+  RoomServiceOptions service;            // with several threads, service.log is called from each of them
+  std::shared_ptr<RoomMetrics> metrics;  // null: the server makes its own; every thread counts in it
+  // With a Redis address, one lobby across every process that shares it; each thread has its own
+  // connection to it.
+  LobbyOptions lobby;
 };
 
 // What the loops counted since Start, summed over the shards; safe to read from any thread.
@@ -64,7 +71,13 @@ class RoomServer {
   // Binds every host and starts serving, one thread per shard. False, with the reason, if a port
   // is taken.
   bool Start(std::string* error = nullptr);
+  // Stops at once (a last goodbye to every client, not waited for), or, after BeginDrain, waits
+  // for the drain to end.
   void Stop();
+  // Going away: newcomers are turned back, no room is created or joined, and every client is told
+  // (disconnect data ShuttingDown) after what was queued for it; each loop ends once all its
+  // clients have acknowledged, or after `grace`. Returns at once.
+  void BeginDrain(std::chrono::milliseconds grace);
   bool running() const { return !shards_.empty(); }
 
   uint16_t port() const { return ports_.empty() ? 0 : ports_.front(); }
@@ -72,6 +85,8 @@ class RoomServer {
   size_t sessionCount() const;
   int threadCount() const { return int(shards_.size()); }
   RoomServerCounters counters() const;
+
+  std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
 
   struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is
 
@@ -88,6 +103,11 @@ class RoomServer {
   std::vector<uint16_t> ports_;
   std::atomic<bool> stop_{false};
   bool enetAcquired_ = false;
+  std::shared_ptr<RoomMetrics> metrics_;
+  // Drain: asked by BeginDrain, carried out by each loop.
+  std::atomic<bool> drainRequested_{false};
+  std::atomic<int64_t> drainGraceMs_{0};
+  bool StartDrainIfAsked(Shard& shard);  // true while draining
 };
 
 }  // namespace rooms

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +11,10 @@
 #include <unordered_map>
 
 #include "protocol/enet_library.h"
+#include "protocol/secret_text.h"
 #include "server/rooms/datagram_guard.h"
 #include "server/rooms/room_server.h"
+#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -74,6 +77,8 @@ struct RoomServer::Shard final : RoomOutbox {
   Clock::time_point guardUntil{};
   bool guarding = false;
   std::vector<TooLarge> tooLarge;  // found while ENet read datagrams; handled after the call
+  bool draining = false;           // this loop's thread only
+  Clock::time_point drainDeadline;
 
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> unreadable{0}, serviceErrors{0}, oversizeMessages{0}, sent{0}, received{0};
@@ -176,6 +181,8 @@ bool RoomServer::Start(std::string* error) {
     shards_.push_back(std::move(shard));
   }
   ports_.clear();
+  metrics_ = options_.metrics ? options_.metrics : std::make_shared<RoomMetrics>();
+  std::vector<uint64_t> socketInodes;  // for the kernel's count of datagrams dropped
   for (int i = 0; i < hostCount; ++i) {
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, options_.bindAddress.c_str()) != 0)
@@ -196,8 +203,15 @@ bool RoomServer::Start(std::string* error) {
     enet_socket_get_address(host->socket, &bound);
     ports_.push_back(bound.port);
     shard.hostPorts.push_back(bound.port);
+    if (struct stat st{}; fstat(host->socket, &st) == 0) socketInodes.push_back(st.st_ino);
   }
+  metrics_->SetSocketInodes(std::move(socketInodes));
+  drainRequested_ = false;
   directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms, options_.roomBalanceSlack);
+  // Each thread has its own connection to the cluster's lobby, under a name of its own: the other
+  // threads' rooms reach it as another process's would, and their own shard serves them.
+  LobbyOptions lobby = options_.lobby;
+  if (lobby.serverId.empty()) lobby.serverId = protocol::RandomHex(8);
   for (auto& shard : shards_) {
     shard->peersOnHost = std::make_unique<std::atomic<size_t>[]>(shard->hosts.size());
     RoomServiceOptions o = options_.service;
@@ -205,7 +219,13 @@ bool RoomServer::Start(std::string* error) {
     o.directory = directory_.get();
     o.shard = shard->index;
     o.portOfShard = [this](int s) { return PortOfShard(s); };
-    shard->service = std::make_unique<RoomService>(std::move(o), *shard);
+    o.metrics = metrics_.get();
+    LobbyOptions own = lobby;
+    if (threads > 1) own.serverId += "-" + std::to_string(shard->index);
+    std::string lobbyError;
+    auto lobbyDirectory = MakeLobbyDirectory(own, options_.bindAddress, o, lobbyError);
+    if (!lobbyError.empty()) return fail(lobbyError);
+    shard->service = std::make_unique<RoomService>(std::move(o), *shard, std::move(lobbyDirectory));
   }
   stop_ = false;
   for (auto& shard : shards_) {
@@ -216,7 +236,7 @@ bool RoomServer::Start(std::string* error) {
 }
 
 void RoomServer::Stop() {
-  stop_ = true;
+  if (!drainRequested_) stop_ = true;  // a drain ends by itself, within its grace
   for (auto& shard : shards_)
     if (shard->thread.joinable()) shard->thread.join();
   shards_.clear();
@@ -260,6 +280,10 @@ uint16_t RoomServer::PortOfShard(int index) const {
 void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
+      if (shard.draining) {  // going away: a newcomer is told at once
+        enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+        break;
+      }
       PeerId id = shard.nextPeer++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
@@ -279,7 +303,7 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
       ev.peer->data = nullptr;
       if (id != 0) {
         shard.peers.erase(id);
-        shard.service->OnDisconnect(id);
+        shard.service->OnDisconnect(id, shard.draining ? DisconnectKind::Shutdown : DisconnectKind::Left);
       }
       break;
     }
@@ -320,11 +344,14 @@ void RoomServer::Loop(Shard& shard) {
   tlsShard = &shard;
   std::vector<pollfd> fds;
   for (ENetHost* h : shard.hosts) fds.push_back({h->socket, POLLIN, 0});
+  metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
+    if (StartDrainIfAsked(shard) && (shard.peers.empty() || passStart >= shard.drainDeadline)) break;
     shard.guarding = passStart < shard.guardUntil;
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
     shard.service->Pump(shard.Now());
+    shard.service->PollDirectory();
     shard.sessions = shard.service->SessionCount();
     for (size_t h = 0; h < shard.hosts.size(); ++h) {
       ENetHost* host = shard.hosts[h];
@@ -332,6 +359,9 @@ void RoomServer::Loop(Shard& shard) {
       shard.sent += std::exchange(host->totalSentPackets, 0);
       shard.received += std::exchange(host->totalReceivedPackets, 0);
     }
+    auto passEnd = Clock::now();
+    metrics_->PassDone(size_t(shard.index), passEnd,
+                       std::chrono::duration<double>(passEnd - passStart).count());
     if (poll(fds.data(), fds.size(), 0) > 0) {
       // Busy: the next pass starts within the interval, and its service call sends what this
       // pass queued; datagrams gather meanwhile, so the next pass handles many at once.
@@ -348,7 +378,30 @@ void RoomServer::Loop(Shard& shard) {
     enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.peers.clear();
   for (ENetHost* host : shard.hosts) enet_host_flush(host);
+  metrics_->LoopStopped(size_t(shard.index));
   tlsShard = nullptr;
+}
+
+// ---- Going away (BeginDrain): asked from any thread, carried out by every loop ----
+
+void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
+  drainGraceMs_ = grace.count();
+  drainRequested_ = true;
+}
+
+bool RoomServer::StartDrainIfAsked(Shard& shard) {
+  if (shard.draining || !drainRequested_) return shard.draining;
+  shard.draining = true;
+  shard.drainDeadline = Clock::now() + std::chrono::milliseconds(drainGraceMs_.load());
+  metrics_->SetStopping();
+  shard.service->BeginStopping();
+  // "Later": what is queued for a client (the last remote calls of its game) goes out first.
+  for (auto& [id, peer] : shard.peers)
+    enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  server::LogEvent(
+      server::LogLevel::Info, "rooms_draining",
+      {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
+  return true;
 }
 
 }  // namespace rooms

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/rooms/room_server.h"
@@ -14,6 +15,9 @@ bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& op
 
 // The app's defaults: as RoomServerOptions, with one loop thread per core the process may use.
 RoomServerOptions DefaultRoomsServerOptions();
+
+// Each flag's name without "--" and its value in `options`, as the flag would take it.
+std::vector<std::pair<std::string, std::string>> RoomsServerSettings(const RoomServerOptions& options);
 
 // One line per flag, with its default.
 std::string RoomsServerFlagsHelp();

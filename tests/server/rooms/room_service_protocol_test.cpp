@@ -106,35 +106,29 @@ TEST_F(RoomServiceProtocolTest, TheLobbyListingSaysOnItsLastPageThatNoMoreFollow
   EXPECT_TRUE(after.back().rooms[0].removed);
 }
 
-TEST_F(RoomServiceProtocolTest, EveryAcceptedPropertyChangeIsConfirmedToItsSenderEvenOnlyAPassword) {
+TEST_F(RoomServiceProtocolTest, EveryAcceptedPropertyChangeIsConfirmedToItsSenderEvenOneWithoutKeys) {
   Greet(1, "Ann");
   Greet(2, "Bob");
-  Greet(3, "Watcher");
-  Send(3, JoinLobby{});
   Send(1, CreateRoom{"R", 5, true, true, "", {}});
   Send(2, JoinRoom{"R", ""});
   size_t bobBefore = Count(2);
-  Send(1, SetRoomProperties{{{"password", std::string("s3cret")}}});
+  Send(1, SetRoomProperties{{}});
   auto confirmed = outbox_.All<RoomPropertiesChanged>(1);
   ASSERT_EQ(confirmed.size(), 1u);
   EXPECT_EQ(confirmed[0].actor, 1);
-  EXPECT_TRUE(confirmed[0].properties.empty());  // the password itself never travels
-  EXPECT_EQ(Count(2), bobBefore);                // the others hear nothing
-  auto lobby = outbox_.All<RoomList>(3);
-  ASSERT_FALSE(lobby.empty());
-  EXPECT_TRUE(lobby.back().rooms.at(0).hasPassword);
+  EXPECT_TRUE(confirmed[0].properties.empty());
+  EXPECT_EQ(Count(2), bobBefore);  // the others hear nothing
 
-  // With other keys, the room hears those keys and the sender is one of the room.
-  Send(1, SetRoomProperties{{{"password", std::string("")}, {"owner", std::string("Ann")}}});
+  // With keys, the room hears those keys and the sender is one of the room.
+  Send(1, SetRoomProperties{{{"owner", std::string("Ann")}}});
   auto both = outbox_.All<RoomPropertiesChanged>(2);
   ASSERT_EQ(both.size(), 1u);
   EXPECT_EQ(both[0].properties.size(), 1u);
   EXPECT_EQ(outbox_.All<RoomPropertiesChanged>(1).size(), 2u);
-  EXPECT_FALSE(outbox_.All<RoomList>(3).back().rooms.at(0).hasPassword);
-  // A refused change is answered by the refusal only.
+  // A refused change (a password never travels as a property) is answered by the refusal only.
   Send(2, SetRoomProperties{{{"password", std::string("mine")}}});
   EXPECT_EQ(outbox_.All<RoomPropertiesChanged>(2).size(), 1u);
-  EXPECT_EQ(outbox_.All<Refused>(2).back().code, ErrorCode::NotAllowed);
+  EXPECT_EQ(outbox_.All<Refused>(2).back().code, ErrorCode::InvalidOptions);
 }
 
 TEST_F(RoomServiceProtocolTest, DestroyingAnUnknownObjectIsDroppedWithoutAnswerOrStrike) {

@@ -3,6 +3,7 @@
 // its room, and every lobby sees every shard's rooms.
 #include <gtest/gtest.h>
 
+#include "protocol/sealed_password.h"
 #include "tests/server/rooms/fake_outbox.h"
 
 namespace rooms {
@@ -31,6 +32,11 @@ class RoomShardsTest : public ::testing::Test {
   template <class T>
   std::vector<T> All(int shard, PeerId peer) const {
     return outboxes_[shard].All<T>(peer);
+  }
+  // A password sealed for the peer's connection to the shard (each shard has its own key).
+  std::string Sealed(int shard, PeerId peer, const std::string& password) const {
+    Welcome w = All<Welcome>(shard, peer).back();
+    return SealPassword(password, w.roomKey, w.challenge).value();
   }
 
   RoomDirectory directory_;
@@ -72,16 +78,16 @@ TEST_F(RoomShardsTest, ANewRoomGoesToTheEmptierShardAndItsNameIsHeldForItsCreato
 
 TEST_F(RoomShardsTest, AJoinAskedOfTheWrongShardIsSentOnAndSucceedsThere) {
   Greet(1, 1, "Ann");
-  Send(1, 1, CreateRoom{"R", 5, true, true, "pw", {}});
+  Send(1, 1, CreateRoom{"R", 5, true, true, Sealed(1, 1, "pw"), {}});
   Greet(0, 2, "Bob");
-  Send(0, 2, JoinRoom{"R", "pw"});
+  Send(0, 2, JoinRoom{"R", Sealed(0, 2, "pw")});
   auto moved = All<RoomServedElsewhere>(0, 2);
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0].request, MessageType::JoinRoom);
   EXPECT_EQ(moved[0].port, 6001);
   shards_[0]->OnDisconnect(2);  // the client leaves the first shard
   Greet(1, 2, "Bob");
-  Send(1, 2, JoinRoom{"R", "pw"});
+  Send(1, 2, JoinRoom{"R", Sealed(1, 2, "pw")});
   ASSERT_EQ(All<JoinedRoom>(1, 2).size(), 1u);
   EXPECT_EQ(All<PlayerJoined>(1, 1).size(), 1u);
   // A name no shard serves is refused where it was asked.
