@@ -57,8 +57,10 @@ class RoomsClusterFixture : public ::testing::Test {
     redis_.reset();
   }
 
-  rooms::RoomServer& StartServer(int expiryMs = 10000) {
+  rooms::RoomServer& StartServer(int expiryMs = 10000, int threads = 1) {
     rooms::RoomServerOptions o;
+    o.threads = threads;
+    o.roomBalanceSlack = 0;  // with several threads, every new room to the emptiest
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.pollTimeoutMs = 1;

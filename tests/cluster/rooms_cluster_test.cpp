@@ -97,6 +97,40 @@ TEST_F(RoomsCluster, ARoomOfOneProcessIsListedAndJoinableThroughAnother) {
   EXPECT_TRUE(Until([&] { return !watcher.Listed("BakeBottle") && !late.Listed("BakeBottle"); }));
 }
 
+TEST_F(RoomsCluster, AProcessOfSeveralThreadsSharesTheLobbyAndEachRoomIsJoinedOnItsThread) {
+  rooms::RoomServer& a = StartServer(10000, 2);
+  rooms::RoomServer& b = StartServer();
+  WaitForLobbies(3);  // a connection to Redis per loop thread
+  ASSERT_EQ(a.ports().size(), 2u);
+  Peer& watcher = Connect("Watcher", b.port());
+  Peer& ann = Connect("Ann", a.ports()[0]);
+  ASSERT_TRUE(ann->CreateRoom("First", RoomOptions{.maxPlayers = 5}));
+  ASSERT_TRUE(Until([&] { return ann->InRoom(); })) << ann.failedMessage;
+  // The second room goes to A's other thread: the creator moves there and seals its password anew.
+  Peer& cat = Connect("Cat", a.ports()[0]);
+  ASSERT_TRUE(cat->CreateRoom("Second", RoomOptions{.maxPlayers = 5, .password = "pw"}));
+  ASSERT_TRUE(Until([&] { return cat->InRoom(); })) << cat.failedMessage;
+  EXPECT_EQ(cat->roomServer().port, a.ports()[1]);
+  ASSERT_TRUE(Until([&] { return watcher.Listed("First") && watcher.Listed("Second"); }));
+  EXPECT_TRUE(watcher.Listed("Second")->hasPassword);
+  // A's lobby lists each of its own rooms once, not again as another server's.
+  Peer& local = Connect("Local", a.ports()[0]);
+  ASSERT_TRUE(Until([&] { return local.Listed("First") && local.Listed("Second"); }));
+  EXPECT_EQ(local->RoomList().size(), 2u);
+
+  // Through B, the join is sent on to the thread that serves the room, and the password holds.
+  Peer& dan = Connect("Dan", b.port());
+  ASSERT_TRUE(dan->JoinRoom("Second", "pw"));
+  ASSERT_TRUE(Until([&] { return dan->InRoom(); })) << dan.failedMessage;
+  EXPECT_EQ(dan->roomServer().port, a.ports()[1]);
+  ASSERT_TRUE(Until([&] { return cat.Saw("entered:Dan"); }));
+  // Two processes, three threads: the name is still the cluster's one.
+  Peer& eve = Connect("Eve", b.port());
+  ASSERT_TRUE(eve->CreateRoom("Second", RoomOptions{.maxPlayers = 5}));
+  ASSERT_TRUE(Until([&] { return eve.failedCode != 0; }));
+  EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::RoomExists));
+}
+
 TEST_F(RoomsCluster, AJoinSentToAServerThatDoesNotAnswerEndsAsARefusedJoin) {
   rooms::RoomServer& b = StartServer();
   WaitForLobbies(1);

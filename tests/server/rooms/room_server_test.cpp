@@ -170,5 +170,34 @@ TEST_F(RoomServerTest, RoomsOfSeveralLoopThreadsMeetInOneLobbyAndClientsMoveToTh
   EXPECT_EQ(server_->sessionCount(), 4u);
 }
 
+TEST_F(RoomServerTest, MetricsCountEveryLoopThreadAndADrainEndsEveryThreadsClients) {
+  StartServer(2);
+  RawRoomClient ann, bob;
+  ASSERT_TRUE(ann.Join(server_->ports()[0], "Ann"));
+  ann.Send(CreateRoom{"First", 5, true, true, "", {}});
+  ASSERT_TRUE(ann.WaitUntil([&] { return ann.Has<JoinedRoom>(); }));
+  ASSERT_TRUE(bob.Join(server_->ports()[1], "Bob"));
+  bob.Send(CreateRoom{"Second", 5, true, true, "", {}});  // the emptier thread: served there
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<JoinedRoom>(); }));
+
+  RoomMetrics::Snapshot running = server_->metrics()->Read(RoomMetrics::Clock::now());
+  EXPECT_EQ(running.loopsRunning, 2u);
+  EXPECT_EQ(running.rooms(), 2);
+  EXPECT_EQ(running.playersInRooms(), 2);
+  EXPECT_EQ(running.playersConnected, 2);
+
+  server_->BeginDrain(std::chrono::milliseconds(5000));
+  for (RawRoomClient* c : {&ann, &bob}) {
+    ASSERT_TRUE(c->WaitUntil([&] { return c->disconnected; }));
+    EXPECT_EQ(c->disconnectData, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  }
+  server_->Stop();
+  RoomMetrics::Snapshot stopped = server_->metrics()->Read(RoomMetrics::Clock::now());
+  EXPECT_EQ(stopped.loopsRunning, 0u);
+  EXPECT_TRUE(stopped.stopping);
+  EXPECT_EQ(stopped.disconnects[size_t(DisconnectKind::Shutdown)], 2u);
+  EXPECT_EQ(stopped.rooms(), 0);
+}
+
 }  // namespace
 }  // namespace rooms
