@@ -8,17 +8,15 @@
 #include "server/rooms/room_service.h"
 
 namespace rooms {
-namespace {
+namespace {}  // namespace
 
-std::string ServingHost(const std::string& bindAddress, const RoomServiceOptions& service) {
+std::string LobbyServingHost(const std::string& bindAddress, const RoomServiceOptions& service) {
   if (!service.publicHost.empty()) return service.publicHost;
   if (bindAddress != "0.0.0.0" && bindAddress != "::" && !bindAddress.empty()) return bindAddress;
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') return name;
   return "127.0.0.1";
 }
-
-}  // namespace
 
 std::unique_ptr<LobbyDirectory> MakeLobbyDirectory(const LobbyOptions& lobby, const std::string& bindAddress,
                                                    const RoomServiceOptions& service, std::string& error) {
@@ -33,7 +31,7 @@ std::unique_ptr<LobbyDirectory> MakeLobbyDirectory(const LobbyOptions& lobby, co
   options.redis.url = *url;
   options.redis.serverId = lobby.serverId.empty() ? protocol::RandomHex(8) : lobby.serverId;
   options.redis.expiryMs = lobby.expiryMs;
-  options.host = ServingHost(bindAddress, service);
+  options.host = LobbyServingHost(bindAddress, service);
   if (options.host.size() > kMaxRoomNameBytes) {
     error = "the serving host \"" + options.host + "\" is longer than 64 bytes; set --rooms-public-host";
     return nullptr;

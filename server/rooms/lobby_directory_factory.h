@@ -17,6 +17,9 @@ struct LobbyOptions {
   std::string serverId;  // this process in the cluster; empty: a random one
 };
 
+// The host the cluster's lobby names for this process's rooms.
+std::string LobbyServingHost(const std::string& bindAddress, const RoomServiceOptions& service);
+
 // Null with error empty when no Redis is configured; null with the reason for a bad address. The
 // serving host is --rooms-public-host, else the bind address, else this machine's host name.
 std::unique_ptr<LobbyDirectory> MakeLobbyDirectory(const LobbyOptions& lobby, const std::string& bindAddress,

@@ -212,6 +212,10 @@ bool RoomServer::Start(std::string* error) {
   // threads' rooms reach it as another process's would, and their own shard serves them.
   LobbyOptions lobby = options_.lobby;
   if (lobby.serverId.empty()) lobby.serverId = protocol::RandomHex(8);
+  std::vector<uint16_t> lobbyPorts;
+  for (auto& shard : shards_)
+    lobbyPorts.push_back(options_.service.publicPort ? options_.service.publicPort
+                                                     : shard->hostPorts.front());
   for (auto& shard : shards_) {
     shard->peersOnHost = std::make_unique<std::atomic<size_t>[]>(shard->hosts.size());
     RoomServiceOptions o = options_.service;
@@ -220,6 +224,8 @@ bool RoomServer::Start(std::string* error) {
     o.shard = shard->index;
     o.portOfShard = [this](int s) { return PortOfShard(s); };
     o.metrics = metrics_.get();
+    o.lobbyHost = LobbyServingHost(options_.bindAddress, o);
+    o.lobbyPorts = lobbyPorts;
     LobbyOptions own = lobby;
     if (threads > 1) own.serverId += "-" + std::to_string(shard->index);
     std::string lobbyError;

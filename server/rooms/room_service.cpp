@@ -281,7 +281,8 @@ void RoomService::OnJoinLobby(Session& s) {
   // Rooms of the other processes of a cluster. This process's other shards are among them too,
   // under names of their own, and are listed already.
   directory_->ForEachRemote(s.realm->key, [&](const ListedRoom& remote) {
-    if (remote.isVisible && !shards_->ShardOf(s.realm->key, remote.info.name)) rooms.push_back(remote.info);
+    if (remote.isVisible && !OfThisProcess(remote) && !shards_->ShardOf(s.realm->key, remote.info.name))
+      rooms.push_back(remote.info);
   });
   size_t at = 0;
   do {
@@ -425,13 +426,18 @@ void RoomService::ReleaseShardClaim(Realm& realm, const std::string& name) {
   shards_->Publish(options_.shard, realm.key, gone, false);
 }
 
+bool RoomService::OfThisProcess(const ListedRoom& room) const {
+  return room.host == options_.lobbyHost && std::find(options_.lobbyPorts.begin(), options_.lobbyPorts.end(),
+                                                      room.port) != options_.lobbyPorts.end();
+}
+
 void RoomService::OnRemoteRoomChanged(const RealmKey& key, const ListedRoom& room, bool removed) {
   auto it = realms_.find({key.region, key.gameVersion});
   if (it == realms_.end()) return;  // nobody here has been in that realm's lobby
   Realm& realm = *it->second;
   if (!room.isVisible || realm.rooms.count(room.info.name)) return;
   // A room of this process's other shards: their changes come through the shard directory.
-  if (shards_->ShardOf(key, room.info.name)) return;
+  if (OfThisProcess(room) || shards_->ShardOf(key, room.info.name)) return;
   RoomInfo info = room.info;
   info.removed = removed;
   SendToLobby(realm, info, std::numeric_limits<uint64_t>::max());
@@ -450,7 +456,7 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
     if (shard && *shard != options_.shard) return SendElsewhere(s, MessageType::JoinRoom, m.name, *shard);
     if (shard) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);  // still being claimed
     const ListedRoom* remote = directory_->FindRemote(s.realm->key, m.name);
-    if (!remote) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+    if (!remote || OfThisProcess(*remote)) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
     // Another process serves it: the reply names that server and no actor; the client joins there.
     JoinedRoom redirect;
     redirect.roomName = remote->info.name;

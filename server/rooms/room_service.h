@@ -52,6 +52,10 @@ struct RoomServiceOptions {
   RoomDirectory* directory = nullptr;
   int shard = 0;
   std::function<uint16_t(int shard)> portOfShard;
+  // Where the cluster's lobby lists the rooms of this process's shards (its host and each shard's
+  // port): such a room reaches this shard through the shard directory, never as another server's.
+  std::string lobbyHost;
+  std::vector<uint16_t> lobbyPorts;
 };
 
 struct RoomServiceStats {
@@ -163,6 +167,7 @@ class RoomService final : private LobbyDirectoryListener {
   void SendToLobby(Realm& realm, const RoomInfo& info, uint64_t seq);
   void SendElsewhere(Session& s, MessageType request, const std::string& roomName, int shard);
   void ReleaseShardClaim(Realm& realm, const std::string& name);  // a name claimed here, not used
+  bool OfThisProcess(const ListedRoom& room) const;
   RoomInfo InfoOf(const Room& room) const;
   ListedRoom ListingOf(const Room& room) const;
   void OpenRoom(Session& s, std::unique_ptr<Room> room);
