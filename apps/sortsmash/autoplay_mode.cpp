@@ -119,10 +119,15 @@ class Bot {
   }
 
   bool AnswerDialog() {
+    // The enabled buttons, in the order a search through every object finds them; each is
+    // looked at once a frame however many captions are asked for.
+    std::vector<std::pair<engine::Button*, engine::Text*>> buttons;
+    for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().InObjectOrder())
+      if (auto* button = dynamic_cast<engine::Button*>(s); button && button->IsInteractable())
+        if (engine::Text* text = button->caption()) buttons.emplace_back(button, text);
     for (const char* caption : kAnsweredCaptions)
-      for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
-        engine::Text* text = button->caption();
-        if (!text || text->text != caption || !button->IsInteractable()) continue;
+      for (auto [button, text] : buttons) {
+        if (text->text != caption) continue;
         if (auto* popup = button->gameObject().GetComponentInParent<game::UIPopup>();
             popup && !popup->IsVisible())
           continue;

@@ -12,6 +12,7 @@
 #include "engine/physics/collider_shape.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_body.h"
+#include "engine/physics/resting_contacts.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
@@ -63,7 +64,12 @@ struct Filter : btOverlapFilterCallback {
 // triggers, so the engine's own rules decide.
 class Dispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    setNearCallback([](btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+      static_cast<Dispatcher&>(d).resting.Process(pair, d, info);
+    });
+  }
+  RestingContacts resting;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (!a->isActive() && !b->isActive()) return false;  // both asleep: keep the old contacts
     return PairWanted(EntryOf(a), EntryOf(b));
@@ -168,6 +174,7 @@ struct PhysicsWorld::Impl {
   ~Impl() { Teardown(); }
 
   void Teardown() {
+    dispatcher.resting.Forget();
     for (auto& e : entries) {
       if (e->body) {
         world.removeRigidBody(e->body);
@@ -216,6 +223,12 @@ int PhysicsWorld::bodyCount() const {
 }
 int PhysicsWorld::touchingPairCount() const {
   return static_cast<int>(impl_->touching.size());
+}
+int PhysicsWorld::settledPairCount() const {
+  return impl_->dispatcher.resting.settledCount();
+}
+void PhysicsWorld::SetSkipsSettledPairs(bool on) {
+  impl_->dispatcher.resting.SetEnabled(on);
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -285,6 +298,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
   if (!e || !e->body) return;
   btRigidBody* body = e->body;
   btDiscreteDynamicsWorld& world = impl_->world;
+  impl_->dispatcher.resting.Forget();  // the body's pairs are made again
   world.removeRigidBody(body);
   auto has = [&](RigidbodyConstraints f) { return HasConstraints(rb.constraints(), f); };
   btVector3 linear(has(RigidbodyConstraints::FreezePositionX) ? 0 : 1,
@@ -348,6 +362,7 @@ Rigidbody* PhysicsWorld::NearestBody(const Collider& c) const {
 // kept as they are (pose, velocity, contacts); the others are built anew.
 void PhysicsWorld::Rebuild() {
   Impl& m = *impl_;
+  m.dispatcher.resting.Forget();
   std::vector<std::unique_ptr<PhysicsBody>> wanted;
   std::unordered_map<const Rigidbody*, PhysicsBody*> rigidOf;
   for (Rigidbody* rb : m.bodies) {
@@ -540,6 +555,8 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
         e.object->setWorldTransform(pose);
         e.object->setInterpolationWorldTransform(pose);
         e.object->activate(true);
+        // What rests on a moved collider touches it anew.
+        if (!e.isRigid) m.dispatcher.resting.Forget();
       }
       e.version = version;
     }
