@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -51,10 +53,21 @@ Engine* Engine::Current() {
 template <class Fn>
 void Engine::ForEachComponent(uint8_t mask, uint8_t want, Fn&& fn) {
   ++walks_;
+  assert(want & WalkFlags::kEnabled);  // every walk is of enabled components: the skip below needs it
   // Components made during the walk join the next one. The flags are read at each step, so one
   // enabled or disabled by an earlier component in this walk is seen as it is now.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
+    // Most components lie disabled in pools: pass eight of them by at once.
+    constexpr uint64_t kEnabledInEveryByte = 0x0101010101010101ULL * WalkFlags::kEnabled;
+    if (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, walkFlags_.data() + i, sizeof eight);
+      if (!(eight & kEnabledInEveryByte)) {
+        i += 7;
+        continue;
+      }
+    }
     if ((walkFlags_[i] & mask) != want) continue;
     if (Component* c = components_[i]) fn(*c);
   }

@@ -45,7 +45,7 @@ void HomingBall::Start() {
 
 void HomingBall::Update() {
   if (engine::GameObject* target = Target.get()) TargetPosition = target->transform().position();
-  engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
+  engine::GameObject* cameraObject = CameraObject();
   const engine::Vector3 cameraPosition =
       cameraObject ? cameraObject->transform().position() : engine::Vector3{};
   engine::Transform& self = transform();
@@ -60,6 +60,16 @@ void HomingBall::Update() {
   self.SetPosition(position + direction * (engine::Time::deltaTime() * speed));
   if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance)
     engine::Destroy(&gameObject());
+}
+
+engine::GameObject* HomingBall::CameraObject() {
+  engine::GameObject* found = camera_.get();
+  if (!found || found->IsBeingDestroyed() || !found->CompareTag("MainCamera") ||
+      !found->activeInHierarchy()) {
+    found = engine::FindWithTag("MainCamera");
+    camera_ = found;
+  }
+  return found;
 }
 
 void HomingBall::OnTriggerEnter(engine::Collider& other) {

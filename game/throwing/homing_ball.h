@@ -38,6 +38,9 @@ class HomingBall : public engine::Component {
 
  private:
   void ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcome);
+  // The object tagged "MainCamera", looked for again only when the one found last is no longer it.
+  engine::GameObject* CameraObject();
+  engine::Handle<engine::GameObject> camera_;
   bool resolved_ = false;  // destroyed this frame: later contacts of the same step are ignored
 };
 
