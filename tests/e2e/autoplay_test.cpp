@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
 #include "engine/core/log.h"
 
 namespace app {
@@ -19,6 +24,23 @@ TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   EXPECT_LE(first.hits, first.throws);
   EXPECT_GE(first.gameSeconds, 40.0);
   EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), first.ToJson());
+}
+
+// The README shows the line seed 1 prints; the game must still print it, to the character.
+TEST(Autoplay, SeedOnePrintsTheLineTheReadmeShows) {
+  std::ifstream in(std::string(SORTSMASH_ASSETS_DIR) + "/../README.md");
+  ASSERT_TRUE(in) << "README.md not found beside assets/";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  std::smatch shown;
+  ASSERT_TRUE(
+      std::regex_search(readme, shown,
+                        std::regex(R"(`build/apps/sortsmash --headless --autoplay --seed 1` prints, for )"
+                                   R"(example,\s*`(\{[^`]*\})`)")))
+      << "the README no longer shows seed 1's line";
+  engine::LogCapture quiet;
+  EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown[1].str());
 }
 
 TEST(Autoplay, RandomTapsScoreLessThanAiming) {
