@@ -29,6 +29,7 @@ struct AppOptions {
   bool demo = false;     // the renderer's showcase scene instead of the game
   bool gyroRig = false;  // the window opens on the "Gyro Rig" scene instead of the game
   int benchFrames = 0;   // > 0: time this many rendered frames and quit
+  bool verbose = false;  // every log line on the terminal, not only warnings and errors once each
 };
 
 struct ParseResult {

@@ -27,6 +27,8 @@
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
+#include "platform/analytics/analytics.h"
+#include "platform/analytics/analytics_factory.h"
 
 namespace app {
 
@@ -287,9 +289,13 @@ std::string AutoplayResult::ToJson() const {
   return line;
 }
 
-AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
+AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnalytics) {
   engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
   engine::Random::InitState(seed);
+  if (recordAnalytics) {
+    platform::Analytics::Install(platform::MakeAnalyticsService());
+    platform::Analytics::Initialize();
+  }
   ResetProcessState();
   const Counters before;
   AutoplayResult result;
@@ -320,7 +326,7 @@ AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
 }
 
 int RunAutoplay(const AppOptions& options) {
-  AutoplayResult result = PlayAutoplayGame(options.seed, options.autoplayRandom);
+  AutoplayResult result = PlayAutoplayGame(options.seed, options.autoplayRandom, true);
   std::printf("%s\n", result.ToJson().c_str());
   if (!result.finished) {
     std::fprintf(stderr, "sortsmash: the autoplay game did not reach its end\n");

@@ -30,8 +30,9 @@ struct AutoplayResult {
 };
 
 // Plays one game on a fresh headless engine. `randomTaps` taps at random screen points instead
-// of aiming. Same seed, same result.
-AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps);
+// of aiming; `recordAnalytics` appends the game's analytics events to the player's data directory,
+// as the window does. Same seed, same result.
+AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnalytics = false);
 
 int RunAutoplay(const AppOptions& options);
 

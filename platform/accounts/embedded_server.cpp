@@ -1,9 +1,12 @@
 #include "platform/accounts/embedded_server.h"
 
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "server/http/http_server.h"
+#include "server/store/server_log.h"
 
 namespace platform {
 
@@ -24,6 +27,11 @@ AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
   options.titleId = titleId;
   options.hashThreads = 2;
   options.httpThreads = 4;
+  // The server's own lines join the game's log (the log file; errors also on the terminal).
+  server::SetLogSink([](bool isError, std::string_view text) {
+    const std::string line = "Account server: " + std::string(text);
+    isError ? engine::Log::Error(line) : engine::Log::Info(line);
+  });
   auto server = std::make_shared<server::HttpServer>(options);
   if (server::Status s = server->Start(); !s.ok()) {
     out.error = "The game's own account server could not start: " + s.message;
