@@ -418,13 +418,16 @@ void SceneRenderer::Draw(Vector2 viewport) {
   shadowed.shadowed = true;
   if (room_) DrawMesh(room_->surface, roomModel_, plain, false);
   if (table_) DrawMesh(table_->surface, tableModel_, shadowed, false);
-  for (const Item& it : items) DrawItem(it, false);
+  for (const Item& it : items)
+    if (!Fading(it)) DrawItem(it, false);
   DrawContactShades(items);
 
-  // See-through parts last, farthest first, over what is solid and without hiding each other.
+  // See-through parts last, farthest first, over what is solid and without hiding each other;
+  // with them whatever is fading out, solid parts and all.
   std::vector<const Item*> seeThrough;
   for (const Item& it : items)
-    if (it.mesh->surface.hasSeeThrough()) seeThrough.push_back(&it);
+    if ((it.mesh->surface.hasSeeThrough() || Fading(it)) && it.renderer->material().color.a > 0.003f)
+      seeThrough.push_back(&it);
   std::sort(seeThrough.begin(), seeThrough.end(), [&](const Item* a, const Item* b) {
     Vector3 pa = a->model.MultiplyPoint({0, 0, 0}), pb = b->model.MultiplyPoint({0, 0, 0});
     return (pa - eye).SqrMagnitude() > (pb - eye).SqrMagnitude();
@@ -432,12 +435,19 @@ void SceneRenderer::Draw(Vector2 viewport) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Item* it : seeThrough) DrawItem(*it, true);
+  for (const Item* it : seeThrough) {
+    if (Fading(*it)) DrawItem(*it, false);
+    DrawItem(*it, true);
+  }
   DrawParticles(recipes, *camera);
   DrawTrails(*camera);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+bool SceneRenderer::Fading(const Item& it) {
+  return it.renderer->material().color.a < 0.999f;
 }
 
 void SceneRenderer::DrawItem(const Item& it, bool seeThrough) {
@@ -480,7 +490,7 @@ void SceneRenderer::DrawShadowMap(const std::vector<Item>& items) {
   }
   for (const Item& it : items) {
     const MeshStyle& style = it.mesh->style;
-    if (style.unlit || style.billboard) continue;
+    if (style.unlit || style.billboard || it.renderer->material().color.a < 0.5f) continue;
     // Props cast; the carrier casts its rails and rollers (its frame) and its own top.
     SetModel(depth_, it.model);
     if (style.castsShadow || style.carriesProps) {

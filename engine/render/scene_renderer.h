@@ -92,6 +92,7 @@ class SceneRenderer {
   void PlaceRoom(const std::vector<Top>& carriers, MeshRecipes& recipes);
   void DrawShadowMap(const std::vector<Item>& items);
   void DrawItem(const Item& item, bool seeThrough);
+  static bool Fading(const Item& item);  // its material's alpha is below one: drawn blended
   void DrawContactShades(const std::vector<Item>& items);
   float SurfaceBelow(Vector3 p) const;
   void DrawTrails(const Camera& camera);

@@ -113,10 +113,32 @@ void BadThumbnail(SpritePainter& p) {
   Cross(p);
 }
 
+// Over the ball button while the throw cooldown runs: a dark disc the size of the button's face.
+void CooldownVeil(SpritePainter& p) {
+  p.Fill(CircleShape(0.5f, 0.5f, 0.46f), {0.05f, 0.06f, 0.1f, 0.62f});
+}
+
+// Round the ball button: the ring the cooldown fills (white; the display tints it).
+void CooldownRing(SpritePainter& p) {
+  p.Fill(RingShape(0.5f, 0.5f, 0.455f, 0.035f), kWhite);
+}
+
+// A wrong hit flashes the screen's edges red: clear in the middle, deepening towards the edges.
+void WrongHitVignette(SpritePainter& p) {
+  for (int i = 0; i < 10; ++i) {
+    const float r = 0.42f + i * 0.035f;
+    p.Fill([r](float x, float y) { return r - std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)); },
+           {0.95f, 0.08f, 0.06f, 0.16f});
+  }
+}
+
 }  // namespace
 
 void RegisterGameSprites(engine::SpriteRecipes& sprites) {
   sprites.Register("BallThrowButton", BallThrowButton);
+  sprites.Register("CooldownVeil", CooldownVeil);
+  sprites.Register("CooldownRing", CooldownRing);
+  sprites.Register("WrongHitVignette", WrongHitVignette);
   sprites.Register("TapHere", TapHere);
   sprites.Register("spinner", Spinner);
   for (SmashStageType type : {SmashStageType::Glass, SmashStageType::Metal, SmashStageType::Plastic}) {

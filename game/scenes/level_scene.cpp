@@ -13,6 +13,7 @@
 #include "game/conveyor/configure_props.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
+#include "game/scenes/feedback_layer.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/prop_templates.h"
 #include "game/session/game_assets.h"
@@ -124,6 +125,7 @@ void BuildLevelScene(engine::Scene& scene) {
       scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
   auto& shooter = scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
   AddThrowingToLevel(scene, shooter, gameController, allProps);
+  AddGameFeedback(scene, throwButton);
 }
 
 }  // namespace game::scenes

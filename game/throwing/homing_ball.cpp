@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/main_controller_multiplayer.h"
+#include "game/session/score_popups.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/hit_rules.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -102,6 +103,7 @@ void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcom
     ++smashesMade;
     if (ShootScriptMultiplayer::Instance)
       ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
+    if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
     if (outcome.singleplayerScore != 0 && connect) connect->IncrementScoreRPC(outcome.singleplayerScore);
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);
@@ -130,7 +132,10 @@ void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcom
     connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);
     const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
                         (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());
-    if (scores) connect->IncrementScore(1);
+    if (scores) {
+      ScorePopups::ScoredAt(prop.transform().position());
+      connect->IncrementScore(1);
+    }
   }
   if (outcome.reward) ShootScriptMultiplayer::ShowCorrectCue = *outcome.reward;
 }
