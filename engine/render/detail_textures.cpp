@@ -72,8 +72,8 @@ float Planks(float u, float v) {
 float Grain(float u, float v) {
   const float warp = Noise(u, v, 3, 4, 21) * 0.7f + Noise(u, v, 40, 16, 23) * 0.2f;
   const float line = std::fmod(u * 30.0f + warp + 100.0f, 1.0f);
-  float g = 0.88f + 0.16f * SmoothStep(0.0f, 0.45f, line) * (1.0f - SmoothStep(0.55f, 1.0f, line));
-  return g * (0.94f + 0.09f * Noise(u, v, 200, 48, 25));
+  float g = 0.92f + 0.1f * SmoothStep(0.0f, 0.45f, line) * (1.0f - SmoothStep(0.55f, 1.0f, line));
+  return g * (0.95f + 0.07f * Noise(u, v, 200, 48, 25));
 }
 
 float Plaster(float u, float v) {

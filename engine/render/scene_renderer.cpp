@@ -543,7 +543,7 @@ void SceneRenderer::DrawContactShades(const std::vector<Item>& items) {
         Matrix4x4::TRS({centre.x + away.x, floorY_ + 0.012f, centre.z + away.z},
                        Quaternion::LookRotation(z, Vector3::Up()), {size.x * 0.72f, 1, size.z * 0.62f});
     (void)x;
-    glUniform4f(p.Uniform("uTint"), 0, 0, 0, 0.42f);
+    glUniform4f(p.Uniform("uTint"), 0, 0, 0, 0.6f);
     SetModel(p, shade);
     disc_.Draw();
     ++drawCalls_;

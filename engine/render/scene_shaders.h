@@ -113,11 +113,9 @@ inline constexpr const char* kLitTail = R"(
 // Each surface kind's detail, between the head and the tail; MIRRORS where it reflects.
 inline std::string SurfaceDetail(int surface) {
   switch (surface) {
-    case 1:  // wood: the grain of the detail texture along the part's uv (metres)
-      return R"(
+    case 1:  // wood: the grain of the detail texture along the part's uv (metres); oiled, not glossy
+      return R"(#define NO_SPEC
   base *= texture(uDetail, vUV).g * 1.99;
-#define SPEC_SQUARINGS 5
-  specular = 0.16;
 )";
     case 2:  // brushed metal: fine streaks round the part, mirror-like
       return R"(#define MIRRORS
@@ -128,15 +126,13 @@ inline std::string SurfaceDetail(int surface) {
 )";
     case 3:  // rubber: dark and finely pitted; the belt's slats scroll on it
       return R"(
+#define NO_SPEC
   base *= mix(0.82, 1.1, Noise(vUV * vec2(300.0, 300.0)));
-#define SPEC_SQUARINGS 3
-  specular = 0.08;
   if (uPattern == 1) {
     float t = fract((vUV.y * 0.5 * uUVScale.y + uUVOffset.y) * 20.0);
     float slat = smoothstep(0.0, 0.06, t) * (1.0 - smoothstep(0.8, 0.86, t));
     float edge = smoothstep(0.42, 0.45, abs(fract(vUV.x * 2.0 * uUVScale.x + uUVOffset.x) - 0.5));
     base *= mix(0.5, 1.25, slat) * mix(1.0, 0.78, edge);
-    specular *= slat * 2.0;
     occlusion = mix(0.7, 1.0, slat);
   }
 )";
@@ -250,7 +246,10 @@ void main() {
 #else
   vDetail = aUV * (1.0 / 0.25);
 #endif
-  vLight = (uGround + (uSky - uGround) * (n.y * 0.5 + 0.5)) * occlusion + uLightColor * max(dot(n, uLightDir), 0.0);
+  // The light, and a weak bounce of it off the room from the other side.
+  vec3 bounce = normalize(vec3(-uLightDir.x, 0.3, -uLightDir.z));
+  vLight = (uGround + (uSky - uGround) * (n.y * 0.5 + 0.5)) * occlusion + uLightColor * max(dot(n, uLightDir), 0.0) +
+           uLightColor * 0.22 * max(dot(n, bounce), 0.0);
   vColor = aColor.rgb;
   gl_Position = uViewProj * world;
 }

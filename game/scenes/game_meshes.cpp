@@ -66,11 +66,13 @@ void GlassBottle(MeshBuilder& b) {
            {0.0135f, 0.106f},
            {0, 0.106f}},
           22, Plain(kBottleGreen), 0.95f);
+  // A cream paper label with dark print, a red band over it and a gold foil round the neck.
   b.SetSurface(Surface::PrintedLabel);
-  b.Band(-0.07f, 0.0f, 0.0357f, 0.0357f, kLabelRed, 0.4f);
+  b.Band(-0.075f, -0.005f, 0.0357f, 0.0357f, kLabelCream, 0.3f);
   b.SetSurface(Surface::Paint);
-  b.Band(0.0f, 0.012f, 0.0357f, 0.0357f, kLabelCream, 0.3f);
-  b.Band(-0.082f, -0.07f, 0.0357f, 0.0357f, kLabelCream, 0.3f);
+  b.Band(-0.005f, 0.006f, 0.0357f, 0.0357f, kLabelRed, 0.4f);
+  b.SetSurface(Surface::BrushedMetal);
+  b.Band(0.09f, 0.104f, 0.0128f, 0.0128f, kGold, 0.8f);
   b.SetSurface(Surface::BrushedMetal);
   b.Lathe({{0.0142f, 0.104f}, {0.0142f, 0.114f}, {0.0125f, 0.12f}, {0, 0.12f}}, 16, Plain(kGold), 0.8f);
 }
@@ -117,8 +119,12 @@ void OilCan(MeshBuilder& b) {
   b.Box({0, -0.073f, 0}, {2 * w + 0.002f, 0.004f, 2 * d + 0.002f}, Rgb(0.7f, 0.55f, 0.18f), 0.8f);
   for (float side : {1.0f, -1.0f}) {
     const float z = side * (d + 0.0006f);
-    b.SetSurface(Surface::PrintedLabel);
+    b.SetSurface(Surface::Paint);
     b.Panel({0, -0.012f, z}, {side * (w - 0.006f), 0, 0}, {0, 0.04f, 0}, kOilLabel, 0.5f);
+    // Lines of small print beside the drop.
+    for (int line = 0; line < 4; ++line)
+      b.Box({side * 0.014f, -0.03f + line * 0.01f, side * (d + 0.0012f)},
+            {0.032f - (line % 2) * 0.01f, 0.003f, 0.0006f}, Rgb(0.85f, 0.85f, 0.8f), 0.2f);
     // The oil drop: a round foot under a point, in the tin's yellow.
     b.SetSurface(Surface::Paint);
     const float zz = side * (d + 0.0012f);

@@ -125,10 +125,10 @@ void CooldownRing(SpritePainter& p) {
 
 // A wrong hit flashes the screen's edges red: clear in the middle, deepening towards the edges.
 void WrongHitVignette(SpritePainter& p) {
-  for (int i = 0; i < 10; ++i) {
-    const float r = 0.42f + i * 0.035f;
+  for (int i = 0; i < 24; ++i) {
+    const float r = 0.4f + i * 0.015f;
     p.Fill([r](float x, float y) { return r - std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)); },
-           {0.95f, 0.08f, 0.06f, 0.16f});
+           {0.95f, 0.08f, 0.06f, 0.075f});
   }
 }
 

@@ -169,8 +169,8 @@ void Room(MeshBuilder& b, Vector3 size) {
   b.ResetTransform();
   // A rug under the table: a border and a field.
   b.SetSurface(Surface::Fabric);
-  b.Box({0, 0.004f, -1.0f}, {2.4f, 0.008f, 3.6f}, Rgb(0.55f, 0.2f, 0.18f), 0.0f);
-  b.Box({0, 0.009f, -1.0f}, {2.1f, 0.004f, 3.3f}, Rgb(0.75f, 0.65f, 0.5f), 0.0f);
+  b.Box({0, 0.004f, -1.0f}, {2.4f, 0.008f, 3.6f}, Rgb(0.3f, 0.36f, 0.45f), 0.0f);
+  b.Box({0, 0.009f, -1.0f}, {2.1f, 0.004f, 3.3f}, Rgb(0.62f, 0.6f, 0.54f), 0.0f);
 }
 
 void Table(MeshBuilder& b, Vector3 size) {
