@@ -1,6 +1,7 @@
 // Load figures for the account service: one hash alone and the login limit it sets (cores / hash
 // time), logins per second and p50/p99 at saturation and at half the limit against 10,000
-// accounts, leaderboard reads per second, and the server's memory under 1,000 concurrent logins.
+// accounts, the same for the game's device-key logins (keyed digest, no hash), leaderboard reads
+// per second, and the server's memory under 1,000 concurrent logins.
 // The server runs in a child process so that its memory is measured alone. Prints figures only.
 //   build/bench/accounts_bench [--seconds S]
 #include <httplib.h>
@@ -23,8 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_help.h"
 #include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
+#include "server/accounts/server_keys.h"
 #include "server/http/http_server.h"
 #include "server/http/termination_signal.h"
 #include "server/store/server_log.h"
@@ -77,15 +80,27 @@ struct Latencies {
   }
 };
 
-bool Login(httplib::Client& client, int i) {
-  nlohmann::json body = {
-      {"titleId", server::kDefaultTitleId}, {"username", Name(i)}, {"password", "bench-password"}};
+// The accounts of game-services players, each opened by its own 256-bit device key.
+std::string DeviceName(int i) {
+  return "benchdev" + std::to_string(i);
+}
+std::string DeviceKey(int i) {
+  char key[65];
+  std::snprintf(key, sizeof key, "%064x", i + 1);
+  return key;
+}
+
+bool Login(httplib::Client& client, int i, bool byDeviceKey) {
+  nlohmann::json body = {{"titleId", server::kDefaultTitleId},
+                         {"username", byDeviceKey ? DeviceName(i) : Name(i)},
+                         {"password", byDeviceKey ? DeviceKey(i) : "bench-password"}};
   auto r = client.Post("/v1/accounts/login", body.dump(), "application/json");
   return r && r->status == 200;
 }
 
 // `clients` threads log in for `seconds`; with ratePerSecond > 0 requests are paced (open loop).
-void RunLogins(int port, int clients, double seconds, double ratePerSecond, Latencies& lat, long& done) {
+void RunLogins(int port, int clients, double seconds, double ratePerSecond, Latencies& lat, long& done,
+               bool byDeviceKey = false) {
   std::atomic<long> count{0};
   auto start = Clock::now();
   auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -105,7 +120,7 @@ void RunLogins(int port, int clients, double seconds, double ratePerSecond, Late
           next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
         }
         auto t0 = Clock::now();
-        if (Login(client, n % kAccounts)) {
+        if (Login(client, n % kAccounts, byDeviceKey)) {
           lat.Add(Seconds(Clock::now() - t0) * 1000);
           ++count;
         } else {
@@ -123,6 +138,8 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
   options.host = "127.0.0.1";
   options.port = 0;
   options.dbPath = dbPath;
+  // Every client here is 127.0.0.1, and the flood below is 1,000 of them at once.
+  options.limits.maxConnectionsPerAddress = 2000;
   server::HttpServer http(options);  // the real hash cost and worker counts
   int port = http.Start().ok() ? http.port() : -1;
   if (write(portPipe, &port, sizeof port) != sizeof port || port < 0) return 1;
@@ -134,6 +151,13 @@ int ServeInChild(const std::string& dbPath, int portPipe) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(
+          argc, argv,
+          "usage: accounts_bench [--seconds S]\n"
+          "  Logins/s and p50/p99 against the hash limit, leaderboard reads/s and the server's\n"
+          "  memory in a flood of 1,000 logins, against a server in a child process.\n"
+          "  --seconds S  how long each load runs (default 5)\n"))
+    return 0;
   double seconds = 5;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--seconds") seconds = std::stod(argv[i + 1]);
@@ -180,8 +204,16 @@ int main(int argc, char** argv) {
     auto store = server::SqliteStore::Open(dbPath);
     if (!store.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i)
-      store.value()->CreateAccount(
-          {protocol::RandomHex(8), server::kDefaultTitleId, Name(i), Name(i) + "@bench.example", hash, 0});
+      store.value()->CreateAccount({protocol::RandomHex(8), server::kDefaultTitleId, Name(i),
+                                    Name(i) + "@bench.example", hash, 0, "", ""});
+    auto keys = server::LoadServerKeys(*store.value(), "");  // the server reads the same keys
+    if (!keys.ok()) return 1;
+    for (int i = 0; i < kAccounts; ++i) {
+      std::string id = protocol::RandomHex(8);
+      store.value()->CreateAccount({id, server::kDefaultTitleId, DeviceName(i), id + "@players.invalid", "",
+                                    0, protocol::RandomHex(16),
+                                    server::DeviceKeyDigest(keys.value(), DeviceKey(i))});
+    }
   }
   int portPipe[2];
   if (pipe(portPipe) != 0) return 1;
@@ -218,6 +250,16 @@ int main(int argc, char** argv) {
     std::printf("paced at %.0f/s (%s): %.0f logins/s; p50 %.1f ms, p99 %.1f ms, %ld failed\n", offered,
                 offered == limit / 2 ? "half the limit" : "half of saturation", done / seconds,
                 lat.Percentile(0.5), lat.Percentile(0.99), lat.failures.load());
+  }
+  {
+    Latencies lat;
+    long done = 0;
+    RunLogins(port, static_cast<int>(2 * cores), seconds, 0, lat, done, true);
+    std::printf(
+        "device-key logins at saturation (%u clients, %.0f s, keyed digest, no hash): %.0f logins/s = %.1f "
+        "times the hash limit; p50 %.1f ms, p99 %.1f ms, %ld failed\n",
+        2 * cores, seconds, done / seconds, done / seconds / limit, lat.Percentile(0.5), lat.Percentile(0.99),
+        lat.failures.load());
   }
   {
     // 100 players on a board, then readers of its top 10.

@@ -7,9 +7,16 @@
 #include <cstdlib>
 
 #include "apps/sortsmash/autoplay_mode.h"
+#include "bench/bench_help.h"
 #include "engine/core/log.h"
 
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(
+          argc, argv,
+          "usage: autoplay_speed_bench [GAMES]\n"
+          "  Whole autoplay games on the virtual clock, for the aiming bot and for random taps:\n"
+          "  game seconds played per wall-clock second. GAMES per mode, default 3.\n"))
+    return 0;
   const int games = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   engine::Log::SetPrintLevel(engine::LogLevel::Error);
   for (bool randomTaps : {false, true}) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_help.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -109,6 +110,13 @@ void Report(const char* name, int objects, int routines, int bodies, int frames)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(
+          argc, argv,
+          "usage: engine_frame_bench [FRAMES]\n"
+          "  Wall time per frame on the virtual clock with 1,000 updating objects, 200 routines\n"
+          "  and 50 belt bodies, then without the objects, then physics alone. FRAMES at least\n"
+          "  100, default 6000. One JSON line per case.\n"))
+    return 0;
   int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 6000;
   Log::SetPrintLevel(LogLevel::Warning);
   Report("full", 1000, 200, 50, frames);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_help.h"
 #include "bench/rooms_load/load_players.h"
 #include "protocol/enet_library.h"
 #include "server/rooms/room_server.h"
@@ -72,6 +73,8 @@ pid_t StartServer(const Args& args, int hosts, std::vector<uint16_t>& ports) {
     if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
     if (args.serverRounds >= 0) o.maxServiceRoundsPerPass = args.serverRounds;
     o.service.log = [](std::string_view line) {
+      if (line.find("level=info") != std::string_view::npos)
+        return;  // a line per join would drown the figures
       std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
     };
     rooms::RoomServer server(o);
@@ -142,12 +145,17 @@ void SleepUntil(double t) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: rooms_load_bench [--players N>=5] [--threads T] [--server-hosts H] [--warmup S] [--measure S]\n"
+    "  N simulated players in rooms of 5 on loopback with the game's call profile, against a server in a\n"
+    "  child process; prints one JSON line. Held when every player is connected, every copy is\n"
+    "  delivered and p99 <= 50 ms.\n";
+
 int main(int argc, char** argv) {
+  if (bench::PrintedHelp(argc, argv, kUsage)) return 0;
   Args args;
   if (!ParseArgs(argc, argv, args)) {
-    std::fprintf(stderr,
-                 "usage: rooms_load_bench [--players N>=5] [--threads T] [--server-hosts H] [--warmup S] "
-                 "[--measure S]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   int rooms = args.players / 5;

@@ -86,6 +86,11 @@ class Writer {
     U16(static_cast<uint16_t>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
   }
+  void Sealed(const std::string& s) { Text(s, kMaxSealedPasswordBytes, TextRule::Free); }
+  template <size_t N>
+  void Fixed(const std::array<uint8_t, N>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
   void V3(const Vec3& v) { F32(v.x), F32(v.y), F32(v.z); }
   void Q4(const Quat& q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }
   template <class T, class Fn>
@@ -199,6 +204,23 @@ class Reader {
     pos_ += len;
     if (!FollowsRule(s, rule))
       Fail(rule == TextRule::Free ? "text is not UTF-8" : "name has invalid characters");
+  }
+  // Raw bytes: none (no password) or a whole sealed box.
+  void Sealed(std::string& s) {
+    uint16_t len = 0;
+    U16(len);
+    if (!ok()) return;
+    if (len != 0 && (len < kMinSealedPasswordBytes || len > kMaxSealedPasswordBytes))
+      return Fail("sealed password of " + std::to_string(len) + " bytes");
+    if (!Need(len)) return;
+    s.assign(reinterpret_cast<const char*>(in_.data() + pos_), len);
+    pos_ += len;
+  }
+  template <size_t N>
+  void Fixed(std::array<uint8_t, N>& bytes) {
+    if (!Need(N)) return;
+    std::memcpy(bytes.data(), in_.data() + pos_, N);
+    pos_ += N;
   }
   void V3(Vec3& v) { F32(v.x), F32(v.y), F32(v.z); }
   void Q4(Quat& q) { F32(q.x), F32(q.y), F32(q.z), F32(q.w); }
@@ -342,13 +364,13 @@ void Fields(V& v, CreateRoom& m) {
   v.U8(m.maxPlayers);
   v.Bool(m.isVisible);
   v.Bool(m.isOpen);
-  v.Text(m.password, kMaxPasswordBytes, TextRule::Free);
+  v.Sealed(m.sealedPassword);
   v.Props(m.properties);
 }
 template <class V>
 void Fields(V& v, JoinRoom& m) {
   v.Text(m.name, kMaxRoomNameBytes, TextRule::Name);
-  v.Text(m.password, kMaxPasswordBytes, TextRule::Free);
+  v.Sealed(m.sealedPassword);
 }
 template <class V>
 void Fields(V&, LeaveRoom&) {}
@@ -374,9 +396,15 @@ void Fields(V& v, DestroyObject& m) {
   v.I32(m.viewId);
 }
 template <class V>
+void Fields(V& v, SetRoomPassword& m) {
+  v.Sealed(m.sealedPassword);
+}
+template <class V>
 void Fields(V& v, Welcome& m) {
   v.U8(m.region);
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
+  v.Fixed(m.roomKey);
+  v.Fixed(m.challenge);
 }
 template <class V>
 void Fields(V& v, Refused& m) {
@@ -556,6 +584,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Only the master client may do that.";
     case ErrorCode::TooManyObjects:
       return "The room has too many networked objects.";
+    case ErrorCode::LobbyUnavailable:
+      return "Rooms cannot be created right now: the shared lobby is unavailable. Try again shortly.";
     case ErrorCode::ServerFull:
       return "The server is full.";
     case ErrorCode::Kicked:

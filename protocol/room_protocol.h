@@ -2,6 +2,7 @@
 // docs/protocol.md describes the byte layout; room_codec.h turns these into bytes and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace rooms {
 
-constexpr uint8_t kProtocolVersion = 1;
+constexpr uint8_t kProtocolVersion = 2;  // 2: room passwords travel sealed
 
 // Limits every decoded message is held to (bytes of UTF-8 unless said otherwise).
 constexpr size_t kMaxClientMessageBytes = 8192;  // what a client may send
@@ -19,7 +20,7 @@ constexpr size_t kMaxPropertyBytes = 4096;       // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
 constexpr size_t kMaxPlayerNameBytes = 32;
 constexpr size_t kMaxRoomNameBytes = 64;
-constexpr size_t kMaxPasswordBytes = 64;
+constexpr size_t kMaxPasswordBytes = 64;  // before sealing
 constexpr size_t kMaxCallNameBytes = 64;
 constexpr size_t kMaxTemplateNameBytes = 64;
 constexpr size_t kMaxPropertyKeyBytes = 64;
@@ -30,6 +31,16 @@ constexpr size_t kMaxProperties = 32;   // keys in one message and in one room
 constexpr size_t kMaxListItems = 1024;  // entries of lists the server sends
 constexpr uint8_t kMaxRoomPlayers = 32;
 constexpr int32_t kViewIdsPerActor = 1000;  // actor n creates network IDs n*1000+1 .. n*1000+999
+
+// Sealed room passwords (sealed_password.h): the server's public key and this connection's
+// challenge come in the Welcome; a sealed password is crypto_box_seal(challenge || password).
+constexpr size_t kRoomKeyBytes = 32;
+constexpr size_t kChallengeBytes = 16;
+constexpr size_t kSealOverheadBytes = 48;
+constexpr size_t kMinSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + 1;
+constexpr size_t kMaxSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + kMaxPasswordBytes;
+using RoomKey = std::array<uint8_t, kRoomKeyBytes>;
+using Challenge = std::array<uint8_t, kChallengeBytes>;
 
 // Regions of the service; one server may serve them all, each with its own rooms and lobby.
 constexpr uint8_t kRegions[] = {0, 1, 2, 3, 5, 7, 8, 10, 11};  // eu us asia jp au sa cae in ru
@@ -79,6 +90,7 @@ enum class MessageType : uint8_t {
   RemoteCall = 9,
   Instantiate = 10,
   DestroyObject = 11,
+  SetRoomPassword = 12,
   // server to client
   Welcome = 64,
   Refused = 65,
@@ -117,6 +129,7 @@ enum class ErrorCode : uint16_t {
   InvalidOptions = 16,
   NotAllowed = 17,
   TooManyObjects = 18,
+  LobbyUnavailable = 19,  // the cluster's shared lobby cannot be reached; rooms cannot be created
   ServerFull = 20,
   Kicked = 21,
 };
@@ -152,16 +165,16 @@ struct SetPlayerName {
 struct CreateRoom {
   static constexpr MessageType kType = MessageType::CreateRoom;
   std::string name;
-  uint8_t maxPlayers = 0;  // 0: the server's largest room
-  bool isVisible = true;   // listed in the lobby
-  bool isOpen = true;      // others may join
-  std::string password;    // empty: none
-  Properties properties;
+  uint8_t maxPlayers = 0;      // 0: the server's largest room
+  bool isVisible = true;       // listed in the lobby
+  bool isOpen = true;          // others may join
+  std::string sealedPassword;  // sealed bytes (sealed_password.h); empty: none
+  Properties properties;       // no "password" key: a password travels only sealed
 };
 struct JoinRoom {
   static constexpr MessageType kType = MessageType::JoinRoom;
   std::string name;
-  std::string password;
+  std::string sealedPassword;  // sealed bytes; empty: none given
 };
 struct LeaveRoom {
   static constexpr MessageType kType = MessageType::LeaveRoom;
@@ -187,12 +200,19 @@ struct DestroyObject {
   static constexpr MessageType kType = MessageType::DestroyObject;
   int32_t viewId = 0;
 };
+// The master sets or clears the room's password.
+struct SetRoomPassword {
+  static constexpr MessageType kType = MessageType::SetRoomPassword;
+  std::string sealedPassword;  // sealed bytes; empty: no password from now on
+};
 
 // ---- server to client ----
 struct Welcome {
   static constexpr MessageType kType = MessageType::Welcome;
   uint8_t region = 0;
   std::string gameVersion;
+  RoomKey roomKey{};      // what room passwords are sealed to
+  Challenge challenge{};  // this connection's; sealed into every password it sends
 };
 struct Refused {
   static constexpr MessageType kType = MessageType::Refused;
@@ -282,11 +302,11 @@ struct DestroyEvent {
   int32_t viewId = 0;
 };
 
-using Message =
-    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
-                 SetRoomProperties, RemoteCall, Instantiate, DestroyObject, Welcome, Refused, LobbyJoined,
-                 LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft, PlayerRenamed,
-                 MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent, DestroyEvent>;
+using Message = std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
+                             SetRoomProperties, RemoteCall, Instantiate, DestroyObject, SetRoomPassword,
+                             Welcome, Refused, LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom,
+                             PlayerJoined, PlayerLeft, PlayerRenamed, MasterChanged, RoomPropertiesChanged,
+                             RemoteCallEvent, InstantiateEvent, DestroyEvent>;
 
 MessageType TypeOf(const Message& m);
 

@@ -38,11 +38,21 @@ const std::vector<Flag>& Flags() {
          return std::string();
        }},
       {"--autoplay", nullptr,
-       "a bot plays one single-player game and prints its figures; =random taps at random", true,
+       "a bot walks the road from the safety warning, places the belt (see --placement), plays single-player "
+       "games and prints its figures; =random taps at random",
+       true,
        [](AppOptions& o, const std::string& v) {
          if (!v.empty() && v != "random") return std::string("--autoplay takes no value or =random");
          o.autoplay = true;
          o.autoplayRandom = v == "random";
+         return std::string();
+       }},
+      {"--games", "N", "with --autoplay: games the bot plays in a row from the main menu (default 1)", false,
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 1000)
+           return std::string("--games needs a whole number from 1 to 1000");
+         o.games = static_cast<int>(n);
          return std::string();
        }},
       {"--seconds", "S", "game seconds the headless runner plays (default 60)", false,
@@ -79,6 +89,78 @@ const std::vector<Flag>& Flags() {
          if (v.find('=') == std::string::npos || v.front() == '=')
            return std::string("--set needs KEY=VALUE");
          o.settingOverrides.push_back(v);
+         return std::string();
+       }},
+      {"--room", "NAME",
+       "with --headless --autoplay: a room player signs in, joins room NAME (or creates it with "
+       "--create), plays its game and prints one JSON line",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (v.empty() || v.size() > 64) return std::string("--room needs a name of 1 to 64 characters");
+         for (char c : v)
+           if (static_cast<unsigned char>(c) < 0x20)
+             return std::string("--room may not hold control characters");
+         o.room = v;
+         return std::string();
+       }},
+      {"--create", nullptr, "with --room: create the room and be its master client", false,
+       [](AppOptions& o, const std::string&) {
+         o.createRoom = true;
+         return std::string();
+       }},
+      {"--players", "N",
+       "with --room --create: players in the room before the game starts (1 to 5, default 1)", false,
+       [](AppOptions& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!ParseU64(v, n) || n < 1 || n > 5)
+           return std::string("--players needs a whole number from 1 to 5");
+         o.roomPlayers = static_cast<int>(n);
+         return std::string();
+       }},
+      {"--leave-after", "S", "with --room: leave the room S real seconds into the game", false,
+       [](AppOptions& o, const std::string& v) {
+         double s;
+         if (!ParseDouble(v, s) || !(s > 0) || s > 3600)
+           return std::string("--leave-after needs a number of seconds between 0 and 3600");
+         o.leaveAfter = s;
+         return std::string();
+       }},
+      {"--server", "HOST:PORT",
+       "the room service's address; the same as --set rooms.host=HOST --set rooms.port=PORT", false,
+       [](AppOptions& o, const std::string& v) {
+         const size_t colon = v.rfind(':');
+         uint64_t port = 0;
+         if (colon == std::string::npos || colon == 0 || !ParseU64(v.substr(colon + 1), port) || port < 1 ||
+             port > 65535)
+           return std::string("--server needs HOST:PORT with a port from 1 to 65535");
+         o.settingOverrides.push_back("rooms.host=" + v.substr(0, colon));
+         o.settingOverrides.push_back("rooms.port=" + std::to_string(port));
+         return std::string();
+       }},
+      {"--accounts", "URL",
+       "the account server, such as http://127.0.0.1:8080; the same as --set accounts.url=URL", false,
+       [](AppOptions& o, const std::string& v) {
+         if (!v.starts_with("http://") && !v.starts_with("https://"))
+           return std::string("--accounts needs a URL starting with http:// or https://");
+         o.accountsUrl = v;
+         o.settingOverrides.push_back("accounts.url=" + v);
+         return std::string();
+       }},
+      {"--placement", "MODE",
+       "how the belt is placed: touch (tap the surface, press Play; the default) or guided (the "
+       "step-by-step tutorial); the same as --set placement=MODE",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (v != "touch" && v != "guided") return std::string("--placement takes touch or guided");
+         o.settingOverrides.push_back("placement=" + v);
+         return std::string();
+       }},
+      {"--placement-bot", nullptr,
+       "a bot answers the safety warning, scans and places the belt; headless it prints the steps it "
+       "passed",
+       false,
+       [](AppOptions& o, const std::string&) {
+         o.placementBot = true;
          return std::string();
        }},
       {"--window", "WxH", "window size in pixels (default 1280x720)", false,
@@ -191,10 +273,19 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
     }
   }
   const AppOptions& o = result.options;
+  if (o.placementBot && (o.autoplay || o.sessionOnly || o.demo))
+    result.error =
+        "--placement-bot walks the placement; it goes with none of --autoplay, --session-only and --demo";
   if (o.gyroRig && (o.headless || o.demo || o.autoplay || o.sessionOnly))
     result.error =
         "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "
         "--autoplay and --session-only";
+  if (!o.room.empty() && !(o.autoplay && o.headless))
+    result.error = "--room is the headless room player: it needs --headless --autoplay";
+  if (o.room.empty() && (o.createRoom || o.roomPlayers != 1 || o.leaveAfter > 0))
+    result.error = "--create, --players and --leave-after go with --room NAME";
+  if (!o.createRoom && o.roomPlayers != 1)
+    result.error = "--players goes with --create: the master starts the game";
   return result;
 }
 

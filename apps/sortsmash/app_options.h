@@ -19,6 +19,7 @@ struct AppOptions {
   bool help = false;
   bool autoplay = false;        // a bot plays one single-player game
   bool autoplayRandom = false;  // the bot taps at random instead
+  int games = 1;                // games the bot plays in a row from the main menu
   // The desktop window.
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
@@ -26,10 +27,17 @@ struct AppOptions {
   bool mute = false;
   std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
   int frames = 120;
-  bool demo = false;     // the renderer's showcase scene instead of the game
-  bool gyroRig = false;  // the window opens on the "Gyro Rig" scene instead of the game
-  int benchFrames = 0;   // > 0: time this many rendered frames and quit
-  bool verbose = false;  // every log line on the terminal, not only warnings and errors once each
+  bool demo = false;          // the renderer's showcase scene instead of the game
+  bool gyroRig = false;       // the window opens on the "Gyro Rig" scene instead of the game
+  bool placementBot = false;  // a bot walks the safety warning, the scan and the placement
+  int benchFrames = 0;        // > 0: time this many rendered frames and quit
+  bool verbose = false;       // every log line on the terminal, not only warnings and errors once each
+  // The room player (--autoplay --room NAME): signs in, joins or creates the room and plays its game.
+  std::string room;
+  bool createRoom = false;
+  int roomPlayers = 1;      // the master starts once this many players are in the room
+  double leaveAfter = 0;    // > 0: the player leaves its room this many seconds into the game
+  std::string accountsUrl;  // --accounts: the same as --set accounts.url=URL
 };
 
 struct ParseResult {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "apps/sortsmash/placement_bot.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -15,20 +17,31 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_module.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
+#include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
+#include "game/session/ui_hud.h"
 #include "game/throwing/hit_rules.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
+#include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
+#include "platform/ads/ads.h"
+#include "platform/ads/ads_factory.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
+#include "platform/ar/ar_tracker.h"
+#include "platform/ar/ar_tracker_factory.h"
+#include "platform/ar/ar_tracker_simulated.h"
 
 namespace app {
 
@@ -39,14 +52,19 @@ using engine::Vector2;
 using engine::Vector3;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr long long kMaxFrames = 60LL * 60 * 15;  // a game that has not ended after 15 minutes is stuck
-constexpr int kTargetMemoryFrames = 45;           // a prop aimed at is left to its ball this long
+constexpr long long kMaxFramesPerGame =
+    60LL * 60 * 15;                      // a game that has not ended after 15 minutes is stuck
+constexpr int kTargetMemoryFrames = 45;  // a prop aimed at is left to its ball this long
 constexpr float kRatDragPixels = 260.0f;
 constexpr int kRatDragSteps = 8;
+// The end-of-game screen stays a little longer than the rate prompt's wait, so the prompt can come.
+constexpr int kEndScreenFrames = 45;
+constexpr long long kMaxPlacementFrames = 60LL * 60;  // the scan and the placement take seconds
 
-// The buttons the bot answers, in order of precedence: the safety warning sits above everything.
-// A random tap may land on the pause button; the bot then returns to the game.
-const char* const kAnsweredCaptions[] = {"Okay", "Got it!", "Next Stage", "Return"};
+// The buttons the bot answers, in order of precedence: the safety warning sits above everything,
+// then the advert. A random tap may land on the pause button; the bot then returns to the game.
+const char* const kAnsweredCaptions[] = {"Okay",       "Close",  "Got it!",
+                                         "Next Stage", "Return", "Remind me later"};
 
 // Counters that only grow while a game runs; their growth is what the bot reports.
 struct Counters {
@@ -56,7 +74,7 @@ struct Counters {
 };
 
 // What a fresh start of the application holds in the game's process-wide values, so that every
-// autoplay game in one process starts alike.
+// autoplay run in one process starts alike.
 void ResetProcessState() {
   game::SmashStage::GoodPropsNeededToClearStage = 5;
   game::ShootScriptMultiplayer::CanShoot = true;
@@ -67,43 +85,102 @@ void ResetProcessState() {
   game::CheckProp::NewConveyerSpeed = 1.0f;
 }
 
+template <class T>
+bool Visible(const engine::Handle<T>& screen) {
+  T* s = screen.get();
+  return s && s->IsVisible() && s->gameObject().activeInHierarchy();
+}
+
+// The screen the player sees on top, by the name the bot reports; "" while nothing is up.
+std::string ScreenOnTop() {
+  if (engine::Find("NativeDialog")) return "SafetyWarning";
+  if (engine::Find("HouseAdvert")) return "Advert";
+  game::UIManager* ui = game::UIManager::Instance;
+  if (!ui) return "";
+  if (game::UIPopup* popup = ui->PopupScreen.get(); popup && Visible(ui->PopupScreen)) {
+    if (popup->StageSummaryTextPanel && popup->StageSummaryTextPanel->activeInHierarchy())
+      return "StageSummary";
+    const std::string title = popup->TitleLabel ? popup->TitleLabel->text : "";
+    if (title == "Pause") return "Pause";
+    if (title == "Rate us!") return "RatePrompt";
+    if (title == "AR Tracking Lost") return "TrackingLost";
+    if (title.size() > 6 && title.ends_with(" Stage")) return "Objective";
+    return title;
+  }
+  if (Visible(ui->EndGameScreen)) return "EndGame";
+  if (Visible(ui->MainMenuScreen)) return "MainMenu";
+  if (Visible(ui->HUDScreen)) return "HUD";
+  return "";
+}
+
+// The button a tap at its middle would press: hidden and covered buttons are out of reach.
+bool Reachable(engine::Button& button) {
+  if (!button.IsInteractable()) return false;
+  engine::UIModule* ui = engine::UIModule::Get();
+  const Vector2 point = engine::RectTransform::ScreenRectOf(button.gameObject()).center();
+  return ui && engine::UIModule::SelectableFor(ui->Raycast(point)) == &button;
+}
+
 class Bot {
  public:
-  Bot(uint64_t seed, bool randomTaps) : rng_(seed ^ 0xb07b07b07ULL), randomTaps_(randomTaps) {}
+  Bot(uint64_t seed, bool randomTaps, int games)
+      : rng_(seed ^ 0xb07b07b07ULL), randomTaps_(randomTaps), gamesWanted_(games) {}
+
+  // The bot begins at the front door: it walks the placement first, then plays from the menu.
+  void WalkPlacement(PlacementBot::Options options) { placement_.emplace(options); }
 
   // Called before every frame: looks at the game and queues the pointer input for that frame.
   void Act() {
     Track();
+    if (placement_ && !placementDone_) {
+      placement_->Act();
+      placementDone_ = placement_->done();
+      return;
+    }
     if (dragStep_ >= 0) return ContinueDrag();
     if (idleFrames_ > 0) {
       --idleFrames_;
       return;
     }
-    if (AnswerDialog()) return;
+    if (AnswerScreen()) return;
     auto* shooter = game::ShootScriptMultiplayer::Instance;
-    if (!shooter || shooter->isPaused) return;
+    if (!shooter || shooter->isPaused || screen_ != "HUD") return;
     if (randomTaps_)
       TapAtRandom();
     else
       Aim();
   }
 
-  bool GameOver() const {
-    auto* session = game::SmashSessionController::Instance;
-    if (session) return session->state() == game::SmashSessionState::Over;
-    return sawSession_;  // the game scene has gone
+  bool Done() const { return gamesFinished >= gamesWanted_ && screen_ == "MainMenu"; }
+  // The placement steps passed, in order (none when the bot began at the main menu).
+  std::vector<std::string> placements() const {
+    return placement_ ? placement_->steps() : std::vector<std::string>{};
   }
-  bool started() const { return sawSession_; }
 
-  int stagesCleared = 0, goodCollected = 0, badCollected = 0;
+  int gamesFinished = 0, score = 0, stagesCleared = 0, goodCollected = 0, badCollected = 0;
+  std::vector<std::string> screens;
   // Frames a dialog stays up before the bot answers it, so a watcher can read it (0: at once).
   int answerDelayFrames = 0;
 
  private:
   void Track() {
+    const std::string now = ScreenOnTop();
+    if (!now.empty() && now != screen_) {
+      screen_ = now;
+      framesOnScreen_ = 0;
+      screens.push_back(now);
+      engine::Log::Info("Autoplay: " + now + " at frame " +
+                        std::to_string(engine::Engine::Current()->time().frameCount));
+      if (now == "EndGame" && !endSeen_) {
+        endSeen_ = true;
+        ++gamesFinished;
+        score += game::CheckProp::myScore;
+      }
+    } else {
+      ++framesOnScreen_;
+    }
     auto* session = game::SmashSessionController::Instance;
     if (!session) return;
-    sawSession_ = true;
     if (session->state() == game::SmashSessionState::Summary &&
         lastState_ != game::SmashSessionState::Summary)
       ++stagesCleared;
@@ -120,29 +197,43 @@ class Bot {
     return grown;
   }
 
-  bool AnswerDialog() {
-    // The enabled buttons, in the order a search through every object finds them; each is
-    // looked at once a frame however many captions are asked for.
-    std::vector<std::pair<engine::Button*, engine::Text*>> buttons;
+  // The button the bot presses on the screen it sees, or null.
+  engine::Button* Choice() {
+    game::UIManager* ui = game::UIManager::Instance;
+    if (screen_ == "MainMenu" && gamesStarted_ < gamesWanted_ && ui && ui->MainMenuScreen)
+      if (engine::Button* play = ui->MainMenuScreen->FindButton(game::UIManager::kSingleplayerButton);
+          play && Reachable(*play))
+        return play;
+    // The buttons from the engine's registry of selectables, in the order a search through every
+    // object finds them; each is looked at once a frame however many captions are asked for.
+    std::vector<engine::Button*> buttons;
     for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().InObjectOrder())
-      if (auto* button = dynamic_cast<engine::Button*>(s); button && button->IsInteractable())
-        if (engine::Text* text = button->caption()) buttons.emplace_back(button, text);
+      if (auto* button = dynamic_cast<engine::Button*>(s)) buttons.push_back(button);
     for (const char* caption : kAnsweredCaptions)
-      for (auto [button, text] : buttons) {
-        if (text->text != caption) continue;
-        if (auto* popup = button->gameObject().GetComponentInParent<game::UIPopup>();
-            popup && !popup->IsVisible())
-          continue;
-        if (answerDelayFrames > 0 && dialogSeenFrames_++ < answerDelayFrames) return true;
-        dialogSeenFrames_ = 0;
-        Tap(engine::RectTransform::ScreenRectOf(button->gameObject()).center());
-        idleFrames_ = 4;
-        return true;
-      }
-    dialogSeenFrames_ = 0;
-    return false;
+      for (engine::Button* button : buttons)
+        if (engine::Text* text = button->caption(); text && text->text == caption && Reachable(*button))
+          return button;
+    if (screen_ == "EndGame" && framesOnScreen_ >= kEndScreenFrames && ui && ui->EndGameScreen)
+      if (engine::Button* quit = ui->EndGameScreen->QuitToRoom.get(); quit && Reachable(*quit)) return quit;
+    return nullptr;
   }
-  int dialogSeenFrames_ = 0;
+
+  bool AnswerScreen() {
+    engine::Button* button = Choice();
+    if (!button) {
+      seenFrames_ = 0;
+      return false;
+    }
+    if (answerDelayFrames > 0 && seenFrames_++ < answerDelayFrames) return true;
+    seenFrames_ = 0;
+    if (button->gameObject().name == game::UIManager::kSingleplayerButton) {
+      ++gamesStarted_;
+      endSeen_ = false;
+    }
+    input_.Tap(engine::RectTransform::ScreenRectOf(button->gameObject()).center());
+    idleFrames_ = 4;
+    return true;
+  }
 
   void TapAtRandom() {
     if (!game::ShootScriptMultiplayer::CanShoot) return;
@@ -152,7 +243,7 @@ class Bot {
     }
     const Vector2 screen = engine::Engine::Current()->screenSize();
     std::uniform_real_distribution<float> x(0, screen.x), y(0, screen.y);
-    Tap({x(rng_), y(rng_)});
+    input_.Tap({x(rng_), y(rng_)});
     randomWait_ = std::uniform_int_distribution<int>(10, 40)(rng_);
     idleFrames_ = 3;
   }
@@ -182,7 +273,7 @@ class Bot {
                           game::SmashEffect::None;
       if (!rat && !scores && !prop.CompareTag("Fruits")) continue;
       Vector2 point;
-      if (!Visible(*camera, prop, point)) continue;
+      if (!OnScreen(*camera, prop, point)) continue;
       // The prop nearest the belt's end goes first; among those, ones that score before fruit.
       float rank = Vector3::Dot(prop.transform().position(), along) + (scores || rat ? 0.5f : 0.0f);
       if (rank > bestRank) {
@@ -194,12 +285,12 @@ class Bot {
     if (!best) return;
     aimedAt_[best->handle().index1] = frame;
     if (best->CompareTag("Rat")) return StartDrag(bestPoint);
-    Tap(bestPoint);
+    input_.Tap(bestPoint);
     idleFrames_ = 3;
   }
 
   // On screen, in front of the camera, and the first thing the pointer's ray meets there.
-  static bool Visible(engine::Camera& camera, GameObject& prop, Vector2& point) {
+  static bool OnScreen(engine::Camera& camera, GameObject& prop, Vector2& point) {
     const Vector3 p = camera.WorldToScreenPoint(prop.transform().position());
     const Vector2 screen = engine::Engine::Current()->screenSize();
     if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y) return false;
@@ -231,65 +322,115 @@ class Bot {
     idleFrames_ = 3;
   }
 
-  void Tap(Vector2 point) { input_.Tap(point); }
-
   engine::InputSimulator input_;
+  std::optional<PlacementBot> placement_;
+  bool placementDone_ = false;
   std::mt19937_64 rng_;
   bool randomTaps_;
+  int gamesWanted_;
+  int gamesStarted_ = 0;
+  bool endSeen_ = false;
+  std::string screen_;
+  int framesOnScreen_ = 0;
+  int seenFrames_ = 0;
   int idleFrames_ = 0;
   int randomWait_ = 0;
   int dragStep_ = -1;
   Vector2 dragFrom_, dragTo_;
   std::map<uint32_t, long long> aimedAt_;
-  bool sawSession_ = false;
   game::SmashSessionState lastState_ = game::SmashSessionState::Ready;
   int lastBad_ = 0;
   std::map<const game::SmashStage*, int> lastGood_;
 };
 
+std::string JsonList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ",";
+    out += "\"";
+    for (char c : items[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    out += "\"";
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 struct AutoplayBot::Impl {
-  Impl(uint64_t seed, bool randomTaps) : bot(seed, randomTaps) {}
+  Impl(uint64_t seed, bool randomTaps, int games) : bot(seed, randomTaps, games) {}
   Bot bot;
 };
 
-AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames)
-    : impl_(std::make_unique<Impl>(seed, randomTaps)) {
+AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
+                         std::optional<bool> guidedPlacement)
+    : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
   ResetProcessState();
   impl_->bot.answerDelayFrames = answerDelayFrames;
+  if (guidedPlacement)
+    impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
 }
 AutoplayBot::~AutoplayBot() = default;
 void AutoplayBot::Act() {
   impl_->bot.Act();
 }
-bool AutoplayBot::GameOver() const {
-  return impl_->bot.GameOver();
+bool AutoplayBot::Done() const {
+  return impl_->bot.Done();
+}
+const std::vector<std::string>& AutoplayBot::screens() const {
+  return impl_->bot.screens;
+}
+std::vector<std::string> AutoplayBot::placements() const {
+  return impl_->bot.placements();
+}
+
+bool StartAtTheFrontDoor(engine::Engine& engine) {
+  if (!platform::Advertising::Service())
+    platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
+  // The phone in the simulated room, looking at the table: the scan finds it on the virtual clock.
+  if (!dynamic_cast<platform::SimulatedArTracker*>(&platform::DeviceArTracker()))
+    platform::InstallArTracker(platform::MakeArTracker("simulated"));
+  game::scenes::InstallGameScenes(engine);
+  return engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex) != nullptr;
+}
+
+bool StartAtMainMenu(engine::Engine& engine) {
+  if (!platform::Advertising::Service())
+    platform::Advertising::Install(platform::MakeConfiguredAdvertisingService());
+  game::scenes::InstallGameScenes(engine);
+  engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
+  engine.RunFrames(2);
+  // The belt is placed at once in the middle of the table top (the origin) and the game's screens
+  // come in, as after a finished placement.
+  if (game::ARGamePlaneManager* placement = game::ARGamePlaneManager::Instance)
+    placement->PlaceWithoutScanning({0, 0, 0});
+  if (!game::UIManager::Instance)
+    engine.scenes().LoadSceneNow(game::scenes::kUISceneName, engine::LoadSceneMode::Additive);
+  engine.RunFrames(2);
+  game::UIManager* ui = game::UIManager::Instance;
+  return ui && ui->MainMenuScreen && ui->MainMenuScreen->IsVisible();
 }
 
 bool StartSingleplayerGame(engine::Engine& engine) {
-  game::scenes::InstallGameScenes(engine);
-  engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
-  // The belt is placed at once and the game's screens come in, as after a finished placement.
-  engine.RunFrames(2);
-  engine.scenes().LoadSceneNow(game::scenes::kUISceneName, engine::LoadSceneMode::Additive);
-  engine.RunFrames(2);
-  if (!game::UIManager::Instance) return false;
-  game::UIManager::Instance->PlaySingleplayer();
-  return true;
+  if (!StartAtMainMenu(engine)) return false;
+  engine::Button* play =
+      game::UIManager::Instance->MainMenuScreen->FindButton(game::UIManager::kSingleplayerButton);
+  return play && play->Click();
 }
 
 std::string AutoplayResult::ToJson() const {
-  char line[320];
+  char line[400];
   std::snprintf(
       line, sizeof line,
-      "{\"score\":%d,\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"throws\":%d,\"hits\":%d,"
-      "\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld}",
-      score, stages, goodCollected, badCollected, throws, hits, ratBonus, gameSeconds, frames);
-  return line;
+      "{\"games\":%d,\"score\":%d,\"stages\":%d,\"goodCollected\":%d,\"badCollected\":%d,\"throws\":%d,"
+      "\"hits\":%d,\"ratBonus\":%d,\"gameSeconds\":%.2f,\"frames\":%lld,\"placements\":",
+      games, score, stages, goodCollected, badCollected, throws, hits, ratBonus, gameSeconds, frames);
+  return line + JsonList(placements) + ",\"screens\":" + JsonList(screens) + "}";
 }
 
-AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnalytics) {
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
   engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
   engine::Random::InitState(seed);
   if (recordAnalytics) {
@@ -299,21 +440,24 @@ AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnaly
   ResetProcessState();
   const Counters before;
   AutoplayResult result;
-  if (!StartSingleplayerGame(engine)) {
-    engine::Log::Error("Autoplay: the game's screens did not come up");
+  if (!StartAtTheFrontDoor(engine)) {
+    engine::Log::Error("Autoplay: the AR scene did not come up");
     return result;
   }
-  Bot bot(seed, randomTaps);
-  while (engine.time().frameCount < kMaxFrames) {
+  Bot bot(seed, randomTaps, games);
+  bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
+  const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
+  while (engine.time().frameCount < maxFrames && !engine.quitRequested) {
     bot.Act();
     engine.Step();
-    if (bot.GameOver()) {
+    if (bot.Done()) {
       result.finished = true;
       break;
     }
   }
   const Counters after;
-  result.score = game::CheckProp::myScore;
+  result.games = bot.gamesFinished;
+  result.score = bot.score;
   result.stages = bot.stagesCleared;
   result.goodCollected = bot.goodCollected;
   result.badCollected = bot.badCollected;
@@ -322,14 +466,16 @@ AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnaly
   result.ratBonus = after.ratBonus - before.ratBonus;
   result.gameSeconds = engine.time().time;
   result.frames = engine.time().frameCount;
+  result.placements = bot.placements();
+  result.screens = bot.screens;
   return result;
 }
 
 int RunAutoplay(const AppOptions& options) {
-  AutoplayResult result = PlayAutoplayGame(options.seed, options.autoplayRandom, true);
+  AutoplayResult result = PlayAutoplayGames(options.seed, options.autoplayRandom, options.games, true);
   std::printf("%s\n", result.ToJson().c_str());
   if (!result.finished) {
-    std::fprintf(stderr, "sortsmash: the autoplay game did not reach its end\n");
+    std::fprintf(stderr, "sortsmash: the autoplay games did not reach their end\n");
     return 1;
   }
   return 0;

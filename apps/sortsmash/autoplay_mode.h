@@ -1,10 +1,16 @@
-// The autoplay mode: a bot plays one whole single-player game, from the first "Got it!" to the
-// end of the game, through the same pointer input a player uses, and reports its figures.
+// The autoplay mode: a bot walks the game's whole road through the same pointer input a player
+// uses: it answers the safety warning, scans, places the belt (by touch or through the guided
+// placement), then from the main menu presses the single-player button, plays, answers the
+// dialogs (the rate prompt with "Remind me later"), leaves the end-of-game screen, waits out the
+// advert and closes it, and is back at the main menu. It reports its figures, the placement steps
+// and the screens it passed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/sortsmash/app_options.h"
 
@@ -15,7 +21,8 @@ class Engine;
 namespace app {
 
 struct AutoplayResult {
-  int score = 0;
+  int games = 0;   // games played to their end-of-game screen
+  int score = 0;   // all games together
   int stages = 0;  // stages cleared
   int goodCollected = 0;
   int badCollected = 0;
@@ -24,31 +31,51 @@ struct AutoplayResult {
   int ratBonus = 0;
   double gameSeconds = 0;
   long long frames = 0;
-  bool finished = false;  // the game reached its end within the frame limit
+  std::vector<std::string> placements;  // the placement steps passed, in order
+  std::vector<std::string> screens;     // the screens passed, in order
+  bool finished = false;                // every game ended and the bot is back at the main menu
 
   std::string ToJson() const;
 };
 
-// Plays one game on a fresh headless engine. `randomTaps` taps at random screen points instead
-// of aiming; `recordAnalytics` appends the game's analytics events to the player's data directory,
-// as the window does. Same seed, same result.
-AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps, bool recordAnalytics = false);
+// Starts a fresh headless engine at the front door, places the belt as the setting "placement"
+// says (by touch or guided), then plays `games` games in a row from the main menu. `randomTaps`
+// taps at random screen points instead of aiming; `recordAnalytics` appends the game's analytics
+// events to the player's data directory, as the window does. Same seed and same stored
+// preferences, same result.
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics = false);
+inline AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
+  return PlayAutoplayGames(seed, randomTaps, 1);
+}
 
 int RunAutoplay(const AppOptions& options);
 
-// The game's scenes on a fresh engine, the belt placed, the screens up, and a single-player game
-// begun as the main menu's button begins it. Returns false when the screens did not come up.
+// The game's scenes on a fresh engine at the front door: the AR scene loaded, with the simulated
+// AR tracker (unless one is installed) and the configured adverts. Returns false when it failed.
+bool StartAtTheFrontDoor(engine::Engine& engine);
+
+// For tests that start past the front door: the game's scenes on a fresh engine with the belt
+// placed at once and the main menu up; the screens' scene "UI" is loaded here directly, as the
+// placement does once the belt stands. Returns false when the screens did not come up.
+bool StartAtMainMenu(engine::Engine& engine);
+// The same, and a single-player game begun with the main menu's button.
 bool StartSingleplayerGame(engine::Engine& engine);
 
 // The bot on its own, for a window to show it playing: Act before every frame.
 class AutoplayBot {
  public:
-  // Resets the game's process-wide values. answerDelayFrames: how long a dialog stays up before
-  // the bot answers it, so that someone watching can read it.
-  AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames = 0);
+  // Resets the game's process-wide values. answerDelayFrames: how long a dialog or a screen stays
+  // up before the bot answers it, so that someone watching can read it. With guidedPlacement set
+  // the bot begins at the front door (the AR scene loaded) and places the belt that way first;
+  // without it the bot begins at the main menu.
+  AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames = 0, int games = 1,
+              std::optional<bool> guidedPlacement = std::nullopt);
   ~AutoplayBot();
   void Act();
-  bool GameOver() const;
+  // Every game has ended and the bot is back at the main menu.
+  bool Done() const;
+  const std::vector<std::string>& screens() const;
+  std::vector<std::string> placements() const;
 
  private:
   struct Impl;

@@ -8,6 +8,7 @@
 #include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/desktop_runner.h"
 #include "apps/sortsmash/headless_runner.h"
+#include "apps/sortsmash/room_player_mode.h"
 #include "apps/sortsmash/session_only_mode.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     const app::AppOptions& o = parsed.options;
     return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
   }
+  if (!parsed.options.room.empty()) return app::RunRoomPlayer(parsed.options);
   if (parsed.options.autoplay && !app::WantsWindow(parsed.options)) return app::RunAutoplay(parsed.options);
   if (parsed.options.headless) return app::RunHeadless(parsed.options);
   return app::RunDesktop(parsed.options);

@@ -6,7 +6,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
+#include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/session/game_assets.h"
 #include "game/session/smash_session_controller.h"
@@ -25,6 +27,8 @@ class SessionOnlyUI : public game::UIManager {
   int goodCollected = 0;
   int badCollected = 0;
 
+  // No screens and no player data here: nothing to wire, store or show at start.
+  void Start() override {}
   void UpdateLeaveText(int, const std::string&) override { ++goodCollected; }
   // No end-of-game screens here: the game scene stays, so its tallies can be read at the end.
   void ShowAdAtEndOfGame(bool) override {}
@@ -54,6 +58,9 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
   game::scenes::InstallGameScenes(engine);
 
   engine.scenes().LoadSceneNow(game::scenes::kARSceneIndex);
+  // No scan: the belt stands with its top at the origin from the start.
+  if (game::ARGamePlaneManager* placement = game::ARGamePlaneManager::Instance)
+    placement->PlaceWithoutScanning({0, -game::scenes::kBeltRestHeight, 0});
   engine.Step();  // the belt's start-up brings in the persistent scene
 
   auto& assets = game::GameAssets::Current();

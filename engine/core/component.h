@@ -92,7 +92,6 @@ class Component {
  private:
   friend class GameObject;
   friend class Engine;
-  friend class LifecycleWalker;
 
   // The one door for enabledCalled_: keeps the engine's walk lists and registries in step.
   void MarkEnabled(bool enabled);

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,13 @@ namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
+std::atomic<uint32_t> gLastEpoch{0};  // 0 is left to the empty handle
+
+uint32_t NextEpoch() {
+  uint32_t epoch = ++gLastEpoch;
+  assert(epoch != 0 && "the engine epoch wrapped");
+  return epoch;
+}
 }  // namespace
 
 size_t NextTypeSlot() {
@@ -21,12 +29,16 @@ size_t NextTypeSlot() {
   return next++;
 }
 
-Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects_(NextEpoch()) {
   if (gCurrent) Log::Error("A second engine was created; the newest one is current");
   gCurrent = this;
 }
 
 Engine::~Engine() {
+  // Teardown reaches this engine through Current(): make it current for the while, and give the
+  // place back to the engine that was current if that was another one.
+  Engine* previous = gCurrent == this ? nullptr : gCurrent;
+  gCurrent = this;
   shuttingDown_ = true;
   scenes_.UnloadAll();
   ProcessDestroys();
@@ -43,7 +55,7 @@ Engine::~Engine() {
   moduleCache_.clear();
   modules_.clear();
   moduleCache_.clear();
-  gCurrent = nullptr;
+  gCurrent = previous;
 }
 
 Engine* Engine::Current() {

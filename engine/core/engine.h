@@ -47,6 +47,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   static Engine* Current();  // the engine in this process, or null
+  // This engine's identity, carried in every handle it issues: a process-wide count of engines
+  // made, never reused, never 0.
+  uint32_t epoch() const { return objects_.epoch(); }
 
   void Step();  // one frame
   void RunFrames(int frames);

@@ -29,6 +29,8 @@ class GameObject {
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
+  // Marks an object that stays where it was put: gestures leave a static object alone.
+  bool isStatic = false;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -93,9 +95,7 @@ class GameObject {
   friend class Engine;
   friend class Scene;
   friend class Transform;
-  friend class Component;
   friend class SceneManager;
-  friend ObjectHandle RegisterObject(std::unique_ptr<GameObject>);
 
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

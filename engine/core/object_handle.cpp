@@ -22,12 +22,15 @@ ObjectHandle ObjectTable::Add(std::unique_ptr<GameObject> object) {
   ++slot.generation;  // a new occupant never shares a generation with an older one
   slot.object = std::move(object);
   ++live_;
-  return {index + 1, slot.generation};
+  return {.index1 = index + 1, .generation = slot.generation, .epoch = epoch_};
 }
 
 GameObject* ObjectTable::Resolve(ObjectHandle handle) const {
-  if (handle.index1 == 0 || handle.index1 > slots_.size()) return nullptr;
-  const Slot& slot = slots_[handle.index1 - 1];
+  // The epoch first: another engine's handle names a slot of that engine's table, and {} has none.
+  if (handle.epoch != epoch_) return nullptr;
+  const uint32_t index = handle.index1 - 1;  // an index1 of 0 wraps past every slot
+  if (index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[index];
   return slot.generation == handle.generation ? slot.object.get() : nullptr;
 }
 

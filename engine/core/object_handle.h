@@ -1,5 +1,7 @@
-// Handles to scene objects: a 1-based slot index and the slot's generation. {} is empty, and a
-// handle to a destroyed object reads as empty because its slot's generation has moved on.
+// Handles to scene objects: the issuing engine's epoch, a 1-based slot index and the slot's
+// generation. {} is empty. A handle reads as empty in any engine but the one that issued it (each
+// engine has its own epoch, never reused in the process), and once its object is destroyed,
+// because its slot's generation has moved on.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,16 @@ class GameObject;
 struct ObjectHandle {
   uint32_t index1 = 0;
   uint32_t generation = 0;
+  uint32_t epoch = 0;  // the engine that issued it; 0 only in {}, so {} resolves nowhere
   explicit operator bool() const { return index1 != 0; }
   bool operator==(const ObjectHandle&) const = default;
 };
+static_assert(sizeof(ObjectHandle) == 12, "handles are copied by value everywhere");
 
 // Owns every live GameObject of an engine. Freed slots are reused with a bumped generation.
 class ObjectTable {
  public:
-  ObjectTable() = default;
+  explicit ObjectTable(uint32_t epoch) : epoch_(epoch) {}
   ObjectTable(const ObjectTable&) = delete;
   ObjectTable& operator=(const ObjectTable&) = delete;
   ~ObjectTable();
@@ -29,6 +33,7 @@ class ObjectTable {
   GameObject* Resolve(ObjectHandle handle) const;
   void Free(ObjectHandle handle);  // deletes the object; its handles read as empty from now on
   size_t LiveCount() const { return live_; }
+  uint32_t epoch() const { return epoch_; }
 
   // Every live object, in slot order (stable for objects that stay alive).
   template <class Fn>
@@ -42,6 +47,7 @@ class ObjectTable {
     std::unique_ptr<GameObject> object;
     uint32_t generation = 0;
   };
+  uint32_t epoch_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;

@@ -27,7 +27,6 @@ class Scene {
 
  private:
   friend class SceneManager;
-  friend class Transform;
   friend class GameObject;
   friend class Engine;
   void AddRoot(GameObject* object);

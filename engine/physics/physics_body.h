@@ -29,6 +29,16 @@ inline Quaternion FromBt(const btQuaternion& q) {
       .Normalized();
 }
 
+// One collider that gave a Bullet object a shape: the compound's child at the same index.
+struct PhysicsChild {
+  Collider* collider = nullptr;             // null once the collider has left the world
+  Vector3 scale;                            // the lossy scale its shape was built with
+  unsigned long long version = 0;           // its transform's version at the last sync
+  btTransform offset;                       // the collider's centre in its own object's frame
+  std::unique_ptr<btTriangleMesh> mesh;     // owned triangles of a static mesh shape, or null
+  std::unique_ptr<btCollisionShape> shape;  // after mesh: freed before the triangles it uses
+};
+
 // One Bullet collision object: a rigid body with the compound of its solid colliders, or one
 // static collider, or one trigger collider (which follows its transform, and counts as part of its
 // attached rigid body for the contact rules). Its shape is always a compound, so that collider
@@ -38,14 +48,9 @@ struct PhysicsBody {
   Collider* single = nullptr;      // static or trigger entry: its one collider
   bool isRigid = false;            // the entry of rigidbody itself
   bool isTrigger = false;
-  std::vector<Collider*> requested;  // the colliders it was made from
-  std::vector<Collider*> children;   // those that gave a shape, in child-shape order
+  std::vector<Collider*> requested;    // the colliders it was made from
+  std::vector<PhysicsChild> children;  // those that gave a shape, in child-shape order
   bool built = false;
-  std::vector<Vector3> childScales;               // lossy scales the child shapes were built with
-  std::vector<unsigned long long> childVersions;  // transform versions of the children at sync
-  std::vector<btTransform> childOffsets;          // each collider's centre in its own object's frame
-  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
-  std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::unique_ptr<btCompoundShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody for rigid entries
   btRigidBody* body = nullptr;                // object, when it is a rigid body
@@ -55,9 +60,15 @@ struct PhysicsBody {
   // The collider that a contact point or ray hit names, from the compound child index.
   Collider* ColliderAt(int childIndex) const {
     if (single) return single;
-    if (childIndex >= 0 && childIndex < static_cast<int>(children.size())) return children[childIndex];
-    return children.size() == 1 ? children[0] : nullptr;
+    if (childIndex >= 0 && childIndex < static_cast<int>(children.size()))
+      return children[childIndex].collider;
+    return children.size() == 1 ? children[0].collider : nullptr;
   }
 };
+
+// The entry a Bullet collision object was made for.
+inline PhysicsBody* EntryOf(const btCollisionObject* o) {
+  return static_cast<PhysicsBody*>(o->getUserPointer());
+}
 
 }  // namespace engine

@@ -63,13 +63,21 @@ class PhysicsWorld : public EngineModule {
   void BodySettingsChanged(Rigidbody& body);
 
  private:
-  struct Impl;
+  struct Impl;  // the Bullet world (physics_world_impl.h)
+
+  // Bullet objects from colliders (physics_body_build.cpp).
   void Rebuild();
   Rigidbody* NearestBody(const Collider& collider) const;  // the body it belongs to, if any
 
+  // Following the scene (physics_scene_sync.cpp).
   void SyncFromScene(double fixedDelta);  // fixedDelta 0: only follow the scene, no step
+  void WriteBackPoses();                  // dynamic bodies to their transforms, parents first
+
+  // Contacts (physics_contacts.cpp).
   void CollectContacts();
+  void EndContacts(const Collider& collider);  // it left the world: its exits follow the next step
   void Deliver();
+
   std::unique_ptr<Impl> impl_;
   Vector3 gravity_{0, -9.81f, 0};
   bool dirty_ = true;

@@ -569,11 +569,21 @@ void SceneRenderer::PlaceRoom(const std::vector<Top>& carriers, MeshRecipes& rec
     // The carrier's lowest part (a belt's rollers, 7.5 cm under its top) rests on the table.
     top.y -= 0.075f;
   }
-  floorY_ = top.y - kTableHeight;
+  float tableHeight = kTableHeight;
+  if (fixedRoom) {
+    top = fixedRoom->tableTop;
+    yaw = Quaternion::Identity();
+    footprint = fixedRoom->tableFootprint;
+    tableHeight = fixedRoom->tableHeight;
+  }
+  floorY_ = top.y - tableHeight;
+  const Vector3 roomAt = fixedRoom ? fixedRoom->floorCenter : Vector3{top.x, floorY_, top.z + 1.0f};
+  if (fixedRoom) floorY_ = roomAt.y;
   // The game's own room and table when it has recipes for them; else plain ones.
   auto meshFor = [&](const char* name, Vector3 size) -> CachedMesh* {
     if (recipes.Has(name)) return &MeshFor(recipes, name, size);
-    std::string key = std::string("#plain ") + name + std::to_string(size.x) + "," + std::to_string(size.z);
+    std::string key = std::string("#plain ") + name + std::to_string(size.x) + "," + std::to_string(size.y) +
+                      "," + std::to_string(size.z);
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second.get();
     auto mesh = std::make_unique<CachedMesh>();
@@ -582,8 +592,8 @@ void SceneRenderer::PlaceRoom(const std::vector<Top>& carriers, MeshRecipes& rec
     return meshes_.emplace(key, std::move(mesh)).first->second.get();
   };
   room_ = meshFor("Room", {kRoomSize, kRoomHeight, kRoomSize});
-  table_ = meshFor("Table", {footprint.x, kTableHeight, footprint.y});
-  roomModel_ = Matrix4x4::TRS({top.x, floorY_, top.z + 1.0f}, yaw, Vector3::One());
+  table_ = meshFor("Table", {footprint.x, tableHeight, footprint.y});
+  roomModel_ = Matrix4x4::TRS(roomAt, yaw, Vector3::One());
   tableModel_ = Matrix4x4::TRS(top, yaw, Vector3::One());
   Top table;
   table.y = top.y;

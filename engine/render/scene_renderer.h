@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct GpuMesh {
   void Release();
 };
 
+// A room that stays where it is, whatever the belt does: the simulated room of the AR camera.
+struct RoomLayout {
+  Vector3 tableTop;        // centre of the table's top
+  Vector2 tableFootprint;  // metres along x and z
+  float tableHeight = 0.75f;
+  Vector3 floorCenter;  // the room's floor, centred here
+};
+
 class SceneRenderer {
  public:
   SceneRenderer() = default;
@@ -44,6 +53,8 @@ class SceneRenderer {
   void Draw(Vector2 viewportPixels);
 
   bool drawRoom = true;  // the simulated room: floor, walls and the table under the props' carrier
+  // Set: the room and its table stand here instead of following the first belt.
+  std::optional<RoomLayout> fixedRoom;
   int lastDrawCalls() const { return drawCalls_; }
 
  private:

@@ -62,8 +62,9 @@ std::optional<std::string> Parse(const std::string& text, std::map<std::string, 
     if (type == "int" && v.is_number_integer() && v >= std::numeric_limits<int>::min() &&
         v <= std::numeric_limits<int>::max())
       out[key] = v.get<int>();
-    else if (type == "float" && v.is_number())
-      out[key] = v.get<float>();
+    else if (type == "float" && v.is_number() && std::isfinite(v.get<double>()) &&
+             std::abs(v.get<double>()) <= std::numeric_limits<float>::max())
+      out[key] = v.get<float>();  // a double beyond float's range would read back as infinity
     else if (type == "string" && v.is_string())
       out[key] = v.get<std::string>();
     else

@@ -8,6 +8,9 @@
 #ifndef SORTSMASH_ASSETS_DIR
 #define SORTSMASH_ASSETS_DIR "assets"
 #endif
+#ifndef SORTSMASH_ASSETS_FROM_EXE
+#define SORTSMASH_ASSETS_FROM_EXE "../share/games/sortsmash/assets"
+#endif
 
 namespace engine {
 
@@ -23,6 +26,16 @@ bool TextResources::IsValidName(std::string_view name) {
 
 std::filesystem::path TextResources::AssetsDirectory() {
   if (const char* dir = std::getenv("SORTSMASH_ASSETS_DIR"); dir && *dir) return dir;
+  // An installed game finds them beside itself (/usr/games -> /usr/share/games/sortsmash/assets),
+  // wherever the package was unpacked; a game run from its build tree has none there.
+  static const std::filesystem::path installed = [] {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::path();
+    std::filesystem::path dir = (exe.parent_path() / SORTSMASH_ASSETS_FROM_EXE).lexically_normal();
+    return std::filesystem::is_directory(dir, error) ? dir : std::filesystem::path();
+  }();
+  if (!installed.empty()) return installed;
   return SORTSMASH_ASSETS_DIR;
 }
 

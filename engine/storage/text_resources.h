@@ -1,6 +1,7 @@
 // Text files that ship with the game: assets/<name>.txt, read whole with line endings kept. The
-// assets directory is the build's SORTSMASH_ASSETS_DIR unless the environment variable
-// SORTSMASH_ASSETS_DIR names another one.
+// assets directory is the environment variable SORTSMASH_ASSETS_DIR when it is set; otherwise the
+// installed one beside the executable (../share/games/sortsmash/assets) when it exists; otherwise
+// the build's SORTSMASH_ASSETS_DIR (the source tree's assets/).
 #pragma once
 
 #include <filesystem>

@@ -1,23 +1,240 @@
 #include "game/ar/ar_game_plane_manager.h"
 
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/value_text.h"
+#include "engine/graphics/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/conveyor/conveyor_belt_manager.h"
+#include "game/ui/ui_manager.h"
+#include "platform/analytics/analytics.h"
+#include "platform/ar/ar_camera_image.h"
+#include "platform/ar/ar_camera_pose.h"
+#include "platform/ar/ar_session.h"
+
 namespace game {
 
+namespace {
+
+constexpr const char* kUIScene = "UI";
+
+engine::GameObject* Resolve(engine::ObjectHandle handle) {
+  return engine::ResolveObject(handle);
+}
+
+void SetActive(engine::ObjectHandle handle, bool active) {
+  if (engine::GameObject* o = Resolve(handle)) o->SetActive(active);
+}
+
+template <class T>
+void SetActive(const engine::Handle<T>& component, bool active) {
+  if (T* c = component.get()) c->gameObject().SetActive(active);
+}
+
+}  // namespace
+
 void ARGamePlaneManager::Awake() {
+  if (Instance && Instance != this) {
+    // A fresh copy of the AR scene (the tutorial's restart reloads it): the manager that lives on
+    // takes over this scene's objects, since the ones it knew went with the old scene.
+    Instance->AdoptSceneOf(*this);
+    engine::Destroy(&gameObject());
+    return;
+  }
   Instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+  ShowScanning();
+}
+
+void ARGamePlaneManager::Start() {
+  platform::Analytics::Initialize();
+  engine::Log::Info("Analytics initialised");
+  platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, "OnGameStarted");
 }
 
 void ARGamePlaneManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void ARGamePlaneManager::OnSurfaceDetected() {}
-void ARGamePlaneManager::PlacementButtonOnClick() {}
-void ARGamePlaneManager::ResetPlacement() {}
-engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
-  co_return;
+void ARGamePlaneManager::ShowScanning() {
+  // Nothing of the belt shows until a spot is chosen; the belt has woken and waits hidden.
+  if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
+  SetActive(ConveyorPreview, false);
+  SetActive(Conveyor, false);
+  SetActive(PlayButton, false);
+  SetActive(ScanImage, true);
+  if (engine::Text* text = PlacementText.get()) text->text = kScanText;
 }
+
+void ARGamePlaneManager::AdoptSceneOf(const ARGamePlaneManager& fresh) {
+  UI = fresh.UI;
+  PositionSetter = fresh.PositionSetter;
+  MainCamera = fresh.MainCamera;
+  NonARCamera = fresh.NonARCamera;
+  PlacementText = fresh.PlacementText;
+  PlayButton = fresh.PlayButton;
+  ScanImage = fresh.ScanImage;
+  ConveyorPreview = fresh.ConveyorPreview;
+  Conveyor = fresh.Conveyor;
+  PlacementTextBox = fresh.PlacementTextBox;
+  ArController = fresh.ArController;
+  Background = fresh.Background;
+  CameraPositionSetter = fresh.CameraPositionSetter;
+  LastMousePosition = {};
+  ShowScanning();
+  gameObject().SetActive(true);
+}
+
+void ARGamePlaneManager::Update() {
+  if (engine::EventSystem::IsPointerOverGameObject(fingerID) || !engine::Input::GetMouseButton(0)) return;
+  const engine::Vector3 pointer = engine::Input::mousePosition();
+  engine::Log::Error(pointer != LastMousePosition ? "True" : "False");
+  if (pointer == LastMousePosition) return;
+  LastMousePosition = pointer;
+
+  engine::GameObject* cameraObject = Resolve(MainCamera);
+  engine::Camera* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+  if (!camera) return;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(camera->ScreenPointToRay(pointer), engine::Physics::kInfinity, hit)) return;
+  if (!hit.gameObject || hit.gameObject->name != platform::ARSession::kSurfacePlaneName) return;
+
+  if (engine::GameObject* marker = Resolve(PositionSetter)) {
+    // Facing the way the phone looks, turned about the vertical only.
+    const float yaw = cameraObject->transform().eulerAngles().y;
+    marker->transform().SetPositionAndRotation(hit.point, engine::Quaternion::Euler(0, yaw, 0));
+    marker->SetActive(true);
+  }
+  engine::Input::ResetInputAxes();
+  SetActive(ConveyorPreview, true);
+  SetActive(PlacementTextBox, false);
+  SetActive(PlayButton, true);
+}
+
+void ARGamePlaneManager::OnSurfaceDetected() {
+  SetActive(ScanImage, false);
+  if (engine::Text* text = PlacementText.get()) text->text = kTouchText;
+}
+
+void ARGamePlaneManager::PlacementButtonOnClick() {
+  engine::Log::Error("Placement Button clicked");
+  SetActive(ConveyorPreview, false);
+  SetActive(Conveyor, true);
+  SetActive(PlayButton, false);
+  if (engine::Text* text = PlacementText.get()) text->text = kPressPlayText;
+  SetActive(PlacementTextBox, true);
+  gameObject().SetActive(false);
+  SetActive(UI, false);
+  platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, "OnConveyorPlaced");
+  if (ConveyorBeltManager* belt = ConveyorBeltManager::Instance) {
+    belt->DisableExteriorCollider();
+    belt->DisableGesturesForConveyor();
+  }
+  engine::SceneManager& scenes = engine::Engine::Current()->scenes();
+  if (!hasReset) {
+    hasReset = true;
+    scenes.LoadSceneAsync(kUIScene, engine::LoadSceneMode::Additive);
+  } else if (UIManager* ui = UIManager::Instance) {
+    ui->gameObject().SetActive(true);
+  } else if (!scenes.GetSceneByName(kUIScene)) {
+    // The screens went away since the first placement: bring them in again rather than leave the
+    // player with a belt and nothing to press.
+    engine::Log::Warning("The game's screens are gone; loading them again");
+    scenes.LoadSceneAsync(kUIScene, engine::LoadSceneMode::Additive);
+  }
+  // The disable-AR button comes back with the screens. On the first placement their scene is
+  // still loading and the UI manager's own start-up shows it. It is never offered once AR is off.
+  if (UIManager* ui = UIManager::Instance)
+    if (engine::Button* disable = ui->DisableARButton.get()) disable->gameObject().SetActive(AREnabled);
+}
+
+void ARGamePlaneManager::ResetPlacement() {
+  if (engine::Text* text = PlacementText.get()) {
+    text->text = kScanText;
+    text->gameObject().SetActive(true);
+  }
+  SetActive(PlayButton, false);
+  SetActive(ScanImage, true);
+  if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
+  // A touch where the last placement was made places the marker again: the marker is parked now.
+  LastMousePosition = {};
+  gameObject().SetActive(true);
+  SetActive(UI, true);
+  if (engine::GameObject* camera = Resolve(MainCamera))
+    if (auto* pose = camera->GetComponent<platform::ARCameraPose>()) pose->SetEnabled(true);
+  SetActive(Background, false);
+}
+
+float ARGamePlaneManager::DistanceToBelt() const {
+  engine::GameObject* camera = Resolve(MainCamera);
+  engine::GameObject* preview = Resolve(ConveyorPreview);
+  if (!camera || !preview) return -1;
+  return engine::Vector3::Distance(camera->transform().position(), preview->transform().position());
+}
+
+engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
+  // The wait outlives nothing: after it, the manager is read through a handle that is empty once
+  // it is gone, and the watch ends.
+  const engine::Handle<ARGamePlaneManager> self(this);
+  self->isTrackingDistance = true;
+  while (self && self->isTrackingDistance) {
+    const float distance = self->DistanceToBelt();
+    if (distance < 0) co_return;  // the camera or the belt is gone: the watch ends quietly
+    if (distance > kMaxTrackingDistance) {
+      if (UIManager* ui = UIManager::Instance) ui->ShowTrackingLost();
+      co_return;
+    }
+    co_await engine::Delay(kTrackingCheckMs);
+  }
+}
+
 void ARGamePlaneManager::DisableAR() {
   AREnabled = false;
+  if (platform::ARSession* session = ArController.get()) session->Pause();
+  engine::GameObject* camera = Resolve(MainCamera);
+  if (camera) {
+    if (auto* image = camera->GetComponent<platform::ARCameraImage>()) image->SetEnabled(false);
+    if (auto* pose = camera->GetComponent<platform::ARCameraPose>()) pose->SetEnabled(false);
+    if (engine::GameObject* fixed = Resolve(CameraPositionSetter))
+      camera->transform().SetPositionAndRotation(fixed->transform().position(),
+                                                 fixed->transform().rotation());
+  }
+  SetActive(Background, true);
+}
+
+engine::Task<> ARGamePlaneManager::DebugConveyorDistanceToCamera() {
+  const engine::Handle<ARGamePlaneManager> self(this);
+  SetActive(self->PlacementTextBox, true);
+  while (self) {
+    const float distance = self->DistanceToBelt();
+    engine::Text* text = self->PlacementText.get();
+    if (distance < 0 || !text) co_return;
+    text->text = "Distance =" + engine::ToString(distance);
+    co_await engine::Delay(kReadoutMs);
+  }
+}
+
+void ARGamePlaneManager::PlaceWithoutScanning(engine::Vector3 point, float yawDegrees) {
+  if (engine::GameObject* marker = Resolve(PositionSetter)) {
+    marker->transform().SetPositionAndRotation(point, engine::Quaternion::Euler(0, yawDegrees, 0));
+    marker->SetActive(true);
+  }
+  SetActive(ConveyorPreview, false);
+  SetActive(Conveyor, true);
+  SetActive(PlayButton, false);
+  if (engine::Text* text = PlacementText.get()) text->text = kPressPlayText;
+  SetActive(PlacementTextBox, true);
+  gameObject().SetActive(false);
+  SetActive(UI, false);
+  hasReset = true;  // the caller brings in the screens, or goes without them
 }
 
 }  // namespace game

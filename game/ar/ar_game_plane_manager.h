@@ -15,11 +15,23 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace platform {
+class ARSession;
+}
+
 namespace game {
 
 class ARGamePlaneManager : public engine::Component {
  public:
   static inline ARGamePlaneManager* Instance = nullptr;
+
+  static constexpr const char* kScanText = "Scan your environment for a game surface";
+  static constexpr const char* kTouchText = "Touch the surface to select the game area";
+  static constexpr const char* kPressPlayText = "Press play to start the game!";
+  static constexpr float kMaxTrackingDistance = 7.5f;  // metres from the phone to the belt
+  static constexpr double kTrackingCheckMs = 1000;
+  static constexpr double kReadoutMs = 30;
+  static constexpr engine::Vector3 kParkedPosition{0, 9000, 0};  // far above the scene
 
   engine::Handle<engine::Canvas> UI;
   engine::ObjectHandle PositionSetter;
@@ -31,11 +43,14 @@ class ARGamePlaneManager : public engine::Component {
   engine::ObjectHandle ConveyorPreview;
   engine::ObjectHandle Conveyor;
   engine::ObjectHandle PlacementTextBox;
+  engine::Handle<platform::ARSession> ArController;
   engine::ObjectHandle Background;
   engine::ObjectHandle CameraPositionSetter;
   int fingerID = 0;
+  engine::Vector3 LastMousePosition;  // screen pixels of the last handled touch
 
   bool isTrackingDistance = false;
+  bool hasReset = false;  // set by the first placement, which loads the game's screens
   bool AREnabled = true;
 
   void OnSurfaceDetected();
@@ -45,10 +60,24 @@ class ARGamePlaneManager : public engine::Component {
   // is more than 7.5 m from the belt. Callers do not wait for it.
   engine::Task<> CheckTrackingDistance();
   void DisableAR();
+  // Shows the phone's distance to the belt in the placement text, every 30 ms, for good.
+  engine::Task<> DebugConveyorDistanceToCamera();
+
+  // For runs that skip the scan (tests, the session-only run, the bot's direct road into a game):
+  // the belt stands at `point` facing `yawDegrees` and the overlay is put away, as a confirmed
+  // placement leaves them, without analytics and without loading the game's screens.
+  void PlaceWithoutScanning(engine::Vector3 point, float yawDegrees = 0);
 
  protected:
   void Awake() override;
+  void Start() override;
+  void Update() override;
   void OnDestroy() override;
+
+ private:
+  void ShowScanning();
+  void AdoptSceneOf(const ARGamePlaneManager& fresh);
+  float DistanceToBelt() const;  // negative when the camera or the preview is gone
 };
 
 }  // namespace game

@@ -79,7 +79,7 @@ engine::Routine CheckProp::ReturnToPool(engine::Handle<engine::GameObject> prop)
   FreezeProp(*prop);
   prop->SetActive(false);
   if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance) {
-    (isGood ? spawner->NonTargets : spawner->Targets)->push_back(prop);
+    game::AddToPool(*(isGood ? spawner->NonTargets : spawner->Targets), prop);
   } else {
     LogMissing("PlaceTrashOnBelt.Instance");
   }

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/prop_body.h"
+#include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/missing_reference.h"
 #include "game/session/sound_manager.h"
 #include "platform/analytics/analytics.h"
@@ -62,10 +63,19 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     return;
   }
 
-  // In a room every peer must find the prop by its network ID, which only a prop's network view
-  // carries; props have none yet, so nothing is spawned rather than a prop seen by this peer alone.
-  (void)isTarget;
-  engine::Log::Error("Prop " + prop->name + " has no network view; not spawned in the room");
+  // In a room (this peer is the master client) every peer puts the prop on its own belt, found by
+  // its network ID; the master's spawn point goes with it, relative to the belt.
+  MultiplayerConnect* net = MultiplayerConnect::Instance;
+  const int networkID = NetworkIdOf(*prop);
+  if (!net || networkID == 0) {
+    engine::Log::Error("Prop " + prop->name + " has no network view; not spawned in the room");
+    return;
+  }
+  net->ChangePropParentAndEnable(networkID, prop->name);
+  prop->transform().SetPosition(point->transform().position());
+  net->SetPropPosition(networkID, prop->transform().localPosition());
+  net->UnfreezeConstraints(networkID);
+  net->RemoveObjectFromList(isTarget, networkID);
 }
 
 }  // namespace game

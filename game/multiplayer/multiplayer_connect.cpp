@@ -1,47 +1,447 @@
+// The network session's connection life: region, connection, lobby, rooms, leaving, the player
+// list, and the master's heartbeat with the others' watch of it.
 #include "game/multiplayer/multiplayer_connect.h"
 
-#include "game/conveyor/check_prop.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/multiplayer/player_names_panel.h"
 #include "game/session/smash_session_controller.h"
-#include "game/session/ui_hud.h"
+#include "game/throwing/move_player_object.h"
+#include "game/ui/ui_base_screen.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
+#include "game/ui/ui_popup.h"
 
 namespace game {
 
-// Outside a room the call has no one to reach and is dropped.
-void MultiplayerConnect::StartSmashStage(int) {}
-void MultiplayerConnect::UpdateLeaveText(int, int) {}
-void MultiplayerConnect::UpdateThumbnails(int) {}
-void MultiplayerConnect::UpdateTimerHUDText(float) {}
-void MultiplayerConnect::ShowSummaryScreen(float, int) {}
-void MultiplayerConnect::ChangePropParentAndEnable(int, const std::string&) {}
-void MultiplayerConnect::UnfreezeConstraints(int) {}
-void MultiplayerConnect::RemoveObjectFromList(bool, int) {}
-void MultiplayerConnect::SendBallDirection(float, float, float, float, float, float) {}
-void MultiplayerConnect::SmashGlass(int) {}
-void MultiplayerConnect::SmashSodaCan(int) {}
-void MultiplayerConnect::SmashOilCan(int) {}
-void MultiplayerConnect::SmashAllergy(int) {}
-void MultiplayerConnect::SmashGlassful(int) {}
-void MultiplayerConnect::SmashPET(int) {}
-void MultiplayerConnect::StartMoveObjectAwayWithDelay(int, bool) {}
-void MultiplayerConnect::MoveObjectAway(int, bool) {}
-void MultiplayerConnect::IncrementScore(int) {}
-void MultiplayerConnect::IncreaseConveyorSpeed() {}
-void MultiplayerConnect::DoGameOver() {}
+namespace {
 
-// Objects get their network IDs from the room client's network views, which this client does
-// not have yet.
-int NetworkIdOf(const engine::GameObject&) {
-  return 0;
+template <class Fn, class... Args>
+void Run(const Fn& fn, Args&&... args) {
+  if (fn) fn(std::forward<Args>(args)...);
 }
 
-void MultiplayerConnect::IncrementScoreRPC(int value) {
-  CheckProp::myScore += value;
-  CheckProp::NewConveyerSpeed += SmashSessionController::Instance
-                                     ? SmashSessionController::Instance->ConveyorSpeedStep
-                                     : SmashSessionController::InitialConveyorSpeedStep;
-  if (UIManager::Instance)
-    if (UIHUD* hud = UIManager::Instance->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
+void LogMissingScreen(const char* hook) {
+  engine::Log::Warning(std::string("MultiplayerConnect: no screens.") + hook + " installed");
+}
+
+UIPopup* Popup() {
+  return UIManager::Instance ? UIManager::Instance->PopupScreen.get() : nullptr;
+}
+
+}  // namespace
+
+void MultiplayerConnect::Awake() {
+  if (Instance && Instance != this) {
+    engine::Destroy(&gameObject());  // the first one keeps the connection
+    return;
+  }
+  Instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+  settings_ = ReadRoomServiceSettings();
+  JoinRoomTimer = settings_.joinRoomTimer;
+  client_ = std::make_unique<platform::RoomClient>(settings_.client);
+  WireClientEvents();
+  platform::NetworkView* view = GetComponent<platform::NetworkView>();
+  if (!view) view = &gameObject().AddComponent<platform::NetworkView>();
+  view->viewID = kMultiplayerConnectViewId;
+  client_->RegisterView(*view);
+  view_ = engine::Handle<platform::NetworkView>(view);
+  RegisterRemoteCalls();
+  SetDefaultPropActions();
+}
+
+void MultiplayerConnect::OnDestroy() {
+  if (Instance != this) return;
+  Instance = nullptr;
+  StopLoops();
+  bestRegion_.Cancel();
+  client_.reset();  // says goodbye to the server; the views forget the client
+}
+
+void MultiplayerConnect::Update() {
+  bestRegion_.ReleaseFinished();
+  // A game this peer has quit (back to the room or the menu) ends here, whatever the others do.
+  if (!inGame_) return;
+  if (SmashSessionController::Instance) {
+    gameSceneSeen_ = true;
+  } else if (gameSceneSeen_) {
+    engine::Log::Info("MultiplayerConnect: the game scene is gone; this peer has left its game");
+    EndGame();
+  }
+}
+
+// ---- connection ----
+
+void MultiplayerConnect::WireClientEvents() {
+  platform::RoomClient& c = *client_;
+  c.OnConnected = [this] { OnClientConnected(); };
+  c.OnConnectedToMaster = [this] { OnClientConnectedToMaster(); };
+  c.OnFailedToConnect = [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); };
+  c.OnDisconnected = [this](platform::DisconnectCause cause) { OnClientDisconnected(cause); };
+  c.OnJoinedLobby = [this] { OnClientJoinedLobby(); };
+  c.OnJoinedRoom = [this] { OnClientJoinedRoom(); };
+  c.OnJoinRoomFailed = [this](int code, const std::string& message) {
+    OnClientJoinRoomFailed(code, message);
+  };
+  c.OnCreateRoomFailed = [this](int code, const std::string& message) {
+    OnClientCreateRoomFailed(code, message);
+  };
+  c.OnLeftRoom = [this] { OnClientLeftRoom(); };
+  c.OnMasterClientSwitched = [this](const platform::RoomPlayer& master) { OnClientMasterSwitched(master); };
+}
+
+void MultiplayerConnect::SetRegion(int region) {
+  preferredRegion_ = region;
+  if (region != kBestRegion) client_->SetPreferredRegion(region);
+}
+
+bool MultiplayerConnect::ConnectToServer(const std::string& userName, int region,
+                                         std::function<void()> onSuccess,
+                                         std::function<void(const std::string&)> onFailure) {
+  onConnectedToServer = onSuccess ? std::move(onSuccess) : [] {};
+  onFailedToConnectToServer =
+      onFailure ? std::move(onFailure) : [](const std::string& cause) { engine::Log::Error(cause); };
+  onJoinedLobby = [] {};
+  onJoinedRoom = [](const std::string&, bool) {};
+  username = userName;
+  SetRegion(region);
+  // A connection already made or on its way is kept; the callbacks above now answer for it.
+  if (client_->state() == platform::RoomClientState::Disconnected && !bestRegion_.running()) {
+    if (region == kBestRegion) {
+      bestRegion_.Start(
+          settings_.client, kGameVersion, [this](int found) { ConnectToRegion(found); },
+          [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); });
+    } else {
+      ConnectToRegion(region);
+    }
+  }
+  return IsConnected();
+}
+
+void MultiplayerConnect::ConnectToRegion(int region) {
+  preferredRegion_ = region;
+  client_->SetPreferredRegion(region);
+  client_->SetPlayerName(username);
+  client_->ConnectUsingSettings(kGameVersion);
+}
+
+void MultiplayerConnect::Disconnect() {
+  bestRegion_.Cancel();
+  client_->Disconnect();
+}
+
+bool MultiplayerConnect::IsConnected() const {
+  return client_ && client_->IsConnected();
+}
+
+bool MultiplayerConnect::IsMasterClient() const {
+  if (!client_) return false;
+  if (client_->InRoom()) return client_->IsMasterClient();
+  // A master whose connection dropped plays its game to the end on its own.
+  return inGame_ && masterOfGame_ && client_->state() == platform::RoomClientState::Disconnected;
+}
+
+void MultiplayerConnect::OnClientConnected() {
+  serverGoingAway_ = false;
+  Run(onConnectedToServer);
+}
+
+void MultiplayerConnect::OnClientConnectedToMaster() {
+  client_->JoinLobby();
+}
+
+void MultiplayerConnect::OnClientJoinedLobby() {
+  client_->SetPlayerName(username);
+  Run(onJoinedLobby);
+}
+
+void MultiplayerConnect::OnClientFailedToConnect(platform::DisconnectCause cause) {
+  Run(onFailedToConnectToServer, std::string(platform::DisconnectCauseName(cause)));
+}
+
+void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause cause) {
+  engine::Log::Error("Disconnected");
+  serverGoingAway_ = cause == platform::DisconnectCause::ServerShutdown;
+  if (serverGoingAway_ && !IsInGame()) {
+    if (screens.ShowServerGoingAway)
+      screens.ShowServerGoingAway(platform::DisconnectCauseMessage(cause));
+    else
+      LogMissingScreen("ShowServerGoingAway");
+  }
+  // The room went with the connection. A game in progress goes on: the watch tells the player.
+  isInRoom = false;
+  joinedRoom = false;
+  // A join on its way will never be answered: its screen hears so rather than waiting on.
+  if (JoinRoomTimeout) {
+    StopJoinRoomTimeout();
+    Run(onFailedToJoinRoom, std::string("The connection to the room service was lost."));
+  }
+  // So will a room being made.
+  if (creatingRoom_) OnClientCreateRoomFailed(0, "The connection to the room service was lost.");
+}
+
+// ---- rooms ----
+
+void MultiplayerConnect::CreateNewRoom(const std::string& roomName, std::string password,
+                                       std::function<void(const std::string&, bool)> onSuccess,
+                                       std::function<void(const std::string&)> onFailure) {
+  onJoinedRoom = std::move(onSuccess);
+  onFailedToCreateRoom = std::move(onFailure);
+  creatingRoom_ = true;
+  joinedRoom = false;
+  abandonJoin_ = false;
+  platform::RoomOptions options;
+  options.maxPlayers = kMaxPlayers;
+  options.password = std::move(password);
+  options.properties["owner"] = username;
+  if (!client_->CreateRoom(roomName, std::move(options)))
+    OnClientCreateRoomFailed(0, "Not connected to the room service.");
+}
+
+void MultiplayerConnect::OnClientCreateRoomFailed(int, const std::string& message) {
+  creatingRoom_ = false;
+  if (onFailedToCreateRoom) {
+    onFailedToCreateRoom(message);
+  } else {
+    engine::Log::Error("Creating the room failed: " + message);
+  }
+}
+
+void MultiplayerConnect::JoinExistentRoom(const std::string& roomName, std::string password,
+                                          std::function<void(const std::string&, bool)> onSuccess,
+                                          std::function<void(const std::string&)> onFailure) {
+  onJoinedRoom = std::move(onSuccess);
+  onFailedToJoinRoom = std::move(onFailure);
+  joinedRoom = false;
+  abandonJoin_ = false;
+  pendingJoinRoom_ = roomName;
+  // The password goes to the server, which checks it; nothing here keeps it.
+  const bool asked = client_->JoinRoom(roomName, std::move(password));
+  password.clear();
+  if (!asked) {
+    const platform::RoomClientState state = client_->state();
+    Run(onFailedToJoinRoom,
+        std::string(state == platform::RoomClientState::Joining ? "The last join is still unanswered."
+                    : client_->InRoom()                         ? "Leave the current room first."
+                                                                : "Not connected to the room service."));
+    return;
+  }
+  StopJoinRoomTimeout();
+  JoinRoomTimeout = StartRoutine(JoinRoomTimeoutRoutine(roomName));
+}
+
+void MultiplayerConnect::OnClientJoinedRoom() {
+  creatingRoom_ = false;
+  isInRoom = true;
+  localActor_ = client_->LocalActorNumber();
+  StopRoutine(playerList_);
+  playerList_ = StartRoutine(PlayerListRoutine());
+  if (abandonJoin_) {
+    abandonJoin_ = false;
+    client_->LeaveRoom();
+    return;
+  }
+  StopJoinRoomTimeout();
+  joinedRoom = true;
+  if (IsMasterClient()) {
+    Run(onJoinedRoom, client_->playerName(), true);
+    return;
+  }
+  std::string owner = client_->GetRoomPropertyText("owner").value_or(MasterClientName());
+  Run(onJoinedRoom, owner, false);
+}
+
+void MultiplayerConnect::OnClientJoinRoomFailed(int code, const std::string& message) {
+  StopJoinRoomTimeout();
+  if (code == static_cast<int>(rooms::ErrorCode::WrongPassword)) {
+    PasswordNotAccepted(pendingJoinRoom_);
+    return;
+  }
+  Run(onFailedToJoinRoom, message);
+}
+
+// The room wants another password than the one given: ask for it once, then give up with the
+// same dialog as a join that never completes.
+void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
+  if (!screens.HasAlreadyTriedToJoinRoom || !screens.DoGetPass) {
+    LogMissingScreen("DoGetPass");
+    Run(onFailedToJoinRoom, std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)));
+    return;
+  }
+  Run(screens.HideLobbyScreen);
+  if (!screens.HasAlreadyTriedToJoinRoom()) {
+    screens.DoGetPass(roomName);
+    return;
+  }
+  ShowJoinTimeoutDialog();
+}
+
+engine::Routine MultiplayerConnect::JoinRoomTimeoutRoutine(std::string roomName) {
+  Run(screens.HideLobbyScreen);
+  co_await engine::WaitForSeconds(JoinRoomTimer);
+  if (joinedRoom) co_return;
+  JoinRoomTimeout = {};
+  engine::Log::Warning("Joining room \"" + roomName + "\" took too long");
+  if (!screens.HasAlreadyTriedToJoinRoom || !screens.DoGetPass) {
+    LogMissingScreen("DoGetPass");
+    Run(onFailedToJoinRoom, std::string("Couldn't reach room for too long"));
+    co_return;
+  }
+  if (!screens.HasAlreadyTriedToJoinRoom()) {
+    screens.DoGetPass(roomName);
+    co_return;
+  }
+  ShowJoinTimeoutDialog();
+}
+
+void MultiplayerConnect::ShowJoinTimeoutDialog() {
+  // A join still on its way when the player gives up leaves the room as soon as it arrives.
+  if (client_->state() == platform::RoomClientState::Joining) abandonJoin_ = true;
+  if (UIPopup* popup = Popup()) {
+    engine::Handle<MultiplayerConnect> self(this);
+    popup->Hide();
+    popup->SetMessage("Timeout", "Couldn't reach room for too long");
+    popup->SetPrimary("OK", [self] {
+      if (UIPopup* p = Popup()) p->Hide();
+      if (UIManager::Instance)
+        if (UIBaseScreen* menu = UIManager::Instance->MainMenuScreen.get()) menu->Show();
+      if (!self) return;
+      platform::RoomClient& client = *self->client_;
+      if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;
+      if (client.InRoom() && !client.LeaveRoom()) engine::Log::Error("Error leaving room");
+    });
+    popup->SetSingleOption(true);
+    popup->Show();
+  } else {
+    engine::Log::Error("Couldn't reach room for too long");
+  }
+  Run(screens.HideJoinRoomScreen);
+  Run(screens.ClearHasAlreadyTriedToJoinRoom);
+}
+
+void MultiplayerConnect::StopJoinRoomTimeout() {
+  StopRoutine(JoinRoomTimeout);
+}
+
+void MultiplayerConnect::OnClientLeftRoom() {
+  isInRoom = false;
+  joinedRoom = false;
+  localActor_ = 0;
+  EndGame();
+}
+
+void MultiplayerConnect::OnClientMasterSwitched(const platform::RoomPlayer& master) {
+  engine::Log::Info("MultiplayerConnect: " + master.name + " is the master client now");
+}
+
+void MultiplayerConnect::LeaveRoom() {
+  engine::Log::Error("LeaveRoom()");
+  EndGame();
+  if (client_->InRoom()) client_->LeaveRoom();
+  Run(OnLeftRoomRPC);
+}
+
+void MultiplayerConnect::DoLeaveRoom() {
+  if (!IsMasterClient() || !Send("LeaveRoom", {})) LeaveRoom();
+}
+
+engine::Routine MultiplayerConnect::PlayerListRoutine() {
+  while (isInRoom) {
+    const std::vector<std::string> names = PlayerNames();
+    if (PlayerNamesPanel::Instance) PlayerNamesPanel::Instance->Populate(names);
+    Run(UpdateNumberOfPlayers, static_cast<int>(names.size()));
+    co_await engine::NextFrame();
+  }
+}
+
+std::string MultiplayerConnect::RoomName() const {
+  return client_ ? client_->roomName() : std::string();
+}
+
+std::string MultiplayerConnect::MasterClientName() const {
+  const platform::RoomPlayer* master = client_ ? client_->MasterClient() : nullptr;
+  return master ? master->name : std::string();
+}
+
+std::vector<std::string> MultiplayerConnect::PlayerNames() const {
+  std::vector<std::string> names;
+  if (client_)
+    for (const platform::RoomPlayer& player : client_->PlayerList()) names.push_back(player.name);
+  return names;
+}
+
+std::vector<RoomListing> MultiplayerConnect::RoomList() const {
+  std::vector<RoomListing> rooms;
+  if (!client_) return rooms;
+  for (const rooms::RoomInfo& info : client_->RoomList())
+    if (info.isOpen) rooms.push_back({info.name, info.playerCount, info.maxPlayers, info.hasPassword});
+  return rooms;
+}
+
+// ---- heartbeat and watch ----
+
+void MultiplayerConnect::SendMasterConnected() {
+  IsGameOver = false;
+  engine::Start(Heartbeat(++loopEpoch_), "SendMasterConnected");
+}
+
+engine::Task<> MultiplayerConnect::Heartbeat(uint64_t epoch) {
+  engine::Handle<MultiplayerConnect> self(this);
+  for (;;) {
+    if (!self || self->LoopStopped(epoch)) co_return;
+    self->Send("MasterConnectedRpc", {});
+    co_await engine::Delay(kHeartbeatIntervalMs);
+  }
+}
+
+void MultiplayerConnect::CheckForConnection() {
+  IsGameOver = false;
+  MasterConnected = true;  // the first check passes: the master's first beat may still be on its way
+  engine::Start(Watch(++loopEpoch_), "CheckForConnection");
+}
+
+engine::Task<> MultiplayerConnect::Watch(uint64_t epoch) {
+  engine::Handle<MultiplayerConnect> self(this);
+  for (;;) {
+    if (!self || self->LoopStopped(epoch)) co_return;
+    if (self->MasterConnected) {
+      engine::Log::Error(" Master Is Connected");
+      self->MasterConnected = false;
+    } else if (self->screens.ShowConnectionLost) {
+      co_await self->screens.ShowConnectionLost();
+    } else {
+      LogMissingScreen("ShowConnectionLost");
+      while (self && !self->LoopStopped(epoch) && !self->MasterConnected)
+        co_await engine::Delay(kConnectionLostPollMs);
+    }
+    co_await engine::Delay(kWatchIntervalMs);
+  }
+}
+
+void MultiplayerConnect::StopLoops() {
+  IsGameOver = true;
+  ++loopEpoch_;
+}
+
+void MultiplayerConnect::EndGame() {
+  inGame_ = false;
+  gameSceneSeen_ = false;
+  masterOfGame_ = false;
+  StopLoops();
+}
+
+// ---- networked objects ----
+
+engine::GameObject* MultiplayerConnect::InstantiateNetworked(const std::string& templateName,
+                                                             engine::Vector3 position,
+                                                             engine::Quaternion rotation) {
+  return client_->Instantiate(templateName, position, rotation);
+}
+
+bool MultiplayerConnect::DestroyNetworked(engine::GameObject& object) {
+  platform::NetworkView* view = object.GetComponent<platform::NetworkView>();
+  return view && view->creatorActor != 0 && client_->DestroyNetworked(view->viewID);
 }
 
 }  // namespace game

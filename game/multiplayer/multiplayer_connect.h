@@ -1,57 +1,284 @@
-// The one network-session component: every remote call of a room goes out through it. This client
-// does not join rooms yet, so it is never the master client and the room service drops every call,
-// as it does for any client outside a room.
+// The one network-session component: the connection to the room service (region, lobby, rooms
+// with passwords, the master client's heartbeat and the others' watch) and every remote call of a
+// game, sent and received through the network view of its object. The sender's own handler runs
+// at once; every peer checks what it receives: calls only the master client sends are taken only
+// from it, a game's calls only while this peer plays one, network IDs only for this game's props.
+// Outside a room nothing is sent and this client is never the master client.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/task.h"
+#include "game/multiplayer/best_region_finder.h"
+#include "game/multiplayer/multiplayer_screens.h"
+#include "game/multiplayer/network_ids.h"
+#include "game/multiplayer/room_settings.h"
+#include "platform/rooms/network_view.h"
+#include "platform/rooms/room_client.h"
 
 namespace game {
 
-// The network ID every peer knows a networked object by; 0 for an object that is not networked.
-int NetworkIdOf(const engine::GameObject& object);
+// A room of the lobby's list, as the room list screen shows it.
+struct RoomListing {
+  std::string name;
+  int playerCount = 0;
+  int maxPlayers = 0;
+  bool hasPassword = false;
+};
 
 class MultiplayerConnect : public engine::Component {
  public:
   static inline MultiplayerConnect* Instance = nullptr;
 
-  bool isInRoom = false;
+  static constexpr const char* kGameVersion = "v1";
+  static constexpr int kBestRegion = -1;  // SetRegion / ConnectToServer: the region that answers first
+  static constexpr uint8_t kMaxPlayers = 5;
+  static constexpr int kHeartbeatIntervalMs = 900;
+  static constexpr int kWatchIntervalMs = 2000;
+  static constexpr int kConnectionLostPollMs = 1000;   // without a connection-lost dialog
+  static constexpr float kMoveObjectAwayDelay = 0.8f;  // seconds a smashed prop stays on the belt
+  static constexpr int kScorePerHit = 1;               // the only value a hit adds
 
-  bool IsMasterClient() const { return false; }
+  // ---- connection and rooms ----
+  float JoinRoomTimer = kDefaultJoinRoomTimer;  // seconds; setting "rooms.joinTimer"
+  engine::RoutineHandle JoinRoomTimeout;
+  bool joinedRoom = false;      // a room has been entered and accepted
+  bool isInRoom = false;        // between entering a room and leaving it
+  std::string username;         // this client's player name in the room service
+  bool MasterConnected = true;  // set by every heartbeat, cleared by the watch
+  bool IsGameOver = false;      // stops the heartbeat and the watch
 
+  std::function<void()> onConnectedToServer;
+  std::function<void(const std::string& cause)> onFailedToConnectToServer;
+  std::function<void()> onJoinedLobby;
+  std::function<void(const std::string& owner, bool isOwner)> onJoinedRoom;
+  std::function<void(const std::string& message)> onFailedToJoinRoom;
+
+  // ---- the UI manager's eight callbacks ----
+  std::function<void()> StartMultiplayerAsMaster;
+  std::function<void()> StartMultiplayerAsNonMaster;
+  std::function<void()> OnChangeUI;
+  std::function<void()> UpdateScoreUI;
+  std::function<void(bool isMultiplayer)> GameOverAction;
+  std::function<void(int numberOfPlayers)> UpdateNumberOfPlayers;
+  std::function<void(const std::string& owner, bool isOwner)> OnRetryButtonPressed;
+  std::function<void()> OnLeftRoomRPC;
+  // The screens the connection shows or asks about, installed with the callbacks.
+  MultiplayerScreens screens;
+
+  // Remote calls through network ID 1 since the component woke: sent to the room, received from
+  // other players, and received but refused by a check.
+  struct CallTally {
+    int sent = 0;
+    int received = 0;
+    int rejected = 0;
+  };
+  const CallTally& callTally() const { return tally_; }
+
+  // ---- prop pools, set to the game's own actions when the component is created ----
+  std::function<void(int networkID, const std::string& objectName)> onChangePropParentAndEnable;
+  std::function<void(int networkID)> onUnfreezeConstraints;
+  std::function<void(int networkID, bool isTarget)> onMoveObjectAway;
+
+  // ---- connection life, called by the UI manager ----
+  void SetRegion(int region);
+  // Connects with the game version "v1" to `region`'s server (kBestRegion: the region whose server
+  // answers first). Returns whether the client is connected when the call returns.
+  bool ConnectToServer(const std::string& userName, int region, std::function<void()> onSuccess = {},
+                       std::function<void(const std::string&)> onFailure = {});
+  // The server checks `password`; this component keeps no copy of it. A wrong one asks the
+  // player for the password (screens.DoGetPass) on the first try and ends in the "Timeout"
+  // dialog on the second, as a join that never completes does.
+  void JoinExistentRoom(const std::string& roomName, std::string password,
+                        std::function<void(const std::string&, bool)> onSuccess,
+                        std::function<void(const std::string&)> onFailure);
+  // A room of at most 5 players with this client as its master; the password goes to the server
+  // only, which checks joins against it and never publishes it. The room property "owner" holds
+  // this player's name. onFailure gets the service's message if the room cannot be made.
+  void CreateNewRoom(const std::string& roomName, std::string password,
+                     std::function<void(const std::string&, bool)> onSuccess,
+                     std::function<void(const std::string&)> onFailure = {});
+  // The master client makes every player leave ("LeaveRoom" to all); another player leaves alone.
+  void DoLeaveRoom();
+  // Leaves at once: the handler of "LeaveRoom" too.
+  void LeaveRoom();
+  void Disconnect();
+  void SendMasterConnected();  // the master's heartbeat, every 0.9 s until its game ends
+  void CheckForConnection();   // the others' watch of it, every 2 s until their game ends
+
+  // ---- what the screens read ----
+  bool IsConnected() const;
+  bool IsMasterClient() const;
+  // Between "LoadLevel" and the end of this peer's game (game over, leaving, or its game scene gone).
+  bool IsInGame() const { return inGame_; }
+  // The last connection ended because the room service went away (stopped or restarted).
+  bool ServerWentAway() const { return serverGoingAway_; }
+  std::string RoomName() const;
+  std::string MasterClientName() const;
+  std::vector<std::string> PlayerNames() const;  // in the room service's order
+  std::vector<RoomListing> RoomList() const;     // the lobby's open rooms
+  platform::RoomClient* client() const { return client_.get(); }
+
+  // ---- networked objects ----
+  // Creates the template here and on every peer of the room, with one network ID; null outside a room.
+  engine::GameObject* InstantiateNetworked(const std::string& templateName, engine::Vector3 position,
+                                           engine::Quaternion rotation);
+  // Removes a networked creation of this player's everywhere; false if it is not one.
+  bool DestroyNetworked(engine::GameObject& object);
+  // A prop of the game being built: its calls are taken from now on, until it is destroyed.
+  void RegisterNetworkedProp(platform::NetworkView& view);
+  engine::GameObject* FindProp(int networkID) const;
+
+  // ---- the game's remote calls: senders ----
+  virtual void StartMultiplayer();  // "LoadLevel"(true)
+  virtual void StartGame(int index);
+  virtual void ChangeUI();
   virtual void StartSmashStage(int smashStageID);
   virtual void UpdateLeaveText(int goodPropsLeft, int goodPropsType);
   virtual void UpdateThumbnails(int index);
   virtual void UpdateTimerHUDText(float time);
   virtual void ShowSummaryScreen(float timeBonus, int badPropsCollected);
-  virtual void ChangePropParentAndEnable(int networkID, const std::string& objectName);
-  virtual void UnfreezeConstraints(int networkID);
-  virtual void RemoveObjectFromList(bool isTarget, int networkID);
-
-  // Throws, hits and the rat bonus.
+  virtual void CloseSummaryScreen();
+  virtual void LoadNextStage(int index);
+  virtual void IncrementScore(int value);
+  virtual void DecrementScore(int value);
+  virtual void IncreaseConveyorSpeed();
+  virtual void DoGameOver();
+  virtual void RetryMultiplayer();
   virtual void SendBallDirection(float ballX, float ballY, float ballZ, float playerX, float playerY,
                                  float playerZ);
+  virtual void ChangePropParentAndEnable(int networkID, const std::string& objectName);
+  // Where the master put the prop on its belt, relative to the belt's props container; sent
+  // between the parent change and the unfreeze, so that every peer's prop starts where the
+  // master's did.
+  virtual void SetPropPosition(int networkID, engine::Vector3 localPosition);
+  virtual void UnfreezeConstraints(int networkID);
+  virtual void RemoveObjectFromList(bool isTarget, int networkID);
+  virtual void MoveObjectAway(int networkID, bool isTarget);
+  // Returns the prop to its pool on every peer 0.8 s from now.
+  virtual void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
   virtual void SmashGlass(int networkID);
   virtual void SmashSodaCan(int networkID);
   virtual void SmashOilCan(int networkID);
   virtual void SmashAllergy(int networkID);
   virtual void SmashGlassful(int networkID);
   virtual void SmashPET(int networkID);
-  // Returns the prop to its pool on every peer 0.8 s from now.
-  virtual void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
-  virtual void MoveObjectAway(int networkID, bool isTarget);
-  virtual void IncrementScore(int value);
-  // The handler of "IncrementScoreRPC", called directly in a single-player game: the score rises,
-  // the belt speeds up one step and the HUD shows the new score.
-  void IncrementScoreRPC(int value);
-  virtual void IncreaseConveyorSpeed();
-  virtual void DoGameOver();
+  virtual void SmashWatermelon(int networkID);
+  virtual void SmashPineapple(int networkID);
+  virtual void SmashFruits(int networkID);
 
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  // ---- handlers: what every peer does when the call arrives ----
+  void LoadLevel(bool trigger);
+  void StartGameRPC(int index);
+  void ChangeUIRPC();
+  void StartSmashStageRPC(int smashStageID);
+  void UpdateLeaveTextRPC(int goodPropsLeft, int propTypeIndex);
+  void UpdateThumbnailsRPC(int index);
+  void UpdateTimerHUDTextRPC(float time);
+  void ShowSummaryScreenRPC(float timeBonus, int badPropsCollected);
+  void CloseSummaryScreenRPC();
+  void LoadNextStageRPC(int index);
+  // Called directly in a single-player game: the score rises, the belt speeds up one step and the
+  // HUD shows the new score.
+  void IncrementScoreRPC(int value);
+  void DecrementScoreRPC(int value);
+  void IncreaseConveyorSpeedRPC();
+  void GameOver();
+  void Retry();
+  void MasterConnectedRpc();
+  void BallDirectionRPC(float ballX, float ballY, float ballZ, float playerX, float playerY, float playerZ,
+                        const std::string& playerName);
+  void SetPropPositionRPC(int networkID, engine::Vector3 localPosition);
+  void RemoveObjectFromListRPC(bool isTarget, int networkID);
+  void ShowGlassSmash(int networkID);
+  void ShowSodaCanSmash(int networkID);
+  void ShowOilCanSmash(int networkID);
+  void ShowAllergySmash(int networkID);
+  void ShowGlassfullSmash(int networkID);
+  void ShowPETSmash(int networkID);
+  void ShowWatermelonSmash(int networkID);
+  void ShowPineappleSmash(int networkID);
+  void ShowFuitsSmash(int networkID);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  struct CallRule;
+  friend struct CallRule;
+
+  // Connection events of the room client.
+  void WireClientEvents();
+  void OnClientConnected();
+  void OnClientConnectedToMaster();
+  void OnClientFailedToConnect(platform::DisconnectCause cause);
+  void OnClientDisconnected(platform::DisconnectCause cause);
+  void OnClientJoinedLobby();
+  void OnClientJoinedRoom();
+  void OnClientJoinRoomFailed(int code, const std::string& message);
+  void OnClientCreateRoomFailed(int code, const std::string& message);
+  void OnClientLeftRoom();
+  void OnClientMasterSwitched(const platform::RoomPlayer& master);
+  void ConnectToRegion(int region);
+  void RunOwnCall(const platform::RemoteCallInfo& call);
+
+  engine::Routine JoinRoomTimeoutRoutine(std::string roomName);
+  void PasswordNotAccepted(const std::string& roomName);
+  void ShowJoinTimeoutDialog();
+  void StopJoinRoomTimeout();
+  engine::Routine PlayerListRoutine();
+  engine::Task<> Heartbeat(uint64_t epoch);
+  engine::Task<> Watch(uint64_t epoch);
+  bool LoopStopped(uint64_t epoch) const { return IsGameOver || epoch != loopEpoch_; }
+  // Ends this peer's part of a game: no more game calls, heartbeat and watch stop.
+  void EndGame();
+  void StopLoops();
+
+  // Remote calls.
+  void RegisterRemoteCalls();
+  bool Send(std::string name, std::vector<platform::RemoteValue> args);
+  void Receive(const CallRule& rule, const platform::RemoteCallInfo& call);
+  void Reject(const platform::RemoteCallInfo& call, const std::string& why) const;
+  bool IsFromMaster(const platform::RemoteCallInfo& call) const;
+  // Value checks of a call's arguments; each logs the rejection.
+  bool CheckStageType(const platform::RemoteCallInfo& call, int stageType, bool needsStage) const;
+  engine::GameObject* CheckProp(const platform::RemoteCallInfo& call, int networkID) const;
+  engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget);
+
+  // The three prop-pool actions and the return of a prop to its pool.
+  void SetDefaultPropActions();
+  void ChangePropParentAndEnableOnThisPeer(int networkID, const std::string& objectName);
+  void UnfreezeConstraintsOnThisPeer(int networkID);
+  void MoveObjectAwayOnThisPeer(int networkID, bool isTarget);
+  // Every smash starts the same way: the prop stops moving with physics.
+  engine::GameObject* SmashTarget(int networkID) const;
+
+  RoomServiceSettings settings_;
+  std::unique_ptr<platform::RoomClient> client_;
+  engine::Handle<platform::NetworkView> view_;
+  BestRegionFinder bestRegion_;
+  std::map<int, engine::Handle<platform::NetworkView>> propViews_;
+  int preferredRegion_ = 0;
+  std::string pendingJoinRoom_;
+  bool serverGoingAway_ = false;  // the last connection ended with the server's going-away notice
+  bool abandonJoin_ = false;      // the join timed out for good: a late entry leaves at once
+  bool creatingRoom_ = false;     // a room asked for and not yet entered or refused
+  std::function<void(const std::string&)> onFailedToCreateRoom;
+  int localActor_ = 0;         // this client's actor number in the current room, kept while leaving
+  bool masterOfGame_ = false;  // this peer was the master client when its game started
+  bool runningOwnCall_ = false;
+  bool inGame_ = false;
+  bool gameSceneSeen_ = false;
+  uint64_t loopEpoch_ = 0;  // a heartbeat or watch of an older epoch ends at its next step
+  engine::RoutineHandle playerList_;
+  mutable CallTally tally_;  // Reject is const: it only logs and counts
 };
 
 }  // namespace game

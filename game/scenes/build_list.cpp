@@ -17,7 +17,10 @@
 #include "game/scenes/game_sprites.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/level_scene.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/scenes/persistent_scene.h"
+#include "game/scenes/placement_looks.h"
+#include "game/scenes/player_object_template.h"
 #include "game/scenes/prop_templates.h"
 
 namespace game::scenes {
@@ -63,11 +66,15 @@ void RegisterTemplates(engine::Templates& templates) {
   RegisterBeltTemplate(templates);
   RegisterPropTemplates(templates);
   RegisterBallTemplates(templates);
+  RegisterPlayerObjectTemplate(templates);
+  RegisterMenuTemplates(templates);
 }
 
 void RegisterGameLooks(engine::Engine& engine) {
   RegisterGameMeshes(engine.Module<engine::MeshRecipes>());
   RegisterGameSprites(engine.Module<engine::SpriteRecipes>());
+  RegisterPlacementMeshes(engine.Module<engine::MeshRecipes>());
+  RegisterPlacementSprites(engine.Module<engine::SpriteRecipes>());
 }
 
 void InstallGameScenes(engine::Engine& engine) {

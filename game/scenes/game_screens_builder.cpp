@@ -124,7 +124,7 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
   engine::RectTransform& contentPanel =
       UIBuilder::CreateRect(t, "ContentPanel", UILayout::Centered({0, 40}, {1000, 280}));
   popup.ContentPanel = engine::Handle<engine::GameObject>(&contentPanel.gameObject());
-  popup.ContentLabel = Label(contentPanel.transform(), "Content", "", UILayout::Fill(), 40);
+  popup.ContentLabel = Label(contentPanel.transform(), "Content", "", UILayout::Fill(), 48);
 
   // Outside the content panel: the password layout hides the panel and shows the field.
   engine::InputField& field =
@@ -150,9 +150,12 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
   popup.BonusPanel = engine::Handle<engine::GameObject>(&bonus.gameObject());
 
   popup.ButtonPrimary =
-      UIBuilder::CreateButton(t, "ButtonPrimary", "", UILayout::Centered({-230, -230}, {400, 110}));
+      UIBuilder::CreateButton(t, "ButtonPrimary", "", UILayout::Centered({-240, -230}, {440, 120}));
   popup.ButtonSecondary =
-      UIBuilder::CreateButton(t, "ButtonSecondary", "", UILayout::Centered({230, -230}, {400, 110}));
+      UIBuilder::CreateButton(t, "ButtonSecondary", "", UILayout::Centered({240, -230}, {440, 120}));
+  // Captions a player can read on a small phone screen too.
+  for (engine::Button* b : {popup.ButtonPrimary.get(), popup.ButtonSecondary.get()})
+    if (engine::Text* caption = b->caption()) caption->fontSize = 46;
 
   engine::Image& spinner =
       UIBuilder::CreateImage(t, "WaitingSpinner", "spinner", UILayout::Centered({0, -230}, {100, 100}));
@@ -173,11 +176,13 @@ UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
   screen.Score = Label(t, "Score", "0", UILayout::Centered({0, 90}, {1100, 120}), 110);
   screen.Score->bold = true;
   screen.Score->color = {1, 0.85f, 0.2f, 1};
-  screen.RecyclingSentence = Label(t, "RecyclingSentence", "", UILayout::Centered({0, -50}, {1100, 120}), 44);
+  screen.RecyclingSentence = Label(t, "RecyclingSentence", "", UILayout::Centered({0, -50}, {1100, 140}), 48);
   screen.QuitToRoom =
       UIBuilder::CreateButton(t, "QuitToRoom", "Quit to menu", UILayout::Centered({-230, -260}, {420, 110}));
   screen.Leaderboard =
       UIBuilder::CreateButton(t, "Leaderboard", "Leaderboard", UILayout::Centered({230, -260}, {420, 110}));
+  for (engine::Button* b : {screen.QuitToRoom.get(), screen.Leaderboard.get()})
+    if (engine::Text* caption = b->caption()) caption->fontSize = 46;
   // Nothing restarts a game from here yet: the button waits, hidden, for an action.
   screen.Retry = UIBuilder::CreateButton(t, "Retry", "Retry", UILayout::Centered({0, -260}, {420, 110}));
   screen.Retry->gameObject().SetActive(false);

@@ -132,6 +132,23 @@ void WrongHitVignette(SpritePainter& p) {
   }
 }
 
+// A loudspeaker on a round tile: with sound on two waves come out of it, with sound off a red cross.
+void Speaker(SpritePainter& p, bool on) {
+  p.Fill(CircleShape(0.5f, 0.5f, 0.47f), {0.12f, 0.15f, 0.2f, 0.92f});
+  p.Fill(RingShape(0.5f, 0.5f, 0.44f, 0.02f), {1, 1, 1, 0.9f});
+  p.Fill(RoundBoxShape(0.32f, 0.5f, 0.07f, 0.09f, 0.015f), kWhite);
+  for (float t = 0; t <= 1.0f; t += 0.05f)
+    p.Fill(RoundBoxShape(0.39f + 0.12f * t, 0.5f, 0.03f, 0.09f + 0.12f * t, 0.0f), kWhite);
+  if (on) {
+    p.Fill(ArcShape(0.5f, 0.5f, 0.12f, 0.025f, 0.75f, 2.4f), kWhite);
+    p.Fill(ArcShape(0.5f, 0.5f, 0.22f, 0.025f, 0.65f, 2.5f), kWhite);
+  } else {
+    const Color red{0.95f, 0.25f, 0.22f, 1};
+    p.Fill(SegmentShape(0.62f, 0.4f, 0.78f, 0.6f, 0.03f), red);
+    p.Fill(SegmentShape(0.78f, 0.4f, 0.62f, 0.6f, 0.03f), red);
+  }
+}
+
 }  // namespace
 
 void RegisterGameSprites(engine::SpriteRecipes& sprites) {
@@ -141,6 +158,8 @@ void RegisterGameSprites(engine::SpriteRecipes& sprites) {
   sprites.Register("WrongHitVignette", WrongHitVignette);
   sprites.Register("TapHere", TapHere);
   sprites.Register("spinner", Spinner);
+  sprites.Register("sound_on", [](SpritePainter& p) { Speaker(p, true); });
+  sprites.Register("sound_off", [](SpritePainter& p) { Speaker(p, false); });
   for (SmashStageType type : {SmashStageType::Glass, SmashStageType::Metal, SmashStageType::Plastic}) {
     const std::string name(ToString(type));
     sprites.Register("thumb_good_" + name, [type](SpritePainter& p) { GoodThumbnail(p, type); });

@@ -1,5 +1,6 @@
-// The game's sprites, painted in code: the throw button, the tap hint, the busy spinner and the
-// stage thumbnails ("thumb_good_<type>", "thumb_bad_<type>" for every stage type).
+// The game's sprites, painted in code: the throw button, the tap hint, the busy spinner, the
+// stage thumbnails ("thumb_good_<type>", "thumb_bad_<type>" for every stage type) and the sound
+// switch's two pictures ("sound_on", "sound_off").
 #pragma once
 
 namespace engine {

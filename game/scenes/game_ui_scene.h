@@ -1,5 +1,7 @@
-// The "UI" scene, loaded once the belt is placed: the UI manager with the HUD, the popup and the
-// safety warning, and the gesture recognizer for drags on scene objects.
+// The "UI" scene, loaded once the belt is placed: the UI manager with every screen (the menus, the
+// room and account screens, the HUD, the end-of-game screen and the popup), the rate prompt's
+// counter and the gesture recognizer for drags on scene objects. (The safety warning greets the
+// player in the AR scene, before the scan.)
 #pragma once
 
 #include <string_view>

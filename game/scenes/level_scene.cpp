@@ -13,6 +13,7 @@
 #include "game/conveyor/configure_props.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
+#include "game/multiplayer/network_ids.h"
 #include "game/scenes/feedback_layer.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/prop_templates.h"
@@ -21,6 +22,7 @@
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
+#include "game/throwing/move_player_object.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/input_image_handler.h"
 
@@ -89,6 +91,9 @@ void BuildLevelScene(engine::Scene& scene) {
                                     {kRat, "Rat", "Rat", 2}},
                                    stageEnded, allProps);
 
+  // Every peer builds the same props in the same order: the same network IDs everywhere.
+  GiveNetworkViews(allProps);
+
   GameObject& catcher = scene.CreateGameObject("PropCatcher");
   catcher.tag = "BgCollider";
   catcher.transform().SetPosition({0, kStagesDepth - 1.0f, 0});
@@ -126,6 +131,7 @@ void BuildLevelScene(engine::Scene& scene) {
   auto& shooter = scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
   AddThrowingToLevel(scene, shooter, gameController, allProps);
   AddGameFeedback(scene, throwButton);
+  scene.CreateGameObject("PlayerObjectMover").AddComponent<MovePlayerObject>();
 }
 
 }  // namespace game::scenes

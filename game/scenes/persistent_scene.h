@@ -1,5 +1,5 @@
 // Scene 1, loaded beside the AR scene at start-up: the services that outlive every game, the sound
-// manager and the network session component.
+// manager, the network session component and the advert component.
 #pragma once
 
 namespace engine {

@@ -33,6 +33,7 @@ engine::Task<> LeaderboardHandler::GetClientInfo() {
   if (info.state == platform::SignInState::SignedIn) {
     PlayGamesUsername = info.player.displayName;
     PlayGamesId = info.player.id;
+    PlayGamesToken = info.identityToken;
   }
   co_return;
 }
@@ -60,6 +61,7 @@ void LeaderboardHandler::ResetForTests() {
   isConnectedToGameServices = false;
   PlayGamesId.clear();
   PlayGamesUsername.clear();
+  PlayGamesToken.clear();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The link to the platform game services: signs the player in, learns the display name and player
 // ID (also the player's account identity), posts scores and then opens the leaderboard screen.
-// A static class with no scene presence. The player ID is a credential: it is never logged or shown.
+// A static class with no scene presence. The player ID is public; the identity token the sign-in
+// brings opens the player's account and is never logged or shown.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ class LeaderboardHandler {
   static inline bool isConnectedToGameServices = false;
   static inline std::string PlayGamesId;        // empty until a sign-in succeeds
   static inline std::string PlayGamesUsername;  // empty until a sign-in succeeds
+  static inline std::string PlayGamesToken;     // the signed identity token; empty until a sign-in succeeds
 
   static std::string GetLeaderboardID() { return GPGSLeaderboardID; }
   // Asks for the sign-in and completes without waiting for the answer.

@@ -22,8 +22,8 @@ void Login::OnDestroy() {
 void Login::LoginAccount(const std::string& username, const std::string& password,
                          std::function<void(const std::string&)> onSuccess,
                          std::function<void(const std::string&)> onFailure) {
-  loginRequest->username = username;
-  loginRequest->password = password;
+  loginRequest = std::make_shared<platform::LoginWithUsernameRequest>(
+      platform::LoginWithUsernameRequest{username, password});
   auto service = platform::GetAccountService();
   if (!service) return FailLater(std::move(onFailure));
   service->LoginWithUsername(

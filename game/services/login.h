@@ -1,5 +1,9 @@
-// Logs in to the player-account service with a user name and password. Shows nothing: the UI
-// manager drives it and shows the outcome.
+// Logs in to the player-account service with a user name and password: the stored credentials
+// (StoredCredentials), whose password is the account's device key. Shows nothing: the UI manager
+// drives it and shows the outcome. Its multiplayer login: LoginAccount with StoredCredentials'
+// name and password; when that fails, Register::RegisterAccount (the game-services identity token
+// makes or finds the account and stores its new credentials), then LoginAccount with the
+// registerUserRequest it filled. The player ID is public and is never a password.
 #pragma once
 
 #include <functional>
@@ -16,15 +20,16 @@ class Login : public engine::Component {
   static inline Login* Instance = nullptr;
 
   std::string TitleId = platform::kDefaultTitleId;
-  // Reused by every login; a later call overwrites it before an earlier answer arrives.
+  // The latest login's request. Every call has a request of its own, so an earlier answer still
+  // reports the name that call sent.
   std::shared_ptr<platform::LoginWithUsernameRequest> loginRequest =
       std::make_shared<platform::LoginWithUsernameRequest>();
 
   void Awake() override;
   void OnDestroy() override;
 
-  // Returns at once. onSuccess gets the user name loginRequest holds when the answer arrives;
-  // onFailure, if given, the service's error message.
+  // Returns at once. onSuccess gets the user name this call sent; onFailure, if given, the
+  // service's error message.
   void LoginAccount(const std::string& username, const std::string& password,
                     std::function<void(const std::string&)> onSuccess,
                     std::function<void(const std::string&)> onFailure);

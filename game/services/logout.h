@@ -1,4 +1,4 @@
-// Forgets the signed-in account name and goes back to the login scene.
+// Forgets the signed-in account name and the stored credentials, and goes back to the login scene.
 #pragma once
 
 #include <memory>

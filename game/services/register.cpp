@@ -2,20 +2,23 @@
 
 #include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
+#include "game/services/stored_credentials.h"
+#include "protocol/secret_text.h"
 
 namespace game {
 
 void Register::RegisterAccount(std::function<void()> onSuccess,
                                std::function<void(const std::string&)> onFailure) {
-  registerUserRequest.username = LeaderboardHandler::PlayGamesUsername;
-  registerUserRequest.password = LeaderboardHandler::PlayGamesId;
-  registerUserRequest.email =
-      LeaderboardHandler::PlayGamesUsername + "@" + LeaderboardHandler::PlayGamesId + ".com";
   auto service = platform::GetAccountService();
   if (!service) return FailLater(std::move(onFailure));
-  service->RegisterUser(
-      registerUserRequest,
-      [onSuccess = std::move(onSuccess)](const platform::RegisterUserResult&) {
+  // 256 random bits: the account's credential from now on, checked by the server's fast keyed digest.
+  platform::LoginWithGameServicesRequest request{LeaderboardHandler::PlayGamesToken, protocol::RandomHex(32)};
+  service->LoginWithGameServices(
+      request,
+      [this, alive = std::weak_ptr<bool>(alive_), deviceKey = request.deviceKey,
+       onSuccess = std::move(onSuccess)](const platform::GameServicesLoginResult& result) {
+        StoredCredentials::Save(result.username, deviceKey);
+        if (!alive.expired()) registerUserRequest = {result.username, deviceKey, ""};
         if (onSuccess) onSuccess();
       },
       [onFailure = std::move(onFailure)](const platform::AccountError& error) {

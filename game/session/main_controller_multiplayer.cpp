@@ -59,6 +59,12 @@ void MainControllerMultiplayer::Unpause() {
   if (auto* image = inputImage.get()) image->SetActive(true);
 }
 
+void MainControllerMultiplayer::RatDragStarted(engine::GameObject* rat) {
+  // The press that starts a drag on a rat selects it, whichever saw the press first.
+  if (rat) ShootScriptMultiplayer::Target = engine::Handle<engine::GameObject>(rat);
+  RatDragStarted();
+}
+
 void MainControllerMultiplayer::RatDragStarted() {
   DonotHitRat = true;
   SwipeCooldown = StartRoutine(DenyShooting());
@@ -73,6 +79,10 @@ engine::Routine MainControllerMultiplayer::DenyShooting() {
 }
 
 void MainControllerMultiplayer::RatDragBonus() {
+  RatDragBonus(ShootScriptMultiplayer::Target.get());
+}
+
+void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
   if (SoundManager::Instance) {
     SoundManager::Instance->PlaySwipeSound();
     SoundManager::Instance->PlayCorrectItemHitSound();
@@ -80,7 +90,9 @@ void MainControllerMultiplayer::RatDragBonus() {
   if (auto* cue = BonusTextCue.get()) cue->SetActive(true);
   DonotHitRat = false;
   ++ratBonusesGranted;
-  engine::GameObject* rat = ShootScriptMultiplayer::Target.get();
+  // A rat that is already back in its pool (it reached the belt's end while dragged) or going
+  // with its scene is not returned again.
+  if (rat && (!rat->activeInHierarchy() || rat->IsBeingDestroyed())) rat = nullptr;
   if (!IsSp) {
     if (MultiplayerConnect* connect = MultiplayerConnect::Instance) {
       connect->IncreaseConveyorSpeed();

@@ -37,6 +37,10 @@ class MainControllerMultiplayer : public engine::Component {
   virtual void GameOver();
   void Pause();
   void Unpause();
+  // The drag on a rat, bound by the scene to each rat's gesture, which reports the rat it moves.
+  // Without a rat they use the shooter's Target, the rat last tapped.
+  void RatDragStarted(engine::GameObject* rat);
+  void RatDragBonus(engine::GameObject* rat);
   void RatDragStarted();
   void RatDragBonus();
   void StopSwipeCooldown();

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/storage/settings.h"
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -67,6 +68,15 @@ void SmashSessionController::Awake() {
   ConveyorSpeedStep = InitialConveyorSpeedStep;
   Instance = this;
   StagesPlayed.clear();
+  timer = StartSeconds();
+}
+
+float SmashSessionController::StartSeconds() {
+  const float seconds = engine::Settings::Instance().GetFloat(kStartSecondsKey, kDefaultStartSeconds);
+  if (seconds >= 1.0f && seconds <= 3600.0f) return seconds;
+  engine::Log::Warning(std::string(kStartSecondsKey) + " must lie between 1 and 3600: the clock starts at " +
+                       std::to_string(static_cast<int>(kDefaultStartSeconds)) + " s");
+  return kDefaultStartSeconds;
 }
 
 void SmashSessionController::OnDestroy() {
@@ -128,6 +138,10 @@ void SmashSessionController::StartSmashStage(SmashStageType stageType) {
 }
 
 void SmashSessionController::StartSmashSession() {
+  // Throw flags outlive a game: one quit during a cooldown or the rat's shot denial must not refuse
+  // the next game's throws, nor leave it a rat from a game that has gone.
+  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::Target = nullptr;
   TurnInputImageOn();
   BadPropsCollected = 0;
   state_ = SmashSessionState::Running;

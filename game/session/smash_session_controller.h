@@ -18,6 +18,10 @@ class SmashSessionController : public engine::Component {
   static constexpr float InitialConveyorSpeedStep = 0.05f;
   static constexpr float timeStep = 0.1f;  // seconds per clock tick
   static constexpr int stagesBackToNotRepeat = 2;
+  // Seconds on the session's clock when a game starts; the setting "session.startSeconds".
+  static constexpr float kDefaultStartSeconds = 40.0f;
+  static constexpr const char* kStartSecondsKey = "session.startSeconds";
+  static float StartSeconds();
 
   static inline SmashSessionController* Instance = nullptr;
 
@@ -51,7 +55,7 @@ class SmashSessionController : public engine::Component {
   void BroadcastOrUpdateTimer();
 
   std::vector<engine::Handle<SmashStage>> StagesPlayed;
-  float timer = 40.0f;
+  float timer = kDefaultStartSeconds;
   engine::RoutineHandle gameFlow;
   SmashSessionState state_ = SmashSessionState::Ready;
 };

@@ -92,15 +92,15 @@ void HomingBall::OnTriggerEnter(engine::Collider& other) {
     engine::Destroy(&gameObject());
     if (shooter) shooter->DisplayOnHit(&prop, prop.tag == ToText(stage));
   }
-  ApplyOutcome(prop, DecideHit(stage, prop.tag, prop.name));
+  ApplyHitOutcome(prop, DecideHit(stage, prop.tag, prop.name), IsSingleplayer);
 }
 
-void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcome) {
+void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool isSingleplayer) {
   if (outcome.effect == SmashEffect::None) return;
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
-  if (IsSingleplayer) {
+  if (isSingleplayer) {
     PerformSmashEffect(prop, outcome.effect, outcome.boxColliderRule);
-    ++smashesMade;
+    ++HomingBall::smashesMade;
     if (ShootScriptMultiplayer::Instance)
       ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
     if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
@@ -128,7 +128,7 @@ void HomingBall::ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcom
       case SmashEffect::None:
         break;
     }
-    ++smashesMade;
+    ++HomingBall::smashesMade;
     connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);
     const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
                         (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());

@@ -16,6 +16,11 @@ namespace game {
 
 struct HitOutcome;
 
+// Carries out a decided hit on `prop`: in a single-player game the effect, the return to the
+// pool 0.8 s later and the score; in a room the smash call, the delayed return call and the
+// room's score. Then the reward cue. Every ball that hits props goes through here.
+void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool isSingleplayer);
+
 class HomingBall : public engine::Component {
  public:
   engine::Handle<engine::GameObject> Target;  // may be absent
@@ -37,7 +42,6 @@ class HomingBall : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
-  void ApplyOutcome(engine::GameObject& prop, const HitOutcome& outcome);
   // The object tagged "MainCamera", looked for again only when the one found last is no longer it.
   engine::GameObject* CameraObject();
   engine::Handle<engine::GameObject> camera_;

@@ -1,5 +1,6 @@
 // Keeps the local player's networked marker at the camera during a multiplayer game, so that the
-// other players see where this player stands.
+// other players see where this player stands. A new marker replaces the one before it, and the
+// marker goes (on every peer) when it is stopped or when the game scene goes.
 #pragma once
 
 #include "engine/core/component.h"
@@ -18,12 +19,11 @@ class MovePlayerObject : public engine::Component {
   void StopMoveObjectToCamera();
 
   void Awake() override { Instance = this; }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
-  }
+  void OnDestroy() override;
 
  private:
   engine::Routine KeepObjectOnCamera(engine::Handle<engine::GameObject> marker);
+  void RemoveMarker();
   engine::RoutineHandle routine_;
 };
 

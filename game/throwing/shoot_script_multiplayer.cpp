@@ -1,6 +1,6 @@
 #include "game/throwing/shoot_script_multiplayer.h"
 
-#include "engine/ui/ui_module.h"
+#include <algorithm>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_module.h"
 #include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/prop_list.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -154,12 +155,17 @@ void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoo
 
 void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop, bool isTarget) {
   if (!prop) return;
-  StartRoutine(MoveObjectAway(engine::Handle<engine::GameObject>(prop), isTarget));
+  engine::Handle<engine::GameObject> handle(prop);
+  // One return per prop at a time: a second one 0.8 s later could pull it off the belt again.
+  if (std::find(returning_.begin(), returning_.end(), handle) != returning_.end()) return;
+  returning_.push_back(handle);
+  StartRoutine(MoveObjectAway(handle, isTarget));
 }
 
 engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
                                                        bool isTarget) {
   co_await engine::WaitForSeconds(0.8);
+  std::erase(returning_, propHandle);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
   if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
@@ -170,7 +176,7 @@ engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::Ga
     rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
   prop->SetActive(false);
   if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance)
-    (isTarget ? spawner->Targets : spawner->NonTargets)->push_back(propHandle);
+    game::AddToPool(*(isTarget ? spawner->Targets : spawner->NonTargets), propHandle);
 }
 
 void ShootScriptMultiplayer::StopProjectile() {

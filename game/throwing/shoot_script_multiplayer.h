@@ -53,6 +53,8 @@ class ShootScriptMultiplayer : public engine::Component {
   engine::Routine WaitSwipeCue(float sec);
   engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
   static engine::Task<> Cooldown(bool isGoodItem);
+
+  std::vector<engine::Handle<engine::GameObject>> returning_;  // props on their way back to a pool
 };
 
 }  // namespace game

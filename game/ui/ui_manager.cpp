@@ -1,9 +1,389 @@
+// The UI manager's start-up and wiring, the main menu's own actions, the back buttons and the HUD
+// relays.
 #include "game/ui/ui_manager.h"
 
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/storage/player_prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "game/ar/ar_game_plane_manager.h"
+#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/multiplayer/room_name_generator.h"
+#include "game/services/leaderboard_handler.h"
+#include "game/services/stored_credentials.h"
+#include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
+#include "game/ui/screen_button.h"
+#include "game/ui/ui_create_account.h"
+#include "game/ui/ui_end_game.h"
+#include "game/ui/ui_join_room.h"
+#include "game/ui/ui_login.h"
+#include "game/ui/ui_menu.h"
+#include "game/ui/ui_popup.h"
+#include "game/ui/ui_room.h"
+#include "game/ui/ui_room_authentication.h"
+#include "game/ui/ui_select_region.h"
 
 namespace game {
+
+namespace {
+
+template <class T>
+void ShowScreen(const engine::Handle<T>& screen) {
+  if (auto* s = screen.get()) s->Show();
+}
+template <class T>
+void HideScreen(const engine::Handle<T>& screen) {
+  if (auto* s = screen.get()) s->Hide();
+}
+
+bool AREnabled() {
+  return ARGamePlaneManager::Instance && ARGamePlaneManager::Instance->AREnabled;
+}
+
+}  // namespace
+
+void UIManager::Awake() {
+  if (!Instance) {
+    Instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+  } else if (Instance != this) {
+    engine::Destroy(&gameObject());
+  }
+  RoomNameGenerator::GetWordLists();
+  engine::Log::Error(RoomNameGenerator::GenerateRoomName());
+}
+
+void UIManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void UIManager::Start() {
+  if (Instance != this) return;  // a second copy, on its way out
+  HasAlreadyTriedToJoinRoom = false;
+  StoredCredentials::InitializeAtFirstStart();
+  SetupActions();
+  SetupBackButtonsActions();
+  HookUpActions();
+  InstallRoomCallbacks();
+  InstallScreenHooks();
+  // The sound switch as the player left it in the last run.
+  ApplySoundState(engine::PlayerPrefs::GetInt(kSoundOnKey, 1) != 0);
+
+  engine::Handle<UIManager> self(this);
+  if (engine::Button* reposition = RePositionConveyorButton.get())
+    reposition->onClick.AddListener([self] {
+      if (!self) return;
+      // The placement brings the screens back once the belt stands again.
+      self->gameObject().SetActive(false);
+      if (ARGamePlaneManager::Instance) ARGamePlaneManager::Instance->ResetPlacement();
+    });
+  if (engine::Button* disable = DisableARButton.get())
+    disable->onClick.AddListener([self] {
+      if (ARGamePlaneManager::Instance) ARGamePlaneManager::Instance->DisableAR();
+      if (!self) return;
+      self->HideButton(self->RePositionConveyorButton);
+      self->HideButton(self->DisableARButton);
+    });
+  // Both AR buttons are offered from the start while AR is on.
+  SetButtonPerAR(RePositionConveyorButton);
+  SetButtonPerAR(DisableARButton);
+  ShowScreen(MainMenuScreen);
+}
+
+void UIManager::SetupActions() {
+  engine::Handle<UIManager> self(this);
+  auto bind = [self](void (UIManager::*step)()) -> Action {
+    return [self, step] {
+      if (self) (self.get()->*step)();
+    };
+  };
+  PlaySingleplayer = bind(&UIManager::StartSingleplayerGame);
+  ShowMultiplayer = bind(&UIManager::ConnectToRoomService);
+  Quit = [] { engine::Application::Quit(); };
+  ChangeSoundFXStatus = bind(&UIManager::SwitchSoundFX);
+  ShowJoinRoom = [self] {
+    if (!self) return;
+    if (UIJoinRoom* list = self->JoinRoomScreen.get()) list->InstantiateRoomList("");
+    ShowScreen(self->JoinRoomScreen);
+    HideScreen(self->LobbyScreen);
+  };
+  ShowCreateRoom = bind(&UIManager::AskToCreateRoom);
+  DoLogout = [self] {
+    if (!self) return;
+    StoredCredentials::Clear();
+    HideScreen(self->LobbyScreen);
+    self->PresentGameDialog([self] {
+      UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
+      if (!popup) return;
+      popup->SetMessage("Logout", "Logged out successfully!").SetPrimary("OK", [self] {
+        if (!self) return;
+        self->DialogAnswered();
+        self->ShowMainMenuPerAR();
+        HideScreen(self->PopupScreen);
+      });
+      popup->SetSingleOption(true);
+      popup->Show();
+      popup->SetNormalPopup();
+    });
+  };
+  DoJoinRoom = [self](const std::string& roomName, const std::string& password) {
+    if (self) self->JoinRoom(roomName, password);
+  };
+  DoGetPass = [self](const std::string& roomName) {
+    if (self) self->AskForPassword(roomName);
+  };
+  DoCreateRoom = [self](const std::string& roomName, const std::string& password) {
+    if (self) self->CreateRoom(roomName, password);
+  };
+  DoLogin = bind(&UIManager::StartLogin);
+  ShowCreateAccount = [self] {
+    if (!self) return;
+    ShowScreen(self->CreateAccountScreen);
+    HideScreen(self->LoginScreen);
+  };
+  DoCreateAccount = bind(&UIManager::CreateAccountFromScreen);
+  Retry = [self] {
+    if (!self) return;
+    HideScreen(self->EndGameScreen);
+    if (self->GameState == GameMode::Singleplayer && self->PlaySingleplayer) self->PlaySingleplayer();
+  };
+  QuitToRoom = [self] {
+    if (!self || self->GameState != GameMode::Singleplayer) return;
+    self->ShowMainMenuPerAR();
+    HideScreen(self->EndGameScreen);
+    self->GameState = GameMode::Menu;
+  };
+  RemovePropsFromARScene = bind(&UIManager::ClearBelt);
+  DoSelectRegion = [self](int index) {
+    if (!self) return;
+    self->SelectedRegion = index;
+    UIPopup* popup = self->PopupScreen.get();
+    if (popup) {
+      popup->SetMessage("Connecting...", "").SetWaitingMode();
+      popup->Show();
+      popup->SetNoContentPopup();
+    }
+    if (index < 0 || index >= static_cast<int>(self->Regions.size())) {
+      engine::Log::Error("No region at index " + std::to_string(index));
+      return;
+    }
+    const int code = GetRegionCode(self->Regions[static_cast<size_t>(index)]);
+    MultiplayerConnect* connect = MultiplayerConnect::Instance;
+    if (!connect) return;
+    connect->SetRegion(code);
+    connect->ConnectToServer(
+        StoredCredentials::Username(), code,
+        [self] {
+          if (self) self->OpenLobbyFromSelectRegion();
+        },
+        [self](const std::string& message) {
+          if (!self) return;
+          HideScreen(self->SelectRegionScreen);
+          self->ShowErrorThenMainMenu(message);
+        });
+  };
+  PlayMultiplayer = [self] {
+    if (!self) return;
+    self->GameState = GameMode::Multiplayer;
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->StartMultiplayer();
+  };
+  DoLeaveRoom = [] {
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
+  };
+  PauseGame = bind(&UIManager::OpenPauseDialog);
+}
+
+void UIManager::SetupBackButtonsActions() {
+  engine::Handle<UIManager> self(this);
+  BackLogin = [self] {
+    if (!self) return;
+    self->ShowMainMenuPerAR();
+    HideScreen(self->LoginScreen);
+  };
+  BackJoinRoom = [self] {
+    if (!self) return;
+    ShowScreen(self->LobbyScreen);
+    HideScreen(self->JoinRoomScreen);
+  };
+  BackCreateRoom = [self] {
+    if (!self) return;
+    HideScreen(self->CreateRoomScreen);
+    ShowScreen(self->LobbyScreen);
+  };
+  BackCreateAccount = [self] {
+    if (!self) return;
+    HideScreen(self->CreateAccountScreen);
+    self->ShowMainMenuPerAR();
+  };
+  BackLobby = [self] {
+    if (!self) return;
+    HideScreen(self->LobbyScreen);
+    self->ShowMainMenuPerAR();
+  };
+  BackSelectRegion = [self] {
+    if (!self) return;
+    self->ShowMainMenuPerAR();
+    HideScreen(self->SelectRegionScreen);
+  };
+}
+
+void UIManager::HookUpActions() {
+  engine::Handle<UIManager> self(this);
+  if (UIMenu* menu = MainMenuScreen.get()) {
+    menu->AddActionToButton(kSingleplayerButton, PlaySingleplayer)
+        .AddActionToButton(kMultiplayerButton, DoLogin)
+        .AddActionToButton(kLeaderboardButton,
+                           [self] {
+                             if (self) self->ShowLeaderboard();
+                           })
+        .AddActionToButton(kQuitButton, Quit)
+        .AddActionToButton(kSoundFXButton, ChangeSoundFXStatus);
+    if (!SoundButton) SoundButton = engine::Handle<engine::Button>(menu->FindButton(kSoundFXButton));
+  }
+  if (UIMenu* lobby = LobbyScreen.get()) {
+    lobby->AddActionToButton(kJoinRoomButton, ShowJoinRoom)
+        .AddActionToButton(kCreateRoomButton, ShowCreateRoom)
+        .AddActionToButton(kLogoutButton, DoLogout)
+        .AddActionToButton(kBackButton, BackLobby);
+  }
+  if (UILogin* login = LoginScreen.get())
+    login->AddActionToLoginButton(DoLogin)
+        .AddActionToCreateAccountButton(ShowCreateAccount)
+        .AddActionToBackButton(BackLogin);
+  if (UICreateAccount* account = CreateAccountScreen.get())
+    account->AddActionToCreateAccountButton(DoCreateAccount).AddActionToBackButton(BackCreateAccount);
+  if (UISelectRegion* region = SelectRegionScreen.get())
+    region->SetSelectButtonAction(DoSelectRegion).AddActionToBackButton(BackSelectRegion);
+  if (UIRoom* room = InRoomScreen.get())
+    room->SetPlayButtonAction(PlayMultiplayer).SetLeaveButtonAction(DoLeaveRoom);
+  if (UIJoinRoom* list = JoinRoomScreen.get()) list->AddActionToBackButton(BackJoinRoom);
+  if (UIHUD* hud = HUDScreen.get()) hud->SetPauseButtonAction(PauseGame);
+}
+
+void UIManager::InstallRoomCallbacks() {
+  MultiplayerConnect* connect = MultiplayerConnect::Instance;
+  if (!connect) return;
+  engine::Handle<UIManager> self(this);
+  connect->StartMultiplayerAsMaster = [self] {
+    if (!self) return;
+    if (MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient())
+      MultiplayerConnect::Instance->SendMasterConnected();
+    self->StartMultiplayerCommon();
+    self->GameState = GameMode::Multiplayer;
+  };
+  connect->StartMultiplayerAsNonMaster = [self] {
+    if (!self) return;
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->CheckForConnection();
+    if (auto* b = self->ExitMultiplayerGameButton.get()) b->gameObject().SetActive(true);
+    self->StartMultiplayerCommon();
+    self->GameState = GameMode::Multiplayer;
+  };
+  connect->OnChangeUI = [self] {
+    if (self) self->ChangeUIForPlay();
+  };
+  connect->UpdateNumberOfPlayers = [self](int value) {
+    if (self) self->UpdateNumberOfPlayers(value);
+  };
+  connect->GameOverAction = [self](bool isMultiplayer) {
+    if (self) self->OnGameOver(isMultiplayer);
+  };
+  connect->OnRetryButtonPressed = [self](const std::string& owner, bool isOwner) {
+    if (self) self->ShowRoom(owner, isOwner);
+  };
+  connect->UpdateScoreUI = [self] {
+    if (!self) return;
+    if (UIHUD* hud = self->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
+  };
+  connect->OnLeftRoomRPC = [self] {
+    if (self) self->OnLeftRoom();
+  };
+}
+
+void UIManager::SwitchSoundFX() {
+  const bool soundOn = !(IsSoundOn && IsSoundOn->Value);
+  ApplySoundState(soundOn);
+  engine::PlayerPrefs::SetInt(kSoundOnKey, soundOn ? 1 : 0);
+}
+
+void UIManager::ApplySoundState(bool soundOn) {
+  if (IsSoundOn) IsSoundOn->Value = soundOn;
+  if (engine::Button* button = SoundButton.get())
+    if (auto* image = button->GetComponent<engine::Image>())
+      image->sprite = soundOn ? SoundOnSprite : SoundOffSprite;
+  if (SoundManager::Instance) SoundManager::Instance->ChangeSoundStatus(!soundOn);
+}
+
+void UIManager::ShowLeaderboard() {
+  // Posting 0 changes no one's best and brings up the board once the post is in.
+  LeaderboardHandler::PostScoreToLeaderboard(0);
+}
+
+void UIManager::SetButtonPerAR(const engine::Handle<engine::Button>& button) {
+  if (engine::Button* b = button.get()) b->gameObject().SetActive(AREnabled());
+}
+
+void UIManager::HideButton(const engine::Handle<engine::Button>& button) {
+  if (engine::Button* b = button.get()) b->gameObject().SetActive(false);
+}
+
+void UIManager::ShowMainMenuPerAR() {
+  ShowScreen(MainMenuScreen);
+  SetButtonPerAR(RePositionConveyorButton);
+}
+
+void UIManager::ShowErrorThenMainMenu(const std::string& message, Action afterOK) {
+  engine::Handle<UIManager> self(this);
+  PresentGameDialog([self, message, afterOK] {
+    UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
+    if (!popup) {
+      if (self) self->ShowMainMenuPerAR();
+      return;
+    }
+    popup->SetMessage("Error", message).SetPrimary("OK", [self, afterOK] {
+      if (!self) return;
+      self->DialogAnswered();
+      HideScreen(self->PopupScreen);
+      self->ShowMainMenuPerAR();
+      if (afterOK) afterOK();
+    });
+    popup->SetSingleOption(true);
+    popup->Show();
+    popup->SetNormalPopup();
+  });
+}
+
+UIManager& UIManager::OpenLobbyFromSelectRegion() {
+  UISelectRegion* region = SelectRegionScreen.get();
+  if (!region || !region->IsVisible()) return *this;
+  HideScreen(PopupScreen);
+  engine::Log::Error("Show LobbyScreen on OpenLobbyFromSelectRegion");
+  ShowScreen(LobbyScreen);
+  HideScreen(SelectRegionScreen);
+  return *this;
+}
+
+UIManager& UIManager::OpenSelectRegionFromLogin() {
+  HideScreen(PopupScreen);
+  ShowScreen(SelectRegionScreen);
+  HideScreen(LoginScreen);
+  return *this;
+}
+
+int UIManager::GetRegionCode(const std::string& regionName) {
+  struct Region {
+    const char* name;
+    int code;
+  };
+  static constexpr Region kRegions[] = {{"asia", 2}, {"au", 5},  {"cae", 8}, {"eu", 0}, {"in", 10},
+                                        {"jp", 3},   {"ru", 11}, {"sa", 7},  {"us", 1}};
+  for (const Region& r : kRegions)
+    if (regionName == r.name) return r.code;
+  return 0;
+}
 
 bool UIManager::IsSessionController() const {
   if (IsSinglePlayer && IsSinglePlayer->Value) return true;
@@ -44,6 +424,27 @@ void UIManager::PlayReloading() {
   if (UIHUD* hud = HUDScreen.get()) hud->PlayReloading();
 }
 
-void UIManager::ShowTrackingLost() {}
+int UIManager::DecodeStageTypeFromStringToInt(const std::string& name) {
+  if (name == "Glass") return 1;
+  if (name == "Metal") return 2;
+  if (name == "Plastic") return 3;
+  if (name == "Fruits") return 4;
+  return 0;
+}
+
+std::string UIManager::DecodeStageTypeFromIntToString(int code) {
+  switch (code) {
+    case 1:
+      return "Glass";
+    case 2:
+      return "Metal";
+    case 3:
+      return "Plastic";
+    case 4:
+      return "Fruits";
+    default:
+      return {};
+  }
+}
 
 }  // namespace game

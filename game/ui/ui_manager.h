@@ -1,71 +1,233 @@
-// The screen-flow controller. It answers who runs the game, relays the session's timer, objective
-// and thumbnail updates to the HUD, and runs a single-player game's screens: each stage's
-// objective, the stage summary, the pause dialog and the end of the game.
+// The screen-flow controller. It holds every screen, builds the actions their buttons run and
+// installs them when it starts, and turns room events into screen changes. It runs the main menu,
+// the start of a game, each stage's objective, the stage summary, the pause and tracking-lost
+// dialogs, the end of the game with the rate prompt, and the way back to the menu. It also relays
+// the session's timer, objective and thumbnail updates to the HUD. One per run; it survives scene
+// loads.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "game/session/variable_assets.h"
+#include "game/ui/ui_base_screen.h"
+
+namespace engine {
+class Button;
+}
 
 namespace game {
 
-class UIBaseScreen;
+class UICreateAccount;
 class UIEndGame;
 class UIHUD;
+class UIJoinRoom;
+class UILogin;
+class UIMenu;
 class UIPopup;
+class UIRoom;
+class UIRoomAuthentication;
+class UISelectRegion;
 
-class UIManager : public engine::Component {
+enum class GameMode { Singleplayer = 0, Multiplayer = 1, Menu = 2 };
+
+class UIManager : public UIBaseScreen {
  public:
+  using RoomAction = std::function<void(const std::string& roomName, const std::string& password)>;
+
   static inline UIManager* Instance = nullptr;
 
-  std::shared_ptr<BoolSO> IsSinglePlayer;
+  // The main menu's and the lobby's buttons, by the names of their scene objects.
+  static constexpr const char* kSingleplayerButton = "SingleplayerButton";
+  static constexpr const char* kMultiplayerButton = "MultiplayerButton";
+  static constexpr const char* kLeaderboardButton = "Leaderboard";
+  static constexpr const char* kQuitButton = "QuitButton";
+  static constexpr const char* kSoundFXButton = "SoundFXButton";
+  static constexpr const char* kJoinRoomButton = "JoinRoomButton";
+  static constexpr const char* kCreateRoomButton = "CreateRoomButton";
+  static constexpr const char* kLogoutButton = "LogoutButton";
+  static constexpr const char* kBackButton = "BackButton";
+  // The sound switch's state, kept across runs (1 on, 0 off).
+  static constexpr const char* kSoundOnKey = "soundOn";
+  // The multiplayer login's waits: before the sign-in is asked for, for the sign-in's answer (the
+  // identity), and for each answer of the account service.
+  static constexpr int kLoginStartDelayMs = 1000;
+  static constexpr int kSignInWaitMs = 3000;
+  static constexpr int kAccountAnswerWaitMs = 10000;
+  static constexpr int kConnectionLostPollMs = 1000;
 
-  // Screens, wired by the UI scene; the menu and end-of-game screens may be absent.
-  engine::Handle<UIHUD> HUDScreen;
-  engine::Handle<UIPopup> Popup;
-  engine::Handle<UIBaseScreen> MainMenuScreen;
+  // Screens, wired by the UI scene; any may be absent.
+  engine::Handle<UIMenu> MainMenuScreen;
+  engine::Handle<UIMenu> LobbyScreen;
+  engine::Handle<UIJoinRoom> JoinRoomScreen;
+  engine::Handle<UIRoomAuthentication> CreateRoomScreen;
+  engine::Handle<UILogin> LoginScreen;
+  engine::Handle<UICreateAccount> CreateAccountScreen;
+  engine::Handle<UIPopup> PopupScreen;
   engine::Handle<UIEndGame> EndGameScreen;
+  engine::Handle<UISelectRegion> SelectRegionScreen;
+  engine::Handle<UIRoom> InRoomScreen;
+  engine::Handle<UIHUD> HUDScreen;
+  int SelectedRegion = 0;
+  std::shared_ptr<InitializeGameVariablesSO> GameVariables;
+  std::shared_ptr<StringSO> Account;
+  GameMode GameState = GameMode::Menu;
   engine::Handle<UIBaseScreen> BackgroundPanel;
+  std::shared_ptr<BoolSO> IsSinglePlayer;
+  std::shared_ptr<BoolSO> IsSoundOn;
+  bool HasAlreadyTriedToJoinRoom = false;
+  std::vector<std::string> Regions;  // indexed by the region screen's dropdown value
+  engine::Handle<engine::Button> SoundButton;
+  std::string SoundOnSprite = "sound_on";
+  std::string SoundOffSprite = "sound_off";
+  engine::Handle<engine::Button> RePositionConveyorButton;  // offered only while AR is on
+  engine::Handle<engine::Button> DisableARButton;           // offered only while AR is on
+  engine::Handle<engine::Button> ExitMultiplayerGameButton;
+  // How long the login waits for the sign-in's identity and for each account answer (real time).
+  int SignInWaitMs = kSignInWaitMs;
+  int AccountAnswerWaitMs = kAccountAnswerWaitMs;
 
-  // Starts a single-player game: the HUD shows and the game scene loads; LoadGame runs when it is in.
-  void PlaySingleplayer();
-  // The first stage's objective; "Got it!" starts the session.
-  void LoadGame();
-  void CloseSummaryScreen();
-  // Hands the throw's reloading flash to the HUD.
-  void PlayReloading();
-  // The HUD's pause button: time stops and the pause dialog asks to return or quit.
-  void PauseGame();
-  // The game is over: the game scene goes, the belt is cleared and the end-of-game screen shows.
-  virtual void ShowAdAtEndOfGame(bool isMultiplayer);
-  void ShowEndGameScreen(bool isMultiplayer);
-  void RemovePropsFromARScene();
-  virtual void DoCreateRoom(const std::string& roomName, const std::string& password);
+  // The actions the screens' buttons run, built once when the manager starts.
+  Action BackJoinRoom, BackCreateRoom, BackLogin, BackCreateAccount, BackLobby, BackSelectRegion;
+  Action PlaySingleplayer;
+  Action ShowMultiplayer;
+  Action Quit, ChangeSoundFXStatus;
+  Action ShowJoinRoom, ShowCreateRoom;
+  Action DoLogout;
+  RoomAction DoJoinRoom;
+  std::function<void(const std::string& roomName)> DoGetPass;
+  RoomAction DoCreateRoom;
+  Action DoLogin, ShowCreateAccount, DoCreateAccount;
+  Action Retry, QuitToRoom, RemovePropsFromARScene;
+  std::function<void(int regionIndex)> DoSelectRegion;
+  Action PlayMultiplayer, DoLeaveRoom;
+  Action PauseGame;
 
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
 
+  UIManager& OpenLobbyFromSelectRegion();
+  UIManager& OpenSelectRegionFromLogin();
+  UIManager& ShowRoom(const std::string& owner, bool isOwner);
+  void UpdateNumberOfPlayers(int value);
+  // The room service's region code for a region name; anything unknown is eu.
+  static int GetRegionCode(const std::string& regionName);
+
+  // The game screens.
+  void LoadGame();
+  void ShowInitialPopup(int index);
+  void ShowPreStagePopup(int index);
+  virtual void ShowSummaryScreen(float timeBonus, int badPropsCollected);
+  void CloseSummaryScreen();
+  virtual void ShowAdAtEndOfGame(bool isMultiplayer);
+  void ShowEndGameScreen(bool isMultiplayer);
+  void ShowRateAppPopup(const std::string& URL);
+  // The phone wandered too far from the belt: the game pauses and the popup offers "Disable AR".
+  virtual void ShowTrackingLost();
+  void LeaveRoom();
+
+  // HUD relays.
   virtual void UpdateTimeOnHUD(float time);
   virtual void SetLeaveText(int goodPropsLeft, const std::string& objective);
   virtual void UpdateLeaveText(int goodPropsLeft, const std::string& goodProp);
   virtual void UpdateThumbnails(int stageIndex);
-  virtual void ShowSummaryScreen(float timeBonus, int badPropsCollected);
-  // The phone wandered too far from the belt: the game pauses and the popup offers "Disable AR".
-  virtual void ShowTrackingLost();
+  void PlayReloading();
+
+  // Stage-type codes between clients: "Glass" 1, "Metal" 2, "Plastic" 3, "Fruits" 4, else 0 / "".
+  static int DecodeStageTypeFromStringToInt(const std::string& name);
+  static std::string DecodeStageTypeFromIntToString(int code);
+
+  // A game dialog is waiting for the player's answer (an objective, a summary, the pause or the
+  // rate prompt), or the tracking-lost dialog is up over it.
+  bool isDialogWaiting() const { return static_cast<bool>(waitingDialog_); }
+  bool isTrackingLostShown() const { return trackingLostShown_; }
+  // The multiplayer login or the connection to the room service is under way.
+  bool isLoggingIn() const { return loggingIn_; }
+  bool isConnecting() const { return connecting_; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
  private:
-  void ShowPreStageScreen();
-  void ShowObjective(bool firstStage);
-  void QuitToMenu();
-  void QuitEndGameToMenu();
+  // Start-up and wiring.
+  void SetupActions();
+  void SetupBackButtonsActions();
+  void HookUpActions();
+  void InstallRoomCallbacks();
+  void InstallScreenHooks();
+  void ApplySoundState(bool soundOn);
+  void SetButtonPerAR(const engine::Handle<engine::Button>& button);
+  void HideButton(const engine::Handle<engine::Button>& button);
+  void ShowMainMenuPerAR();
+  void ShowErrorThenMainMenu(const std::string& message, Action afterOK = nullptr);
 
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
-    if (Instance == this) Instance = nullptr;
+  // Menu and room flows.
+  void StartSingleplayerGame();
+  void ConnectToRoomService();
+  void SwitchSoundFX();
+  void ShowLeaderboard();
+  void CreateRoom(const std::string& roomName, const std::string& password);
+  void JoinRoom(const std::string& roomName, const std::string& password);
+  void AskForPassword(const std::string& roomName);
+  void AskToCreateRoom();
+  void StartMultiplayerCommon();
+  void ChangeUIForPlay();
+  void OnGameOver(bool isMultiplayer);
+  void OnLeftRoom();
+  engine::Routine WaitForSceneToLoad();
+
+  // The multiplayer login: platform sign-in, account login, registration on first use.
+  void StartLogin();
+  static engine::Task<> LoginFlow(engine::Handle<UIManager> self, uint64_t flow);
+  void LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
+                    bool afterRegistration);
+  void RegisterThenLogIn(uint64_t flow);
+  void CreateAccountFromScreen();
+  // The account service's answer to request `step` of login `flow` is still awaited.
+  bool AwaitingAnswer(uint64_t flow, uint64_t step) const {
+    return loggingIn_ && flow == loginFlow_ && step == accountStep_;
   }
+  void WaitForAnswer(uint64_t flow, uint64_t step);
+  void LoggedIn(const std::string& username, const std::string& password);
+  void LoginFailed(const std::string& title);
+  void PlayOffline(bool afterFailedToLogin);
+  static engine::Task<> ConnectionLost(engine::Handle<UIManager> self);
+  void CreateRoomRefused(const std::string& message);
+
+  // Game screens.
+  void ShowObjective(bool firstStage);
+  void PresentObjective(const std::string& name, bool firstStage);
+  void ShowRoomObjective(int index, bool firstStage);
+  void PresentSummary(float timeBonus, int badPropsCollected);
+  void ShowPreStageScreen();
+  void OpenPauseDialog();
+  void PresentPauseDialog();
+  void PresentRateAppPopup(const std::string& URL);
+  void QuitToMenu(bool showAdvert);
+  void QuitEndGameToMenu();
+  void ClearBelt();
+  void AnswerTrackingLost(bool disableAR);
+  // Shows a dialog the player must answer, unless the tracking-lost dialog is up: then it waits
+  // and comes when that one is answered.
+  void PresentGameDialog(std::function<void()> present);
+  void DialogAnswered();
+
+  std::function<void()> waitingDialog_;  // brings back the dialog the player still has to answer
+  std::function<void()> underThePause_;  // the dialog the pause dialog opened over, if any
+  bool pauseShown_ = false;
+  bool trackingLostShown_ = false;
+  bool throwsHeldBeforeTrackingLost_ = false;
+  bool loggingIn_ = false;
+  uint64_t loginFlow_ = 0;    // a login's answers count only for the flow that asked
+  uint64_t accountStep_ = 0;  // and only for its latest request
+  bool connecting_ = false;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/multiplayer/room_name_generator.h"
 #include "game/session/sound_manager.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 
 namespace game {
 
@@ -43,8 +44,11 @@ std::string UIPopup::FormatGeneral(float value) {
 }
 
 void UIPopup::Start() {
-  SetOn(WaitingSpinner, true);
-  SetOn(ButtonSecondary, false);
+  // The first frame's default look; a dialog laid out before that frame keeps its own buttons.
+  if (!buttonsLaidOut_) {
+    SetOn(WaitingSpinner, true);
+    SetOn(ButtonSecondary, false);
+  }
   // The buttons may outlive the popup in a scene being torn down, so they hold a handle.
   engine::Handle<UIPopup> self(this);
   if (auto* b = ButtonPrimary.get())
@@ -91,6 +95,7 @@ UIPopup& UIPopup::SetPrimary(const std::string& text, Action onClick) {
 }
 
 UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
+  buttonsLaidOut_ = true;
   OnSecondary = std::move(onClick);
   SetCaption(ButtonSecondary, text);
   SetOn(ButtonSecondary, true);
@@ -100,6 +105,7 @@ UIPopup& UIPopup::SetSecondary(const std::string& text, Action onClick) {
 }
 
 UIPopup& UIPopup::SetSingleOption(bool singleOption) {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, !singleOption);
   SetOn(WaitingSpinner, false);
@@ -108,6 +114,7 @@ UIPopup& UIPopup::SetSingleOption(bool singleOption) {
 }
 
 UIPopup& UIPopup::SetWaitingSingleOption() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, true);
   SetOn(ButtonSecondary, false);
   SetOn(WaitingSpinner, true);
@@ -116,6 +123,7 @@ UIPopup& UIPopup::SetWaitingSingleOption() {
 }
 
 UIPopup& UIPopup::SetNoButton() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, false);
   SetOn(ButtonSecondary, false);
   SetOn(WaitingSpinner, false);
@@ -123,6 +131,7 @@ UIPopup& UIPopup::SetNoButton() {
 }
 
 UIPopup& UIPopup::SetWaitingMode() {
+  buttonsLaidOut_ = true;
   engine::Log::Warning("SetWaitingMode");
   SetOn(WaitingSpinner, true);
   SetOn(ButtonPrimary, false);
@@ -157,15 +166,18 @@ UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
   engine::Handle<UIPopup> self(this);
   return SetPrimary("Confirm", [self, onComplete = std::move(onComplete)] {
     if (!self) return;
-    if (UIManager::Instance)
-      UIManager::Instance->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), self->GetInputText());
+    // The typed password leaves the field as soon as it is read; only the server keeps it.
+    const std::string password = self->GetInputText();
     if (auto* field = self->InputField.get()) field->SetText("");
+    if (UIManager* ui = UIManager::Instance; ui && ui->DoCreateRoom)
+      ui->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), password);
     if (onComplete) onComplete();
     SetOn(self->InputField, false);
   });
 }
 
 UIPopup& UIPopup::DisableAllElements() {
+  buttonsLaidOut_ = true;
   SetOn(ButtonPrimary, false);
   SetOn(ButtonSecondary, false);
   SetOn(ContentLabel, false);

@@ -66,6 +66,7 @@ class UIPopup : public UIBaseScreen {
   void LayOutButtons();
   float primaryPairedX_ = 0;
   bool primaryPlaceKnown_ = false;
+  bool buttonsLaidOut_ = false;  // a setter has chosen which buttons show
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 // The player-account service as the game sees it: set the title once, log in with a user name and
-// password, register a user. Answers arrive on the main thread; exactly one callback runs per request.
+// password (or an account's device key), register a user, and open a game-services player's
+// account with the identity token of its sign-in. Answers arrive on the main thread; exactly one
+// callback runs per request.
 #pragma once
 
 #include <functional>
@@ -20,6 +22,20 @@ struct RegisterUserRequest {
   std::string username;
   std::string password;
   std::string email;
+};
+
+// The signed identity token from the game-services sign-in, and the account's new device key: 64
+// hex digits the game makes at random and keeps as the account's password.
+struct LoginWithGameServicesRequest {
+  std::string identityToken;
+  std::string deviceKey;
+};
+
+struct GameServicesLoginResult {
+  std::string playerId;
+  std::string username;  // the account's name: the room service's name for the player
+  std::string sessionTicket;
+  bool created = false;
 };
 
 struct LoginResult {
@@ -48,6 +64,11 @@ class AccountService {
   virtual void RegisterUser(const RegisterUserRequest& request,
                             std::function<void(const RegisterUserResult&)> onSuccess,
                             std::function<void(const AccountError&)> onError) = 0;
+  // Logs in to the player's account, made (or linked) on first use; the device key replaces the
+  // account's earlier one.
+  virtual void LoginWithGameServices(const LoginWithGameServicesRequest& request,
+                                     std::function<void(const GameServicesLoginResult&)> onSuccess,
+                                     std::function<void(const AccountError&)> onError) = 0;
 };
 
 // The client the game's components use; set by the app (or a test) before they wake.

@@ -32,8 +32,8 @@ void SetAccountService(std::shared_ptr<AccountService> service) {
   current = std::move(service);
 }
 
-HttpAccountService::HttpAccountService(std::string baseUrl, int timeoutMs)
-    : client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs)) {}
+HttpAccountService::HttpAccountService(std::string baseUrl, int timeoutMs, std::string caFile)
+    : client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs, std::move(caFile))) {}
 
 void HttpAccountService::LoginWithUsername(const LoginWithUsernameRequest& request,
                                            std::function<void(const LoginResult&)> onSuccess,
@@ -64,6 +64,27 @@ void HttpAccountService::RegisterUser(const RegisterUserRequest& request,
                   RegisterUserResult result;
                   if (r.ok && ReadField(r.body, "playerId", result.playerId) &&
                       ReadField(r.body, "username", result.username)) {
+                    if (onSuccess) onSuccess(result);
+                  } else if (onError) {
+                    onError(r.ok ? kMalformed : ToError(r));
+                  }
+                });
+}
+
+void HttpAccountService::LoginWithGameServices(const LoginWithGameServicesRequest& request,
+                                               std::function<void(const GameServicesLoginResult&)> onSuccess,
+                                               std::function<void(const AccountError&)> onError) {
+  nlohmann::json body = {
+      {"titleId", titleId_}, {"identityToken", request.identityToken}, {"deviceKey", request.deviceKey}};
+  client_->Send("POST", "/v1/accounts/login-with-gameservices", std::move(body), "",
+                [onSuccess = std::move(onSuccess), onError = std::move(onError)](const HttpJsonResponse& r) {
+                  GameServicesLoginResult result;
+                  auto created = r.body.find("created");
+                  if (r.ok && ReadField(r.body, "playerId", result.playerId) &&
+                      ReadField(r.body, "username", result.username) &&
+                      ReadField(r.body, "sessionTicket", result.sessionTicket) && created != r.body.end() &&
+                      created->is_boolean()) {
+                    result.created = created->get<bool>();
                     if (onSuccess) onSuccess(result);
                   } else if (onError) {
                     onError(r.ok ? kMalformed : ToError(r));

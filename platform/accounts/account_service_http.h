@@ -10,7 +10,8 @@ namespace platform {
 
 class HttpAccountService final : public AccountService {
  public:
-  explicit HttpAccountService(std::string baseUrl, int timeoutMs = 5000);
+  // `caFile`: the certificates an https:// server's is checked against; empty: the system's.
+  explicit HttpAccountService(std::string baseUrl, int timeoutMs = 5000, std::string caFile = {});
 
   void SetTitleId(std::string titleId) override { titleId_ = std::move(titleId); }
   const std::string& titleId() const override { return titleId_; }
@@ -20,6 +21,9 @@ class HttpAccountService final : public AccountService {
   void RegisterUser(const RegisterUserRequest& request,
                     std::function<void(const RegisterUserResult&)> onSuccess,
                     std::function<void(const AccountError&)> onError) override;
+  void LoginWithGameServices(const LoginWithGameServicesRequest& request,
+                             std::function<void(const GameServicesLoginResult&)> onSuccess,
+                             std::function<void(const AccountError&)> onError) override;
 
  private:
   std::string titleId_;

@@ -17,6 +17,7 @@ struct AccountServicesOptions {
   std::string titleId;
   std::string profile = "default";
   int timeoutMs = 5000;
+  std::string caFile;  // certificates trusted for an https:// server; empty: the system's
 };
 
 // Installs the clients (GetAccountService, GetGameServices, GetSecureStore). Keep the result for

@@ -28,9 +28,19 @@ AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
   options.hashThreads = 2;
   options.httpThreads = 4;
   // The server's own lines join the game's log (the log file; errors also on the terminal).
-  server::SetLogSink([](bool isError, std::string_view text) {
+  server::SetLogSink([](server::LogLevel level, std::string_view text) {
     const std::string line = "Account server: " + std::string(text);
-    isError ? engine::Log::Error(line) : engine::Log::Info(line);
+    switch (level) {
+      case server::LogLevel::Error:
+        engine::Log::Error(line);
+        break;
+      case server::LogLevel::Warning:
+        engine::Log::Warning(line);
+        break;
+      case server::LogLevel::Info:
+        engine::Log::Info(line);
+        break;
+    }
   });
   auto server = std::make_shared<server::HttpServer>(options);
   if (server::Status s = server->Start(); !s.ok()) {

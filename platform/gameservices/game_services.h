@@ -20,6 +20,9 @@ struct GamePlayer {
 struct CurrentPlayerInfo {
   SignInState state = SignInState::SignedOut;
   GamePlayer player;
+  // Signed by the server and short-lived; it opens the player's account. A credential: never
+  // logged or shown. Empty when the server gave none.
+  std::string identityToken;
 };
 
 struct LeaderboardScore {

@@ -28,10 +28,10 @@ void SetGameServices(std::shared_ptr<GameServices> services) {
 }
 
 ServerGameServices::ServerGameServices(std::string baseUrl, std::shared_ptr<SecureStore> secureStore,
-                                       std::string displayName, int timeoutMs)
+                                       std::string displayName, int timeoutMs, std::string caFile)
     : secureStore_(std::move(secureStore)),
       displayName_(std::move(displayName)),
-      client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs)) {}
+      client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs, std::move(caFile))) {}
 
 std::string ServerGameServices::DefaultDisplayName(const std::string& deviceKey) {
   return "Player" + protocol::SecretDigest(deviceKey).substr(0, 6);
@@ -59,6 +59,9 @@ void ServerGameServices::SignIn(std::function<void(bool success)> onDone) {
         if (ok) {
           player_.state = SignInState::SignedIn;
           player_.player = {r.body["displayName"], r.body["playerId"]};
+          auto identity = r.body.find("identityToken");
+          player_.identityToken =
+              identity != r.body.end() && identity->is_string() ? identity->get<std::string>() : "";
           token_ = r.body["token"];
         } else {
           engine::Log::Warning("Game-services sign-in failed: " +

@@ -17,7 +17,7 @@ class ServerGameServices final : public GameServices {
 
   // An empty displayName uses the profile's default name, made from its device key.
   ServerGameServices(std::string baseUrl, std::shared_ptr<SecureStore> secureStore,
-                     std::string displayName = {}, int timeoutMs = 5000);
+                     std::string displayName = {}, int timeoutMs = 5000, std::string caFile = {});
 
   void SignIn(std::function<void(bool success)> onDone) override;
   CurrentPlayerInfo CurrentPlayer() const override { return player_; }

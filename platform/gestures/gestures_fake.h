@@ -1,4 +1,4 @@
-// A gesture source that tests drive directly: each call is one drag step on the given object.
+// A gesture source that tests drive directly: each call is one gesture step on the given object.
 #pragma once
 
 #include "platform/gestures/gestures.h"
@@ -12,6 +12,8 @@ class FakeGestureSource final : public GestureSource {
   static void Begin(DragGesture& target, engine::Vector2 at) { target.BeginDrag(at); }
   static void Move(DragGesture& target, engine::Vector2 to) { target.MoveDrag(to); }
   static void End(DragGesture& target, engine::Vector2 at) { target.EndDrag(at); }
+  static void Pinch(PinchGesture& target, float factor) { target.Pinch(factor); }
+  static void Twist(TwistGesture& target, float degrees) { target.Twist(degrees); }
   // A whole drag from `from` to `to` in one go.
   static void Drag(DragGesture& target, engine::Vector2 from, engine::Vector2 to) {
     target.BeginDrag(from);

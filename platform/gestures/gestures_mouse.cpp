@@ -1,4 +1,8 @@
-// Desktop drags: the left mouse button on the object under the pointer.
+// Desktop gestures on the object under the pointer: left-button drags, wheel pinches, Shift+wheel
+// and the , and . keys twists.
+#include <cmath>
+
+#include "engine/core/time.h"
 #include "engine/graphics/camera.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -13,8 +17,9 @@ class MouseGestureSource final : public GestureSource {
   void Poll() override {
     const engine::Vector3 mouse = engine::Input::mousePosition();
     const engine::Vector2 point{mouse.x, mouse.y};
+    PinchAndTwist(point);
     if (engine::Input::GetMouseButtonDown(0)) {
-      if (DragGesture* target = GestureUnder(point)) {
+      if (DragGesture* target = GestureUnder<DragGesture>(point)) {
         dragged_ = engine::Handle<DragGesture>(target);
         target->BeginDrag(point);
       }
@@ -31,15 +36,32 @@ class MouseGestureSource final : public GestureSource {
   }
 
  private:
-  static DragGesture* GestureUnder(engine::Vector2 point) {
+  static void PinchAndTwist(engine::Vector2 point) {
+    using engine::Input;
+    using engine::KeyCode;
+    const float wheel = Input::mouseScrollDelta().y;
+    const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    float twist = 0;
+    if (Input::GetKey(KeyCode::Period)) twist += kTwistPerSecond * engine::Time::unscaledDeltaTime();
+    if (Input::GetKey(KeyCode::Comma)) twist -= kTwistPerSecond * engine::Time::unscaledDeltaTime();
+    if (wheel != 0 && shift) twist += wheel * kTwistPerNotch;
+    if (wheel != 0 && !shift)
+      if (PinchGesture* pinch = GestureUnder<PinchGesture>(point))
+        pinch->Pinch(std::pow(kPinchPerNotch, wheel));
+    if (twist != 0)
+      if (TwistGesture* turn = GestureUnder<TwistGesture>(point)) turn->Twist(twist);
+  }
+
+  template <class Gesture>
+  static Gesture* GestureUnder(engine::Vector2 point) {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return nullptr;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(camera->ScreenPointToRay({point.x, point.y, 0}), 100.0f, hit, false))
       return nullptr;
     if (!hit.gameObject) return nullptr;
-    DragGesture* gesture = hit.gameObject->GetComponentInParent<DragGesture>();
-    return gesture && gesture->isActiveAndEnabled() ? gesture : nullptr;
+    Gesture* gesture = hit.gameObject->GetComponentInParent<Gesture>();
+    return gesture && gesture->isActiveAndEnabled() && !gesture->gameObject().isStatic ? gesture : nullptr;
   }
 
   engine::Handle<DragGesture> dragged_;

@@ -16,8 +16,11 @@ struct HttpJsonClient::Job {
   std::weak_ptr<engine::MainThreadQueue> mainThread;
 };
 
-HttpJsonClient::HttpJsonClient(std::string baseUrl, int timeoutMs)
-    : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs), thread_([this] { Loop(); }) {}
+HttpJsonClient::HttpJsonClient(std::string baseUrl, int timeoutMs, std::string caFile)
+    : baseUrl_(std::move(baseUrl)),
+      timeoutMs_(timeoutMs),
+      caFile_(std::move(caFile)),
+      thread_([this] { Loop(); }) {}
 
 HttpJsonClient::~HttpJsonClient() {
   {
@@ -68,6 +71,10 @@ HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
   client.set_read_timeout(timeout);
   client.set_write_timeout(timeout);
   client.set_tcp_nodelay(true);
+  if (baseUrl_.rfind("https://", 0) == 0) {
+    client.enable_server_certificate_verification(true);  // also checks the host name
+    if (!caFile_.empty()) client.set_ca_cert_path(caFile_.c_str());
+  }
   httplib::Headers headers;
   if (!job.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + job.bearerToken);
   httplib::Result result = job.method == "GET"
@@ -80,6 +87,10 @@ HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
                           ? "the connection was refused or the host is unreachable"
                       : error == httplib::Error::Read || error == httplib::Error::ConnectionTimeout
                           ? "no answer within " + std::to_string(timeoutMs_) + " ms"
+                      : error == httplib::Error::SSLServerVerification
+                          ? "its certificate is not one this game trusts for that host (see accounts.ca-file)"
+                      : error == httplib::Error::SSLConnection || error == httplib::Error::SSLLoadingCerts
+                          ? "no secure connection could be made (" + httplib::to_string(error) + ")"
                           : httplib::to_string(error);
     out.errorMessage = "Cannot reach the server at " + baseUrl_ + ": " + why + ".";
     return out;

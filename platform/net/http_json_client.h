@@ -1,6 +1,7 @@
 // Asynchronous JSON requests to sortsmash-server: sent on the client's own thread, answered on the
 // main thread in frame step 6. A timeout, a refused connection or a malformed answer comes back as
-// a failure with a readable message, never as success.
+// a failure with a readable message, never as success. An https:// server must show a certificate
+// for its host name that the system's certificate store, or the given CA file, vouches for.
 #pragma once
 
 #include <condition_variable>
@@ -26,7 +27,8 @@ class HttpJsonClient {
  public:
   using Callback = std::function<void(const HttpJsonResponse&)>;
 
-  explicit HttpJsonClient(std::string baseUrl, int timeoutMs = 5000);
+  // `caFile`: a PEM file of the certificates to trust for https:// instead of the system's.
+  explicit HttpJsonClient(std::string baseUrl, int timeoutMs = 5000, std::string caFile = {});
   ~HttpJsonClient();  // waits for the request in flight; answers not yet delivered are dropped
   HttpJsonClient(const HttpJsonClient&) = delete;
   HttpJsonClient& operator=(const HttpJsonClient&) = delete;
@@ -44,6 +46,7 @@ class HttpJsonClient {
 
   std::string baseUrl_;
   int timeoutMs_;
+  std::string caFile_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;

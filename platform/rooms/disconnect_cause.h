@@ -16,4 +16,8 @@ enum class DisconnectCause {
 
 const char* DisconnectCauseName(DisconnectCause cause);
 
+// What the player is told, in one sentence; a server that is going away (disconnect data 4) reads
+// as such, not as a lost connection.
+const char* DisconnectCauseMessage(DisconnectCause cause);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/rooms/network_view.h"
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "protocol/sealed_password.h"
 
 namespace platform {
 
@@ -57,6 +58,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
   if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
     endpoint = it->second;
   if (!transport_) transport_ = MakeEnetRoomTransport();
+  connectedTo_ = endpoint;
+  redirectedJoin_.reset();
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
     engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
     Defer([this] { Fire(OnFailedToConnect, DisconnectCause::ConnectFailed); });
@@ -69,6 +72,8 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
 void RoomClient::Disconnect() {
   if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
   state_ = RoomClientState::Disconnecting;
+  redirectTarget_.reset();  // a join on its way to another server ends here too
+  redirectedJoin_.reset();
   transport_->Disconnect();
 }
 
@@ -87,7 +92,16 @@ bool RoomClient::SendMessage(const rooms::Message& message) {
                        " bytes is over the limit; not sent");
     return false;
   }
+  Fire(OnSendBytes, std::span<const uint8_t>(bytes));
   return transport_ && transport_->Send(bytes);
+}
+
+std::optional<std::string> RoomClient::Seal(const std::string& password) const {
+  std::optional<std::string> sealed = rooms::SealPassword(password, roomKey_, challenge_);
+  if (!sealed)
+    engine::Log::Error("rooms: a room password is at most " + std::to_string(rooms::kMaxPasswordBytes) +
+                       " bytes; not sent");
+  return sealed;
 }
 
 void RoomClient::Service(uint32_t timeoutMs) {
@@ -98,6 +112,7 @@ void RoomClient::Service(uint32_t timeoutMs) {
 }
 
 void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
+  if (redirectTarget_) return;  // the last events of a connection being left for the room's server
   switch (event.type) {
     case RoomTransport::EventType::Connected:
       state_ = RoomClientState::Greeting;
@@ -107,6 +122,9 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
       RoomClientState was = state_;
       if (was == RoomClientState::Disconnected) return;  // a refusal already reported it
       if (was == RoomClientState::Connecting || was == RoomClientState::Greeting) {
+        if (redirectedJoin_)
+          return FailRedirect(event.disconnectData ? CauseOf(event.disconnectData)
+                                                   : DisconnectCause::ServerTimeout);
         EndConnection(DisconnectCause::None);
         DisconnectCause cause =
             event.disconnectData ? CauseOf(event.disconnectData) : DisconnectCause::ServerTimeout;
@@ -134,6 +152,9 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
 
 void RoomClient::EndConnection(DisconnectCause) {
   ClearRoom();
+  redirectedJoin_.reset();
+  redirectTarget_.reset();
+  joinPassword_.clear();
   state_ = RoomClientState::Disconnected;
   inLobby_ = false;
   roomList_.clear();
@@ -156,8 +177,22 @@ void RoomClient::OnMessage(rooms::Message& message) {
   using namespace rooms;
   bool lateForRoom = !InRoom() && state_ != RoomClientState::Leaving;  // room traffic after we left
   auto handlers = protocol::Overloaded{
-      [&](Welcome&) {
+      [&](Welcome& welcome) {
         if (state_ != RoomClientState::Greeting) return;
+        roomKey_ = welcome.roomKey;
+        challenge_ = welcome.challenge;
+        if (redirectedJoin_) {
+          // Reached the room's own server: the join goes on there, unseen by the game, its
+          // password sealed anew to this server's key and challenge.
+          state_ = RoomClientState::Joining;
+          rooms::JoinRoom join = std::move(*redirectedJoin_);
+          redirectedJoin_.reset();
+          std::optional<std::string> sealed = Seal(join.sealedPassword);
+          if (!sealed) return;
+          join.sealedPassword = std::move(*sealed);
+          SendMessage(join);
+          return;
+        }
         state_ = RoomClientState::ConnectedToMaster;
         Fire(OnConnected);
         if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
@@ -280,14 +315,15 @@ void RoomClient::OnRefused(const rooms::Refused& refused) {
 
 void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   if (state_ != RoomClientState::Joining) return;
+  if (joined.actor == 0) return FollowRedirect(joined);
   state_ = RoomClientState::InRoom;
+  joinPassword_.clear();
+  mayRedirect_ = false;
   inLobby_ = false;
   roomList_.clear();
   roomName_ = joined.roomName;
   roomMaxPlayers_ = joined.maxPlayers;
-  roomServer_ = settings_.server;
-  if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
-    roomServer_ = it->second;
+  roomServer_ = connectedTo_;
   if (!joined.host.empty()) roomServer_ = {joined.host, joined.port};
   actor_ = joined.actor;
   masterActor_ = joined.masterActor;
@@ -298,6 +334,44 @@ void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   creating_ = false;
   if (joined.created) Fire(OnCreatedRoom);
   if (InRoom()) Fire(OnJoinedRoom);
+}
+
+void RoomClient::FollowRedirect(const rooms::JoinedRoom& redirect) {
+  if (redirect.host.empty() || !mayRedirect_) {
+    engine::Log::Warning("rooms: room \"" + redirect.roomName + "\" was sent on again; not followed");
+    state_ = RoomClientState::ConnectedToMaster;
+    return Fire(OnJoinRoomFailed, int(rooms::ErrorCode::RoomNotFound),
+                std::string(rooms::ErrorMessage(rooms::ErrorCode::RoomNotFound)));
+  }
+  mayRedirect_ = false;
+  engine::Log::Info("rooms: room \"" + redirect.roomName + "\" is served by " + redirect.host + ":" +
+                    std::to_string(redirect.port) + "; joining it there");
+  redirectedJoin_ = rooms::JoinRoom{redirect.roomName, joinPassword_};
+  redirectTarget_ = RoomEndpoint{redirect.host, redirect.port};
+  inLobby_ = false;
+  roomList_.clear();
+  state_ = RoomClientState::Connecting;
+  // The transport is replaced outside its own event loop, which is running this.
+  Defer([this] { SwitchToRedirectTarget(); });
+}
+
+void RoomClient::SwitchToRedirectTarget() {
+  if (!redirectTarget_ || state_ != RoomClientState::Connecting) return;
+  connectedTo_ = *redirectTarget_;
+  redirectTarget_.reset();
+  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  if (!transport_->Connect(connectedTo_.host, connectedTo_.port, settings_.timeouts))
+    FailRedirect(DisconnectCause::ConnectFailed);
+}
+
+void RoomClient::FailRedirect(DisconnectCause cause) {
+  engine::Log::Warning("rooms: cannot reach the server of the room at " + connectedTo_.host + ":" +
+                       std::to_string(connectedTo_.port));
+  redirectedJoin_.reset();
+  EndConnection(cause);
+  Fire(OnJoinRoomFailed, int(rooms::ErrorCode::RoomNotFound),
+       std::string("The server of this room cannot be reached."));
+  Fire(OnDisconnected, cause);
 }
 
 void RoomClient::ClearRoom() {
@@ -327,8 +401,17 @@ void RoomClient::SetPlayerName(std::string name) {
 
 bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  rooms::CreateRoom m{std::move(name), options.maxPlayers,          options.isVisible,
-                      options.isOpen,  std::move(options.password), std::move(options.properties)};
+  // The password never travels as a property: a text one moves into the sealed field.
+  if (auto it = options.properties.find("password"); it != options.properties.end()) {
+    if (const auto* text = std::get_if<std::string>(&it->second)) {
+      if (options.password.empty()) options.password = *text;
+      options.properties.erase(it);
+    }
+  }
+  std::optional<std::string> sealed = Seal(options.password);
+  if (!sealed) return false;
+  rooms::CreateRoom m{std::move(name), options.maxPlayers, options.isVisible,
+                      options.isOpen,  std::move(*sealed), std::move(options.properties)};
   if (!SendMessage(m)) return false;
   state_ = RoomClientState::Joining;
   creating_ = true;
@@ -337,8 +420,11 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
 
 bool RoomClient::JoinRoom(std::string name, std::string password) {
   if (state_ != RoomClientState::ConnectedToMaster) return false;
-  if (!SendMessage(rooms::JoinRoom{std::move(name), std::move(password)})) return false;
+  std::optional<std::string> sealed = Seal(password);
+  if (!sealed || !SendMessage(rooms::JoinRoom{std::move(name), std::move(*sealed)})) return false;
+  joinPassword_ = std::move(password);  // kept in memory for a redirect to the room's own server
   state_ = RoomClientState::Joining;
+  mayRedirect_ = true;
   return true;
 }
 
@@ -351,6 +437,14 @@ bool RoomClient::LeaveRoom() {
 
 bool RoomClient::SetRoomProperties(rooms::Properties properties) {
   if (!InRoom()) return false;
+  if (auto it = properties.find("password"); it != properties.end()) {
+    if (const auto* text = std::get_if<std::string>(&it->second)) {
+      std::optional<std::string> sealed = Seal(*text);
+      if (!sealed || !SendMessage(rooms::SetRoomPassword{std::move(*sealed)})) return false;
+      properties.erase(it);
+      if (properties.empty()) return true;
+    }
+  }
   return SendMessage(rooms::SetRoomProperties{std::move(properties)});
 }
 

@@ -41,7 +41,9 @@ struct RoomOptions {
   uint8_t maxPlayers = 0;  // 0: the server's largest
   bool isVisible = true;
   bool isOpen = true;
-  std::string password{};  // checked by the server at join; never sent back to anyone
+  // Checked by the server at join; sealed to the server's key before it leaves, never sent back.
+  // A text "password" in `properties` counts as this when this is empty.
+  std::string password{};
   rooms::Properties properties{};
 };
 
@@ -89,8 +91,9 @@ class RoomClient {
   std::function<void(int code, const std::string& message)> OnOperationRefused;  // any other refusal
   // Every remote call as it arrives, before its network view runs it.
   std::function<void(const RemoteCallInfo&)> OnRemoteCallReceived;
-  // Every message's bytes as they arrive, before decoding (diagnostics and tests).
+  // Every message's bytes as they arrive, before decoding, and as they leave (diagnostics and tests).
   std::function<void(std::span<const uint8_t>)> OnMessageBytes;
+  std::function<void(std::span<const uint8_t>)> OnSendBytes;
 
   // ---- connection ----
   void SetPreferredRegion(int region) { region_ = region; }
@@ -110,8 +113,11 @@ class RoomClient {
   void SetPlayerName(std::string name);
   const std::string& playerName() const { return playerName_; }
   bool CreateRoom(std::string name, RoomOptions options = {});
+  // Room passwords are sealed to the key the server announced (false for one over 64 bytes).
   bool JoinRoom(std::string name, std::string password = {});
   bool LeaveRoom();  // OnLeftRoom follows; the client stays connected
+  // A text "password" goes to the server sealed, as the room's new password (the master's to set);
+  // the other keys as properties.
   bool SetRoomProperties(rooms::Properties properties);
   const rooms::Value* GetRoomProperty(std::string_view key) const;
   std::optional<std::string> GetRoomPropertyText(std::string_view key) const;
@@ -156,10 +162,14 @@ class RoomClient {
   void OnMessage(rooms::Message& message);
   void OnRefused(const rooms::Refused& refused);
   void OnJoined(rooms::JoinedRoom& joined);
+  void FollowRedirect(const rooms::JoinedRoom& redirect);
+  void SwitchToRedirectTarget();
+  void FailRedirect(DisconnectCause cause);
   void SpawnRemote(const rooms::InstantiateEvent& event);
   void ClearRoom();
   void EndConnection(DisconnectCause cause);
   bool SendMessage(const rooms::Message& message);
+  std::optional<std::string> Seal(const std::string& password) const;
   RoomPlayer* FindPlayer(int actor);
   void Defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
   template <class... A, class... B>
@@ -174,12 +184,20 @@ class RoomClient {
   int region_ = 0;
   std::string gameVersion_;
   std::string playerName_;
+  rooms::RoomKey roomKey_{};  // from the Welcome: what passwords are sealed to
+  rooms::Challenge challenge_{};
   bool inLobby_ = false;
   std::vector<rooms::RoomInfo> roomList_;
   bool creating_ = false;
   std::string roomName_;
   int roomMaxPlayers_ = 0;
   RoomEndpoint roomServer_;
+  RoomEndpoint connectedTo_;  // the server of the current connection
+  // A join that another server of the cluster answers: the room is joined there, once per JoinRoom.
+  std::string joinPassword_;
+  std::optional<rooms::JoinRoom> redirectedJoin_;
+  std::optional<RoomEndpoint> redirectTarget_;  // set until the switch to the room's server
+  bool mayRedirect_ = false;
   int actor_ = 0;
   int masterActor_ = 0;
   std::vector<RoomPlayer> players_;

@@ -87,6 +87,14 @@ Status ValidateDeviceKey(const std::string& key) {
   return Status::Ok();
 }
 
+Status ValidateAccountDeviceKey(const std::string& key) {
+  bool hex = key.size() == 64 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+             });
+  if (!hex) return Invalid("InvalidParams", "An account's device key is 64 hex digits (256 random bits).");
+  return Status::Ok();
+}
+
 Status ValidateLeaderboardId(const std::string& id) {
   if (id.empty() || id.size() > 64 || !std::all_of(id.begin(), id.end(), IsNameChar))
     return Invalid("InvalidParams",

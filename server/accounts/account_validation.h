@@ -1,5 +1,6 @@
 // The rules for what players send: user names, passwords, e-mail addresses, display names and
-// device keys. Each returns an empty Status when the value is fine, else the API's code and text.
+// device keys (the game-services sign-in's and an account's). Each returns an empty Status when the value is
+// fine, else the API's code and text.
 #pragma once
 
 #include <string>
@@ -18,7 +19,9 @@ Status ValidatePassword(const std::string& password);  // InvalidPassword
 Status ValidateEmail(const std::string& email);        // InvalidEmailAddress
 Status ValidateDisplayName(const std::string& name);   // InvalidParams, same rules as a user name
 Status ValidateDeviceKey(const std::string& key);      // InvalidParams
-Status ValidateLeaderboardId(const std::string& id);   // InvalidParams
+// An account's device key: 64 hex digits, 256 random bits made by the game. InvalidParams.
+Status ValidateAccountDeviceKey(const std::string& key);
+Status ValidateLeaderboardId(const std::string& id);  // InvalidParams
 
 size_t Utf8Length(const std::string& text);  // code points; invalid bytes count one each
 

@@ -1,10 +1,9 @@
 #include "server/accounts/accounts_http.h"
 
-#include <httplib.h>
-
 #include "server/accounts/account_service.h"
 #include "server/accounts/account_validation.h"
 #include "server/http/http_json.h"
+#include "server/http/http_router.h"
 
 namespace server {
 namespace {
@@ -24,68 +23,103 @@ Status FirstError(Checks&&... checks) {
   return result;
 }
 
+// Answers with the result's fields, or with its error.
+template <class Result, class Fields>
+auto Answer(HttpRespond respond, Fields fields) {
+  return [respond = std::move(respond), fields](StatusOr<Result> result) {
+    if (!result.ok()) return respond(ErrorResponse(result.status()));
+    HttpResponse res;
+    SendJson(res, 200, fields(result.value()));
+    respond(std::move(res));
+  };
+}
+
 }  // namespace
 
-void AddAccountRoutes(httplib::Server& http, AccountService& service, HttpMetrics& metrics,
+void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& metrics,
                       const std::string& titleId) {
-  http.Post("/v1/accounts/register",
-            Timed(metrics, "/v1/accounts/register",
-                  [&service, titleId](const httplib::Request& req, httplib::Response& res) {
-                    auto body = ParseJsonObject(req);
-                    if (!body.ok()) return SendError(res, body.status());
-                    std::string title, username, password, email;
-                    Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
-                                          [&] { return ReadString(body.value(), "username", username); },
-                                          [&] { return ReadString(body.value(), "password", password); },
-                                          [&] { return ReadString(body.value(), "email", email); },
-                                          [&] { return CheckTitle(title, titleId); },
-                                          [&] { return ValidateUsername(username); },
-                                          [&] { return ValidatePassword(password); },
-                                          [&] { return ValidateEmail(email); });
-                    if (!s.ok()) return SendError(res, s);
-                    auto result = service.Register(title, username, password, email);
-                    if (!result.ok()) return SendError(res, result.status());
-                    SendJson(res, 200, {{"playerId", result->playerId}, {"username", result->username}});
-                  }));
-
-  http.Post(
-      "/v1/accounts/login",
-      Timed(metrics, "/v1/accounts/login",
-            [&service, titleId](const httplib::Request& req, httplib::Response& res) {
+  router.Add(
+      "POST", "/v1/accounts/register",
+      Timed(metrics, "/v1/accounts/register",
+            [&service, titleId](const HttpRequest& req, HttpRespond respond) {
               auto body = ParseJsonObject(req);
-              if (!body.ok()) return SendError(res, body.status());
-              std::string title, username, password;
-              Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
-                                    [&] { return ReadString(body.value(), "username", username); },
-                                    [&] { return ReadString(body.value(), "password", password); },
-                                    [&] { return CheckTitle(title, titleId); },
-                                    [&] { return ValidateUsername(username); },
-                                    [&] { return ValidatePassword(password); });
-              if (!s.ok()) return SendError(res, s);
-              auto result = service.Login(title, username, password, req.remote_addr);
-              if (!result.ok()) return SendError(res, result.status());
-              SendJson(res, 200, {{"playerId", result->playerId}, {"sessionTicket", result->sessionTicket}});
+              if (!body.ok()) return respond(ErrorResponse(body.status()));
+              std::string title, username, password, email;
+              Status s = FirstError(
+                  [&] { return ReadString(body.value(), "titleId", title); },
+                  [&] { return ReadString(body.value(), "username", username); },
+                  [&] { return ReadString(body.value(), "password", password); },
+                  [&] { return ReadString(body.value(), "email", email); },
+                  [&] { return CheckTitle(title, titleId); }, [&] { return ValidateUsername(username); },
+                  [&] { return ValidatePassword(password); }, [&] { return ValidateEmail(email); });
+              if (!s.ok()) return respond(ErrorResponse(s));
+              service.Register(title, username, password, email,
+                               Answer<RegisterResult>(std::move(respond), [](const RegisterResult& r) {
+                                 return nlohmann::json{{"playerId", r.playerId}, {"username", r.username}};
+                               }));
             }));
 
-  http.Post("/v1/gameservices/signin",
-            Timed(metrics, "/v1/gameservices/signin",
-                  [&service](const httplib::Request& req, httplib::Response& res) {
-                    auto body = ParseJsonObject(req);
-                    if (!body.ok()) return SendError(res, body.status());
-                    std::string deviceKey, displayName;
-                    Status s =
-                        FirstError([&] { return ReadString(body.value(), "deviceKey", deviceKey); },
-                                   [&] { return ReadString(body.value(), "displayName", displayName); },
-                                   [&] { return ValidateDeviceKey(deviceKey); },
-                                   [&] { return ValidateDisplayName(displayName); });
-                    if (!s.ok()) return SendError(res, s);
-                    auto result = service.SignIn(deviceKey, displayName);
-                    if (!result.ok()) return SendError(res, result.status());
-                    SendJson(res, 200,
-                             {{"playerId", result->playerId},
-                              {"displayName", result->displayName},
-                              {"token", result->token}});
+  router.Add(
+      "POST", "/v1/accounts/login",
+      Timed(metrics, "/v1/accounts/login", [&service, titleId](const HttpRequest& req, HttpRespond respond) {
+        auto body = ParseJsonObject(req);
+        if (!body.ok()) return respond(ErrorResponse(body.status()));
+        std::string title, username, password;
+        Status s =
+            FirstError([&] { return ReadString(body.value(), "titleId", title); },
+                       [&] { return ReadString(body.value(), "username", username); },
+                       [&] { return ReadString(body.value(), "password", password); },
+                       [&] { return CheckTitle(title, titleId); }, [&] { return ValidateUsername(username); },
+                       [&] { return ValidatePassword(password); });
+        if (!s.ok()) return respond(ErrorResponse(s));
+        service.Login(title, username, password, req.remoteAddress,
+                      Answer<LoginResult>(std::move(respond), [](const LoginResult& r) {
+                        return nlohmann::json{{"playerId", r.playerId}, {"sessionTicket", r.sessionTicket}};
+                      }));
+      }));
+
+  router.Add(
+      "POST", "/v1/gameservices/signin",
+      Timed(metrics, "/v1/gameservices/signin", Sync([&service](const HttpRequest& req, HttpResponse& res) {
+              auto body = ParseJsonObject(req);
+              if (!body.ok()) return SendError(res, body.status());
+              std::string deviceKey, displayName;
+              Status s = FirstError([&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                                    [&] { return ReadString(body.value(), "displayName", displayName); },
+                                    [&] { return ValidateDeviceKey(deviceKey); },
+                                    [&] { return ValidateDisplayName(displayName); });
+              if (!s.ok()) return SendError(res, s);
+              auto result = service.SignIn(deviceKey, displayName);
+              if (!result.ok()) return SendError(res, result.status());
+              SendJson(res, 200,
+                       {{"playerId", result->playerId},
+                        {"displayName", result->displayName},
+                        {"token", result->token},
+                        {"identityToken", result->identityToken}});
+            })));
+
+  router.Add(
+      "POST", "/v1/accounts/login-with-gameservices",
+      Timed(metrics, "/v1/accounts/login-with-gameservices",
+            [&service, titleId](const HttpRequest& req, HttpRespond respond) {
+              auto body = ParseJsonObject(req);
+              if (!body.ok()) return respond(ErrorResponse(body.status()));
+              std::string title, identityToken, deviceKey;
+              Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
+                                    [&] { return ReadString(body.value(), "identityToken", identityToken); },
+                                    [&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                                    [&] { return CheckTitle(title, titleId); },
+                                    [&] { return ValidateAccountDeviceKey(deviceKey); });
+              if (!s.ok()) return respond(ErrorResponse(s));
+              service.LoginWithGameServices(
+                  title, identityToken, deviceKey, req.remoteAddress,
+                  Answer<GameServicesLoginResult>(std::move(respond), [](const GameServicesLoginResult& r) {
+                    return nlohmann::json{{"playerId", r.playerId},
+                                          {"username", r.username},
+                                          {"sessionTicket", r.sessionTicket},
+                                          {"created", r.created}};
                   }));
+            }));
 }
 
 }  // namespace server

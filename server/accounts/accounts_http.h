@@ -4,16 +4,13 @@
 
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
 class AccountService;
 class HttpMetrics;
+class HttpRouter;
 
-void AddAccountRoutes(httplib::Server& http, AccountService& service, HttpMetrics& metrics,
+void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& metrics,
                       const std::string& titleId);
 
 }  // namespace server

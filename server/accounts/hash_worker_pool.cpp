@@ -1,10 +1,25 @@
 #include "server/accounts/hash_worker_pool.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <future>
+#include <string>
+
+#include "server/store/server_log.h"
 
 namespace server {
+namespace {
+constexpr int kWorkerNice = 10;
+// A worker out of work keeps what it holds this long, so that a steady trickle of logins does not
+// give back and take again the hash memory for every one.
+constexpr auto kIdleBeforeRelease = std::chrono::seconds(1);
+}  // namespace
 
-HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued) : maxQueued_(maxQueued) {
+HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle)
+    : maxQueued_(maxQueued), whenIdle_(std::move(whenIdle)) {
   if (threads == 0) threads = 1;
   for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
 }
@@ -18,18 +33,24 @@ HashWorkerPool::~HashWorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
-bool HashWorkerPool::Run(std::function<void()> work) {
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
+bool HashWorkerPool::Submit(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ || queue_.size() >= maxQueued_) return false;
-    queue_.push_back([&work, &done] {
-      work();
-      done.set_value();
-    });
+    queue_.push_back(std::move(work));
   }
   wake_.notify_one();
+  return true;
+}
+
+bool HashWorkerPool::Run(std::function<void()> work) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  if (!Submit([&work, &done] {
+        work();
+        done.set_value();
+      }))
+    return false;
   finished.wait();
   return true;
 }
@@ -40,16 +61,32 @@ size_t HashWorkerPool::queued() const {
 }
 
 void HashWorkerPool::Loop() {
+  // On Linux a thread's nice value is its own; raising it needs no privilege.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+  pthread_setname_np(pthread_self(), "hash-worker");
+  bool owesIdle = false;  // work has run since whenIdle_ last did
   for (;;) {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      auto ready = [this] { return stopping_ || !queue_.empty(); };
+      if (owesIdle && whenIdle_ && !wake_.wait_for(lock, kIdleBeforeRelease, ready)) {
+        lock.unlock();
+        whenIdle_();
+        lock.lock();
+        owesIdle = false;
+      }
+      wake_.wait(lock, ready);
       if (queue_.empty()) return;  // stopping, and nothing left that a caller waits for
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    job();
+    owesIdle = true;
+    try {
+      job();
+    } catch (const std::exception& e) {
+      LogEvent(LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/http/http_server.h"
@@ -18,5 +19,7 @@ struct HttpFlagsResult {
 
 HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args);
 std::string HttpServerFlagsHelp();  // lines for --help, with the defaults
+// Each flag's name without "--" and its value in `options`, as the flag would take it.
+std::vector<std::pair<std::string, std::string>> HttpServerSettings(const HttpServerOptions& options);
 
 }  // namespace server

@@ -1,5 +1,9 @@
-// Argon2id password hashes through libsodium. The defaults (19 MiB, 2 passes) are what the server
-// runs with; ForTestsOnly() exists so that test suites stay fast and is never a default.
+// Argon2id password hashes in the standard encoded form ("$argon2id$v=19$m=19456,t=2,p=1$salt$hash",
+// as libsodium writes and reads them too), computed by the Argon2 reference library in a memory
+// area each thread keeps between hashes: mapping and unmapping 19 MiB for every hash would take the
+// process's address-space lock so often that every other thread, the HTTP service's among them,
+// waits on it. The defaults (19 MiB, 2 passes) are what the server runs with; ForTestsOnly() exists
+// so that test suites stay fast and is never a default.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +31,10 @@ class PasswordHasher {
   void VerifyDummy(const std::string& password) const;
 
   const HashParams& params() const { return params_; }
+
+  // Gives back the calling thread's hash memory; the next hash on it maps the memory again. Hash
+  // workers call it when they run out of work, so an idle server holds none.
+  static void ReleaseThreadMemory();
 
  private:
   HashParams params_;

@@ -1,7 +1,5 @@
 #include "server/http/http_json.h"
 
-#include <httplib.h>
-
 #include <chrono>
 
 #include "server/http/http_metrics.h"
@@ -30,21 +28,28 @@ int HttpStatusFor(StatusCode code) {
   return 500;
 }
 
-void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void SendJson(HttpResponse& res, int status, const nlohmann::json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  res.contentType = "application/json";
+  res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void SendError(httplib::Response& res, const Status& status) {
-  if (status.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(status.retryAfterSeconds));
+void SendError(HttpResponse& res, const Status& status) {
+  if (status.retryAfterSeconds > 0) res.SetHeader("Retry-After", std::to_string(status.retryAfterSeconds));
   SendJson(res, HttpStatusFor(status.code), {{"error", status.apiCode}, {"errorMessage", status.message}});
+}
+
+HttpResponse ErrorResponse(const Status& status) {
+  HttpResponse res;
+  SendError(res, status);
+  return res;
 }
 
 Status InvalidParams(std::string message) {
   return Status::Error(StatusCode::InvalidArgument, "InvalidParams", std::move(message));
 }
 
-StatusOr<nlohmann::json> ParseJsonObject(const httplib::Request& req) {
+StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
   if (req.body.size() > kMaxBodyBytes) return InvalidParams("The request body is over 16 KiB.");
   nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
   if (body.is_discarded()) return InvalidParams("The request body is not valid JSON.");
@@ -61,12 +66,14 @@ Status ReadString(const nlohmann::json& body, const char* field, std::string& ou
 }
 
 HttpHandler Timed(HttpMetrics& metrics, std::string route, HttpHandler handler) {
-  return [&metrics, route = std::move(route), handler = std::move(handler)](const httplib::Request& req,
-                                                                            httplib::Response& res) {
+  return [&metrics, route = std::move(route), handler = std::move(handler)](const HttpRequest& req,
+                                                                            HttpRespond respond) {
     auto start = std::chrono::steady_clock::now();
-    handler(req, res);
-    metrics.Record(route, res.status,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    handler(req, [&metrics, route, start, respond = std::move(respond)](HttpResponse res) {
+      metrics.Record(route, res.status,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      respond(std::move(res));
+    });
   };
 }
 

@@ -39,6 +39,30 @@ std::string HttpMetrics::Render() const {
     out << "sortsmash_http_request_duration_seconds_sum{route=\"" << route << "\"} " << r.sum << "\n";
     out << "sortsmash_http_request_duration_seconds_count{route=\"" << route << "\"} " << r.count << "\n";
   }
+  const ConnectionStats& c = connections;
+  out << "# HELP sortsmash_http_connections Open HTTP connections.\n"
+         "# TYPE sortsmash_http_connections gauge\n"
+      << "sortsmash_http_connections " << c.open << "\n";
+  out << "# HELP sortsmash_http_connections_total HTTP connections accepted.\n"
+         "# TYPE sortsmash_http_connections_total counter\n"
+      << "sortsmash_http_connections_total " << c.accepted << "\n";
+  out << "# HELP sortsmash_http_connections_refused_total Connections closed as they arrived, by the "
+         "limit they met.\n"
+         "# TYPE sortsmash_http_connections_refused_total counter\n"
+      << "sortsmash_http_connections_refused_total{reason=\"per_address\"} " << c.refusedPerAddress << "\n"
+      << "sortsmash_http_connections_refused_total{reason=\"limit\"} " << c.refusedLimit << "\n";
+  out << "# HELP sortsmash_http_timeouts_total Connections closed for a deadline, by phase.\n"
+         "# TYPE sortsmash_http_timeouts_total counter\n"
+      << "sortsmash_http_timeouts_total{phase=\"idle\"} " << c.idleTimeouts << "\n"
+      << "sortsmash_http_timeouts_total{phase=\"header\"} " << c.headerTimeouts << "\n"
+      << "sortsmash_http_timeouts_total{phase=\"body\"} " << c.bodyTimeouts << "\n"
+      << "sortsmash_http_timeouts_total{phase=\"write\"} " << c.writeTimeouts << "\n";
+  out << "# HELP sortsmash_http_rejected_total Requests refused before routing, by reason.\n"
+         "# TYPE sortsmash_http_rejected_total counter\n"
+      << "sortsmash_http_rejected_total{reason=\"header_too_large\"} " << c.headerTooLarge << "\n"
+      << "sortsmash_http_rejected_total{reason=\"body_too_large\"} " << c.bodyTooLarge << "\n"
+      << "sortsmash_http_rejected_total{reason=\"malformed\"} " << c.malformed << "\n"
+      << "sortsmash_http_rejected_total{reason=\"tls_handshake\"} " << c.handshakeFailures << "\n";
   return out.str();
 }
 

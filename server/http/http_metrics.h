@@ -2,12 +2,23 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace server {
+
+// What the transport did with connections, for /metrics and for tests that check a limit held.
+struct ConnectionStats {
+  std::atomic<int64_t> open{0};
+  std::atomic<uint64_t> accepted{0};
+  std::atomic<uint64_t> refusedPerAddress{0}, refusedLimit{0};
+  std::atomic<uint64_t> idleTimeouts{0}, headerTimeouts{0}, bodyTimeouts{0}, writeTimeouts{0};
+  std::atomic<uint64_t> handshakeFailures{0};
+  std::atomic<uint64_t> headerTooLarge{0}, bodyTooLarge{0}, malformed{0};
+};
 
 class HttpMetrics {
  public:
@@ -18,6 +29,8 @@ class HttpMetrics {
   void Record(const std::string& route, int status, double seconds);
   // The request families; the caller appends the service gauges.
   std::string Render() const;
+
+  ConnectionStats connections;
 
  private:
   struct Route {

@@ -1,65 +1,34 @@
 #include "server/http/http_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/redis_login_throttle.h"
+#include "server/accounts/server_keys.h"
+#include "server/http/html_escape.h"
 #include "server/http/http_json.h"
+#include "server/http/http_listener.h"
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/store/open_store.h"
+#include "server/store/postgres_store.h"
 #include "server/store/server_log.h"
-#include "server/store/sqlite_store.h"
 
 namespace server {
 namespace {
 
+// How long a stop waits for the requests already read, password checks included, to be answered.
+constexpr auto kStopDrain = std::chrono::seconds(5);
+
 int64_t SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// Answers that httplib makes itself (no route, body too large) get the API's error shape too.
-void FillTransportError(const httplib::Request&, httplib::Response& res) {
-  if (!res.body.empty()) return;
-  if (res.status == 413) {
-    SendError(res, InvalidParams("The request body is over 16 KiB."));
-    res.status = 413;
-  } else if (res.status == 404 || res.status == 405) {
-    SendError(res, Status::Error(StatusCode::NotFound, "NotFound", "There is no such resource."));
-    res.status = 404;
-  } else {
-    SendError(res, InvalidParams("The request could not be read."));
-  }
 }
 
 }  // namespace
@@ -68,7 +37,7 @@ HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options))
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::max<size_t>(16, 2 * cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
@@ -77,89 +46,112 @@ HttpServer::~HttpServer() {
 
 std::string HttpServer::baseUrl() const {
   std::string host = options_.host == "0.0.0.0" || options_.host.empty() ? "127.0.0.1" : options_.host;
-  return "http://" + host + ":" + std::to_string(port_);
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  std::string scheme = options_.tlsCertFile.empty() ? "http://" : "https://";
+  return scheme + host + ":" + std::to_string(port_);
 }
 
 Status HttpServer::Start() {
   if (running_) return Status::Ok();
-  auto opened = SqliteStore::Open(options_.dbPath);
+  std::string throttleError;
+  throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
+  if (!throttle_)
+    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+  auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
+  auto keys = LoadServerKeys(*store_, options_.signInKeyFile);
+  if (!keys.ok()) {
+    store_.reset();
+    return keys.status();
+  }
   hasher_ = std::make_unique<PasswordHasher>(options_.hashParams);
-  pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue);
-  throttle_ = std::make_unique<LoginThrottle>(options_.throttle);
-  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, options_.nowSeconds);
-  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
+  pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue,
+                                           PasswordHasher::ReleaseThreadMemory);
   metrics_ = std::make_unique<HttpMetrics>();
-
-  http_ = std::make_unique<httplib::Server>();
-  size_t httpThreads = options_.httpThreads;
-  http_->new_task_queue = [httpThreads] { return new httplib::ThreadPool(httpThreads); };
-  http_->set_payload_max_length(kMaxBodyBytes);
-  http_->set_keep_alive_max_count(10000);
-  http_->set_read_timeout(5, 0);
-  http_->set_write_timeout(5, 0);
-  http_->set_error_handler(FillTransportError);
-  // httplib's default also sets SO_REUSEPORT, which lets a second server bind a busy port and
-  // silently take half of its connections; a busy port must be an error instead.
-  auto listenSocket = std::make_shared<int>(-1);
-  http_->set_socket_options([listenSocket](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    *listenSocket = sock;
-  });
-  // Small answers go out at once instead of waiting on the peer's delayed acknowledgement.
-  http_->set_tcp_nodelay(true);
+  accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
+                                               options_.nowSeconds);
+  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
+  router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
 
-  port_ = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                             : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-  if (port_ <= 0) {
-    http_.reset();
-    return Status::Error(StatusCode::Unavailable, "PortUnavailable",
-                         "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".");
+  HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
+                             options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
+  listener_ = std::make_unique<HttpListener>(
+      listen,
+      [this](HttpRequest request, HttpRespond respond) { Dispatch(std::move(request), std::move(respond)); },
+      metrics_->connections);
+  if (Status s = listener_->Start(); !s.ok()) {
+    running_ = true;  // so that Stop takes down what was built
+    Stop();
+    return s;
   }
-  // httplib listens with a backlog of 5, so a burst of logins would see connections dropped and
-  // retried for seconds; listening again on the bound socket raises it.
-  if (*listenSocket >= 0) ::listen(*listenSocket, SOMAXCONN);
+  port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  listenEnded_ = false;
-  thread_ = std::thread([this] {
-    http_->listen_after_bind();
-    listenEnded_ = true;
-  });
-  // A stop() that came before the loop began would be lost, so Start returns once it runs.
-  while (!http_->is_running() && !listenEnded_) std::this_thread::yield();
-  LogInfo("HTTP service listening on " + options_.host + ":" + std::to_string(port_) + ", database " +
-          options_.dbPath);
+  LogEvent(LogLevel::Info, "http_listening",
+           {{"address", options_.host},
+            {"port", port_},
+            {"tls", !options_.tlsCertFile.empty()},
+            {"database", RedactUrl(options_.dbPath)},
+            {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return Status::Ok();
 }
 
 void HttpServer::Stop() {
   if (!running_) return;
-  http_->stop();
-  if (thread_.joinable()) thread_.join();
-  running_ = false;
-  http_.reset();
+  if (listener_) {
+    listener_->Drain(kStopDrain);
+    listener_->Stop();
+  }
+  pool_.reset();  // queued checks finish; their answers go to connections that no longer read
+  // Logins still waiting on others hold answers to connections: let them go while those exist.
+  throttle_->TakeWaiting();
+  listener_.reset();  // closes every connection
+  router_.reset();
   leaderboard_.reset();
   accounts_.reset();
-  pool_.reset();
+  throttle_.reset();
+  hasher_.reset();
   store_.reset();
+  running_ = false;
+}
+
+void HttpServer::Dispatch(HttpRequest request, HttpRespond respond) {
+  std::vector<std::string> segments;
+  if (!ParseTarget(request.target, request.path, segments, request.query))
+    return respond(ErrorResponse(InvalidParams("The request target could not be read.")));
+  const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  const HttpHandler* handler = router_->Find(method, segments, request.pathParams);
+  if (!handler)
+    return respond(
+        ErrorResponse(Status::Error(StatusCode::NotFound, "NotFound", "There is no such resource.")));
+  try {
+    (*handler)(request, respond);
+  } catch (const std::exception& e) {
+    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
+    respond(ErrorResponse(
+        Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.")));
+  }
 }
 
 void HttpServer::AddServiceRoutes() {
-  AddAccountRoutes(*http_, *accounts_, *metrics_, options_.titleId);
-  AddLeaderboardRoutes(*http_, *leaderboard_, *metrics_);
-  http_->Get("/healthz", Timed(*metrics_, "/healthz", [](const httplib::Request&, httplib::Response& res) {
-               res.set_content("ok\n", "text/plain");
-             }));
-  http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(RenderMetrics(), "text/plain; version=0.0.4");
-  });
-  http_->Get("/", Timed(*metrics_, "/", [this](const httplib::Request&, httplib::Response& res) {
-               res.set_content(RenderStatusPage(), "text/html; charset=utf-8");
-             }));
+  AddAccountRoutes(*router_, *accounts_, *metrics_, options_.titleId);
+  AddLeaderboardRoutes(*router_, *leaderboard_, *metrics_);
+  router_->Add("GET", "/healthz",
+               Timed(*metrics_, "/healthz", Sync([this](const HttpRequest&, HttpResponse& res) {
+                 ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+                 res.status = health.healthy ? 200 : 503;
+                 res.body = health.healthy ? "ok\n" : health.reason + "\n";
+               })));
+  router_->Add("GET", "/metrics", Sync([this](const HttpRequest&, HttpResponse& res) {
+                 res.contentType = "text/plain; version=0.0.4";
+                 res.body = RenderMetrics();
+               }));
+  router_->Add("GET", "/", Timed(*metrics_, "/", Sync([this](const HttpRequest&, HttpResponse& res) {
+                 res.contentType = "text/html; charset=utf-8";
+                 res.body = RenderStatusPage();
+               })));
 }
 
 std::string HttpServer::RenderMetrics() {
@@ -172,6 +164,10 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_logins_total Logins by outcome.\n# TYPE sortsmash_logins_total counter\n"
       << "sortsmash_logins_total{result=\"success\"} " << accounts_->loginSuccesses() << "\n"
       << "sortsmash_logins_total{result=\"failure\"} " << accounts_->loginFailures() << "\n";
+  out << "# HELP sortsmash_password_checks_total Passwords checked against a stored hash (or a dummy one "
+         "for an unknown name) at login, and of older accounts a game-services player links.\n"
+         "# TYPE sortsmash_password_checks_total counter\n"
+      << "sortsmash_password_checks_total " << accounts_->passwordChecks() << "\n";
   out << "# HELP sortsmash_registrations_total Accounts created since start.\n"
          "# TYPE sortsmash_registrations_total counter\n"
       << "sortsmash_registrations_total " << accounts_->registrations() << "\n";
@@ -181,6 +177,10 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_hash_queue Password hashes waiting for a worker.\n# TYPE sortsmash_hash_queue "
          "gauge\n"
       << "sortsmash_hash_queue " << pool_->queued() << "\n";
+  out << "# HELP sortsmash_logins_waiting Logins waiting for others of the same name or address to end.\n"
+         "# TYPE sortsmash_logins_waiting gauge\n"
+      << "sortsmash_logins_waiting " << throttle_->waiting() << "\n";
+  if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }
 
@@ -196,7 +196,11 @@ std::string HttpServer::RenderStatusPage() {
       << "<tr><td>Accounts</td><td>" << (accounts.ok() ? accounts.value() : -1) << "</td></tr>"
       << "<tr><td>Active sessions</td><td>" << (sessions.ok() ? sessions.value() : -1) << "</td></tr>"
       << "<tr><td>Logins</td><td>" << accounts_->loginSuccesses() << " ok, " << accounts_->loginFailures()
-      << " failed</td></tr></table>"
+      << " failed</td></tr>";
+  if (options_.probe)
+    for (const auto& [label, value] : options_.probe->StatusRows())
+      out << "<tr><td>" << HtmlEscape(label) << "</td><td>" << HtmlEscape(value) << "</td></tr>";
+  out << "</table>"
       << "<p><a href=\"/metrics\">metrics</a> &middot; <a href=\"/healthz\">health</a></p></body></html>";
   return out.str();
 }

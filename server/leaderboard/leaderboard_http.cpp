@@ -1,19 +1,19 @@
 #include "server/leaderboard/leaderboard_http.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <limits>
 
 #include "server/accounts/account_validation.h"
 #include "server/http/http_json.h"
+#include "server/http/http_router.h"
+#include "server/leaderboard/leaderboard_page.h"
 #include "server/leaderboard/leaderboard_service.h"
 
 namespace server {
 namespace {
 
-std::string BearerToken(const httplib::Request& req) {
-  const std::string header = req.get_header_value("Authorization");
+std::string BearerToken(const HttpRequest& req) {
+  const std::string header = req.Header("Authorization");
   const std::string prefix = "Bearer ";
   if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
   return header.substr(prefix.size());
@@ -34,10 +34,10 @@ Status ReadScore(const nlohmann::json& body, int64_t& score) {
   return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
 }
 
-Status ReadLimit(const httplib::Request& req, int& limit) {
+Status ReadLimit(const HttpRequest& req, int& limit) {
   limit = kLeaderboardDefaultLimit;
-  if (!req.has_param("limit")) return Status::Ok();
-  std::string text = req.get_param_value("limit");
+  if (!req.HasParam("limit")) return Status::Ok();
+  std::string text = req.Param("limit");
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
   if (ec != std::errc() || end != text.data() + text.size() || limit < 1 || limit > kLeaderboardMaxLimit)
     return InvalidParams("The limit must be a whole number from 1 to 100.");
@@ -46,40 +46,55 @@ Status ReadLimit(const httplib::Request& req, int& limit) {
 
 }  // namespace
 
-void AddLeaderboardRoutes(httplib::Server& http, LeaderboardService& service, HttpMetrics& metrics) {
-  http.Post(R"(/v1/leaderboards/([^/]+)/scores)",
-            Timed(metrics, "/v1/leaderboards/{leaderboardId}/scores",
-                  [&service](const httplib::Request& req, httplib::Response& res) {
-                    std::string boardId = req.matches[1];
-                    std::string token = BearerToken(req);
-                    if (token.empty())
-                      return SendError(res,
-                                       Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                                                     "Sign in to the game services before posting a score."));
-                    if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
-                    auto body = ParseJsonObject(req);
-                    if (!body.ok()) return SendError(res, body.status());
-                    int64_t score = 0;
-                    if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
-                    auto result = service.SubmitScore(token, boardId, score);
-                    if (!result.ok()) return SendError(res, result.status());
-                    SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
-                  }));
+void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpMetrics& metrics) {
+  router.Add("POST", "/v1/leaderboards/{leaderboardId}/scores",
+             Timed(metrics, "/v1/leaderboards/{leaderboardId}/scores",
+                   Sync([&service](const HttpRequest& req, HttpResponse& res) {
+                     const std::string& boardId = req.pathParams[0];
+                     std::string token = BearerToken(req);
+                     if (token.empty())
+                       return SendError(
+                           res, Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                                              "Sign in to the game services before posting a score."));
+                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     auto body = ParseJsonObject(req);
+                     if (!body.ok()) return SendError(res, body.status());
+                     int64_t score = 0;
+                     if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
+                     auto result = service.SubmitScore(token, boardId, score);
+                     if (!result.ok()) return SendError(res, result.status());
+                     SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
+                   })));
 
-  http.Get(R"(/v1/leaderboards/([^/]+))",
-           Timed(metrics, "/v1/leaderboards/{leaderboardId}",
-                 [&service](const httplib::Request& req, httplib::Response& res) {
-                   std::string boardId = req.matches[1];
-                   if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
-                   int limit = 0;
-                   if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
-                   auto entries = service.Top(boardId, limit);
-                   if (!entries.ok()) return SendError(res, entries.status());
-                   nlohmann::json list = nlohmann::json::array();
-                   for (const BoardEntry& e : entries.value())
-                     list.push_back({{"rank", e.rank}, {"displayName", e.displayName}, {"score", e.score}});
-                   SendJson(res, 200, {{"entries", std::move(list)}});
-                 }));
+  router.Add("GET", "/v1/leaderboards/{leaderboardId}",
+             Timed(metrics, "/v1/leaderboards/{leaderboardId}",
+                   Sync([&service](const HttpRequest& req, HttpResponse& res) {
+                     const std::string& boardId = req.pathParams[0];
+                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     int limit = 0;
+                     if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
+                     auto entries = service.Top(boardId, limit);
+                     if (!entries.ok()) return SendError(res, entries.status());
+                     nlohmann::json list = nlohmann::json::array();
+                     for (const BoardEntry& e : entries.value())
+                       list.push_back({{"rank", e.rank}, {"displayName", e.displayName}, {"score", e.score}});
+                     SendJson(res, 200, {{"entries", std::move(list)}});
+                   })));
+
+  router.Add("GET", "/leaderboards/{leaderboardId}",
+             Timed(metrics, "/leaderboards/{leaderboardId}",
+                   Sync([&service](const HttpRequest& req, HttpResponse& res) {
+                     const std::string& boardId = req.pathParams[0];
+                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     auto entries = service.Top(boardId, kLeaderboardPageRows);
+                     if (!entries.ok()) return SendError(res, entries.status());
+                     res.contentType = "text/html; charset=utf-8";
+                     res.body = RenderLeaderboardPage(boardId, entries.value());
+                     res.SetHeader("Content-Security-Policy", LeaderboardPagePolicy());
+                     res.SetHeader("X-Content-Type-Options", "nosniff");
+                     res.SetHeader("Referrer-Policy", "no-referrer");
+                     res.SetHeader("Cache-Control", "no-store");
+                   })));
 }
 
 }  // namespace server

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/rooms/lobby_directory_factory.h"
+#include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
 namespace rooms {
@@ -31,6 +34,8 @@ struct RoomServerOptions {
   // A burst larger than the receive buffer is dropped by the kernel and costs ENet a resend.
   int socketBufferBytes = 4 * 1024 * 1024;
   RoomServiceOptions service;
+  std::shared_ptr<RoomMetrics> metrics;  // null: the server makes its own
+  LobbyOptions lobby;  // with a Redis address, one lobby across every process that shares it
 };
 
 class RoomServer {
@@ -42,12 +47,19 @@ class RoomServer {
 
   // Binds every host and starts serving on a thread. False, with the reason, if a port is taken.
   bool Start(std::string* error = nullptr);
+  // Stops at once (a last goodbye to every client, not waited for), or, after BeginDrain, waits
+  // for the drain to end.
   void Stop();
+  // Going away: newcomers are turned back, no room is created or joined, and every client is told
+  // (disconnect data ShuttingDown) after what was queued for it; the loop ends once all have
+  // acknowledged, or after `grace`. Returns at once.
+  void BeginDrain(std::chrono::milliseconds grace);
   bool running() const { return thread_.joinable(); }
 
   uint16_t port() const { return ports_.empty() ? 0 : ports_.front(); }
   const std::vector<uint16_t>& ports() const { return ports_; }
   size_t sessionCount() const { return sessions_.load(); }
+  std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
 
  private:
   struct Impl;
@@ -60,6 +72,13 @@ class RoomServer {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> sessions_{0};
+  std::shared_ptr<RoomMetrics> metrics_;
+  // Drain: asked by BeginDrain, carried out by the loop.
+  std::atomic<bool> drainRequested_{false};
+  std::atomic<int64_t> drainGraceMs_{0};
+  bool StartDrainIfAsked(Impl& impl);  // true while draining
+  bool draining_ = false;              // loop thread only
+  std::chrono::steady_clock::time_point drainDeadline_;
 };
 
 }  // namespace rooms

@@ -1,5 +1,6 @@
 #include <enet/enet.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include "protocol/enet_library.h"
 #include "server/rooms/room_server.h"
+#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -87,6 +89,8 @@ bool RoomServer::Start(std::string* error) {
   impl_->enetAcquired = true;
   int count = std::max(1, options_.hostCount);
   ports_.clear();
+  metrics_ = options_.metrics ? options_.metrics : std::make_shared<RoomMetrics>();
+  std::vector<uint64_t> socketInodes;  // for the kernel's count of datagrams dropped
   for (int i = 0; i < count; ++i) {
     ENetAddress address{};
     if (enet_address_set_host_ip(&address, options_.bindAddress.c_str()) != 0)
@@ -106,10 +110,21 @@ bool RoomServer::Start(std::string* error) {
     enet_socket_get_address(host->socket, &bound);
     ports_.push_back(bound.port);
     impl_->hosts.push_back(host);
+    if (struct stat st{}; fstat(host->socket, &st) == 0) socketInodes.push_back(st.st_ino);
   }
+  metrics_->SetSocketInodes(std::move(socketInodes));
   RoomServiceOptions serviceOptions = options_.service;
   if (serviceOptions.publicPort == 0) serviceOptions.publicPort = ports_.front();
-  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_);
+  serviceOptions.metrics = metrics_.get();
+  drainRequested_ = false;
+  draining_ = false;
+  std::string lobbyError;
+  auto directory = MakeLobbyDirectory(options_.lobby, options_.bindAddress, serviceOptions, lobbyError);
+  if (!lobbyError.empty()) {
+    impl_.reset();
+    return fail(lobbyError);
+  }
+  impl_->service = std::make_unique<RoomService>(std::move(serviceOptions), *impl_, std::move(directory));
   stop_ = false;
   thread_ = std::thread([this] { Loop(); });
   return true;
@@ -117,7 +132,7 @@ bool RoomServer::Start(std::string* error) {
 
 void RoomServer::Stop() {
   if (thread_.joinable()) {
-    stop_ = true;
+    if (!drainRequested_) stop_ = true;  // a drain ends by itself, within its grace
     thread_.join();
   }
   impl_.reset();
@@ -126,6 +141,10 @@ void RoomServer::Stop() {
 void RoomServer::HandleEvent(Impl& impl, ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
+      if (draining_) {  // going away: a newcomer is told at once
+        enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+        break;
+      }
       PeerId id = impl.nextPeer++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
@@ -145,7 +164,7 @@ void RoomServer::HandleEvent(Impl& impl, ENetEvent& ev) {
       ev.peer->data = nullptr;
       if (id != 0) {
         impl.peers.erase(id);
-        impl.service->OnDisconnect(id);
+        impl.service->OnDisconnect(id, draining_ ? DisconnectKind::Shutdown : DisconnectKind::Left);
       }
       break;
     }
@@ -158,8 +177,10 @@ void RoomServer::Loop() {
   Impl& impl = *impl_;
   std::vector<pollfd> fds;
   for (ENetHost* h : impl.hosts) fds.push_back({h->socket, POLLIN, 0});
+  metrics_->LoopStarted(0, std::chrono::steady_clock::now());
   while (!stop_) {
     auto passStart = std::chrono::steady_clock::now();
+    if (StartDrainIfAsked(impl) && (impl.peers.empty() || passStart >= drainDeadline_)) break;
     for (ENetHost* host : impl.hosts) {
       // Each service call walks every peer of the host to send and reads at most 256 datagrams,
       // so it is called once per round, not per event; more rounds only while datagrams wait.
@@ -171,7 +192,10 @@ void RoomServer::Loop() {
         if (poll(&waiting, 1, 0) <= 0) break;
       }
     }
+    impl.service->PollDirectory();
     sessions_ = impl.service->SessionCount();
+    auto passEnd = std::chrono::steady_clock::now();
+    metrics_->PassDone(0, passEnd, std::chrono::duration<double>(passEnd - passStart).count());
     if (poll(fds.data(), fds.size(), 0) > 0) {
       // Busy: the next pass starts within the interval, and its service call sends what this
       // pass queued; datagrams gather meanwhile, so the next pass handles many at once.
@@ -188,6 +212,28 @@ void RoomServer::Loop() {
     enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   impl.peers.clear();
   for (ENetHost* host : impl.hosts) enet_host_flush(host);
+  metrics_->LoopStopped(0);
+}
+
+// ---- Going away (BeginDrain): asked from any thread, carried out by the loop ----
+
+void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
+  drainGraceMs_ = grace.count();
+  drainRequested_ = true;
+}
+
+bool RoomServer::StartDrainIfAsked(Impl& impl) {
+  if (draining_ || !drainRequested_) return draining_;
+  draining_ = true;
+  drainDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(drainGraceMs_.load());
+  metrics_->SetStopping();
+  impl.service->BeginStopping();
+  // "Later": what is queued for a client (the last remote calls of its game) goes out first.
+  for (auto& [id, peer] : impl.peers)
+    enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  server::LogEvent(server::LogLevel::Info, "rooms_draining",
+                   {{"peers", impl.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
+  return true;
 }
 
 }  // namespace rooms

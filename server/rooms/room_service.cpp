@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
 
@@ -30,11 +32,54 @@ size_t EncodedSize(const Properties& p) {
   return Encode(Message{SetRoomProperties{p}}).size();
 }
 
+DisconnectKind KindOf(DisconnectReason reason) {
+  switch (reason) {
+    case DisconnectReason::ProtocolVersion:
+      return DisconnectKind::ProtocolVersion;
+    case DisconnectReason::Misbehaving:
+      return DisconnectKind::Misbehaving;
+    case DisconnectReason::ShuttingDown:
+      return DisconnectKind::Shutdown;
+    case DisconnectReason::ServerFull:
+    case DisconnectReason::Refused:
+      break;
+  }
+  return DisconnectKind::Refused;
+}
+
+const char* MessageTypeName(MessageType type) {
+  switch (type) {
+    case MessageType::Hello:
+      return "Hello";
+    case MessageType::JoinLobby:
+      return "JoinLobby";
+    case MessageType::CreateRoom:
+      return "CreateRoom";
+    case MessageType::JoinRoom:
+      return "JoinRoom";
+    case MessageType::SetRoomProperties:
+      return "SetRoomProperties";
+    case MessageType::Instantiate:
+      return "Instantiate";
+    case MessageType::DestroyObject:
+      return "DestroyObject";
+    default:
+      return "Other";
+  }
+}
+
 }  // namespace
 
-RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox)
-    : options_(std::move(options)), outbox_(outbox) {
+RoomService::RoomService(RoomServiceOptions options, RoomOutbox& outbox,
+                         std::unique_ptr<LobbyDirectory> directory)
+    : options_(std::move(options)), outbox_(outbox), directory_(std::move(directory)) {
+  if (!directory_) directory_ = std::make_unique<InProcessLobbyDirectory>();
   options_.maxPlayersPerRoom = std::clamp<uint8_t>(options_.maxPlayersPerRoom, 1, kMaxRoomPlayers);
+  metrics_ = options_.metrics;
+  if (!metrics_) {
+    ownMetrics_ = std::make_unique<RoomMetrics>();
+    metrics_ = ownMetrics_.get();
+  }
 }
 
 RoomService::~RoomService() = default;
@@ -45,11 +90,12 @@ size_t RoomService::RoomCount() const {
   return n;
 }
 
-void RoomService::Log(std::string_view line) {
+void RoomService::Log(server::LogLevel level, std::string_view event,
+                      std::initializer_list<server::LogField> fields) {
   if (options_.log) {
-    options_.log(line);
+    options_.log(server::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
   } else {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    server::LogEvent(level, event, fields);
   }
 }
 
@@ -59,20 +105,25 @@ void RoomService::OnConnect(PeerId peer, std::string address, double nowSeconds)
   s->address = std::move(address);
   s->tokens = options_.messageBurst;
   s->lastRefill = nowSeconds;
+  metrics_->Connected();
+  Log(server::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
   sessions_[peer] = std::move(s);
 }
 
-void RoomService::OnDisconnect(PeerId peer) {
-  RemoveSession(peer);
+void RoomService::OnDisconnect(PeerId peer, DisconnectKind kind) {
+  if (!sessions_.count(peer)) return;
+  Log(server::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
+  RemoveSession(peer, kind);
 }
 
-void RoomService::RemoveSession(PeerId peer) {
+void RoomService::RemoveSession(PeerId peer, DisconnectKind kind) {
   auto it = sessions_.find(peer);
   if (it == sessions_.end()) return;
   Session& s = *it->second;
   if (s.room) LeaveCurrentRoom(s, false);
   if (s.realm) s.realm->lobby.erase(s.id);
   sessions_.erase(it);
+  metrics_->Disconnected(kind);
 }
 
 void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds) {
@@ -80,17 +131,20 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
   if (it == sessions_.end()) return;  // kicked, its last packets still arriving
   Session& s = *it->second;
   ++stats_.messagesIn;
+  metrics_->Received();
 
   s.tokens =
       std::min(options_.messageBurst, s.tokens + (nowSeconds - s.lastRefill) * options_.messagesPerSecond);
   s.lastRefill = nowSeconds;
   if (s.tokens < 1)
     return Strike(
-        s, "sends faster than " + std::to_string(int(options_.messagesPerSecond)) + " messages a second");
+        s, StrikeReason::Flood,
+        "sends faster than " + std::to_string(int(options_.messagesPerSecond)) + " messages a second");
   s.tokens -= 1;
 
   if (bytes.size() > kMaxClientMessageBytes)
-    return Strike(s, "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
+    return Strike(s, StrikeReason::Oversize,
+                  "message over " + std::to_string(kMaxClientMessageBytes) + " bytes");
   if (!s.greeted && bytes.size() >= 2 && bytes[0] != kProtocolVersion &&
       bytes[1] == static_cast<uint8_t>(MessageType::Hello)) {
     // An older or newer client: tell it plainly rather than counting it as noise.
@@ -99,10 +153,13 @@ void RoomService::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double 
     return Kick(s, DisconnectReason::ProtocolVersion, "speaks protocol version " + std::to_string(bytes[0]));
   }
   DecodeResult decoded = Decode(bytes);
-  if (!decoded.ok) return Strike(s, decoded.error);
-  if (!IsClientMessage(decoded.message)) return Strike(s, "sent a server message");
+  if (!decoded.ok) return Strike(s, StrikeReason::Malformed, decoded.error);
+  if (!IsClientMessage(decoded.message))
+    return Strike(s, StrikeReason::ServerMessage, "sent a server message");
   bool isHello = std::holds_alternative<Hello>(decoded.message);
-  if (s.greeted == isHello) return Strike(s, isHello ? "said hello twice" : "did not say hello first");
+  if (s.greeted == isHello)
+    return isHello ? Strike(s, StrikeReason::HelloTwice, "said hello twice")
+                   : Strike(s, StrikeReason::NoHello, "did not say hello first");
   Handle(s, decoded.message);
 }
 
@@ -111,7 +168,7 @@ void RoomService::Handle(Session& s, Message& m) {
       [&](Hello& hello) { OnHello(s, hello); },
       [&](JoinLobby&) { OnJoinLobby(s); },
       [&](LeaveLobby&) {
-        if (!s.inLobby) return Drop(s, "left a lobby it was not in");
+        if (!s.inLobby) return Drop(s, DropReason::NotInLobby, "left a lobby it was not in");
         s.inLobby = false;
         s.realm->lobby.erase(s.id);
         SendTo(s, LobbyLeft{});
@@ -123,10 +180,11 @@ void RoomService::Handle(Session& s, Message& m) {
       [&](CreateRoom& create) { OnCreateRoom(s, create); },
       [&](JoinRoom& join) { OnJoinRoom(s, join); },
       [&](LeaveRoom&) {
-        if (!s.room) return Drop(s, "left a room it was not in");
+        if (!s.room) return Drop(s, DropReason::NotInRoom, "left a room it was not in");
         LeaveCurrentRoom(s, true);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
+      [&](SetRoomPassword& password) { OnSetPassword(s, password); },
       [&](RemoteCall& call) { OnRemoteCall(s, call); },
       [&](Instantiate& inst) { OnInstantiate(s, inst); },
       [&](DestroyObject& destroy) { OnDestroy(s, destroy); },
@@ -149,12 +207,16 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.gameVersion = m.gameVersion;
   s.name = m.playerName;
   s.realm = &RealmOf(s.region, s.gameVersion);
-  SendTo(s, Welcome{s.region, s.gameVersion});
+  s.challenge = NewChallenge();
+  SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
   auto& realm = realms_[{region, gameVersion}];
-  if (!realm) realm = std::make_unique<Realm>();
+  if (!realm) {
+    realm = std::make_unique<Realm>();
+    realm->key = {region, gameVersion};
+  }
   return *realm;
 }
 
@@ -167,54 +229,76 @@ RoomInfo RoomService::InfoOf(const Room& room) const {
                   false};
 }
 
+ListedRoom RoomService::ListingOf(const Room& room) const {
+  return ListedRoom{InfoOf(room), room.isVisible, options_.publicHost, options_.publicPort};
+}
+
 void RoomService::OnJoinLobby(Session& s) {
-  if (s.room) return Refuse(s, MessageType::JoinLobby, ErrorCode::AlreadyInRoom);
+  if (s.room || s.creating) return Refuse(s, MessageType::JoinLobby, ErrorCode::AlreadyInRoom);
   s.inLobby = true;
   s.realm->lobby.insert(s.id);
   SendTo(s, LobbyJoined{});
   // Chunks keep every message under the size limit; the first replaces the client's list.
   constexpr size_t kChunk = 100;
   RoomList list{true, {}};
-  for (const auto& [name, room] : s.realm->rooms) {
-    if (!room->isVisible) continue;
-    list.rooms.push_back(InfoOf(*room));
+  auto add = [&](const RoomInfo& info) {
+    list.rooms.push_back(info);
     if (list.rooms.size() == kChunk) {
       SendTo(s, list);
       list = RoomList{false, {}};
     }
-  }
+  };
+  for (const auto& [name, room] : s.realm->rooms)
+    if (room->isVisible) add(InfoOf(*room));
+  // Rooms of the other processes of a cluster; a room here shadows one of the same name there.
+  directory_->ForEachRemote(s.realm->key, [&](const ListedRoom& remote) {
+    if (remote.isVisible && !s.realm->rooms.count(remote.info.name)) add(remote.info);
+  });
   if (list.complete || !list.rooms.empty()) SendTo(s, list);
 }
 
 void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) {
-  if (!room.isVisible || realm.lobby.empty()) return;
+  if (removed) {
+    directory_->Release(realm.key, room.name);
+  } else {
+    directory_->Publish(realm.key, ListingOf(room));
+  }
+  if (!room.isVisible) return;
   RoomInfo info = InfoOf(room);
   info.removed = removed;
+  SendLobbyEntry(realm, info);
+}
+
+void RoomService::SendLobbyEntry(Realm& realm, const RoomInfo& info) {
+  if (realm.lobby.empty()) return;
   std::vector<uint8_t> bytes = Encode(RoomList{false, {info}});
   scratch_.assign(realm.lobby.begin(), realm.lobby.end());
   stats_.messagesOut += scratch_.size();
+  metrics_->CopiesSent(scratch_.size());
   outbox_.Send(scratch_, bytes);
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
-  if (s.room) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
+  if (stopping_) return Drop(s, DropReason::Stopping, "created a room while the server stops");
+  if (s.room || s.creating) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
   if (maxPlayers > options_.maxPlayersPerRoom)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-  std::string password = m.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
-    if (password.empty()) password = *text;
-    m.properties.erase(it);
+  // A password travels only sealed, never as a property.
+  if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   Realm& realm = *s.realm;
-  if (realm.rooms.count(m.name)) return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
-  if (RoomCount() >= options_.maxRooms) return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
+  if (realm.rooms.count(m.name) || realm.claiming.count(m.name))
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
+  if (RoomCount() + pendingRooms_.size() >= options_.maxRooms)
+    return Refuse(s, MessageType::CreateRoom, ErrorCode::TooManyRooms);
 
   auto room = std::make_unique<Room>();
   room->name = m.name;
@@ -222,25 +306,101 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   room->maxPlayers = maxPlayers;
   room->isVisible = m.isVisible;
   room->isOpen = m.isOpen;
-  room->password = std::move(password);
+  room->password = std::move(*password);
   room->properties = std::move(m.properties);
+
+  // The name must be free across the cluster too; alone, the directory says so at once.
+  ListedRoom listing = ListingOf(*room);
+  listing.info.playerCount = 1;  // as it will be once the creator is in
+  uint64_t ticket = nextTicket_++;
+  switch (directory_->Claim(realm.key, listing, ticket)) {
+    case ClaimOutcome::Claimed:
+      return OpenRoom(s, std::move(room));
+    case ClaimOutcome::Taken:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::RoomExists);
+    case ClaimOutcome::Unavailable:
+      return Refuse(s, MessageType::CreateRoom, ErrorCode::LobbyUnavailable);
+    case ClaimOutcome::Pending:
+      s.creating = true;
+      realm.claiming.insert(room->name);
+      pendingRooms_[ticket] = PendingRoom{s.id, std::move(room)};
+      return;
+  }
+}
+
+void RoomService::OpenRoom(Session& s, std::unique_ptr<Room> room) {
   Room& r = *room;
-  realm.rooms.emplace(r.name, std::move(room));
+  r.realm->rooms.emplace(r.name, std::move(room));
+  metrics_->RoomOpened(r.realm->key.region);
+  Log(server::LogLevel::Info, "room_created",
+      {{"room", r.name},
+       {"region", RegionName(r.realm->key.region)},
+       {"peer", s.id},
+       {"max_players", int(r.maxPlayers)},
+       {"visible", r.isVisible},
+       {"has_password", !r.password.empty()}});
   Enter(s, r, true);
 }
 
+void RoomService::OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) {
+  auto it = pendingRooms_.find(ticket);
+  if (it == pendingRooms_.end()) return;
+  PendingRoom pending = std::move(it->second);
+  pendingRooms_.erase(it);
+  Realm& realm = *pending.room->realm;
+  realm.claiming.erase(pending.room->name);
+  auto creator = sessions_.find(pending.creator);
+  Session* s = creator == sessions_.end() ? nullptr : creator->second.get();
+  if (s) s->creating = false;
+  if (outcome == ClaimOutcome::Claimed) {
+    if (s && s->realm == &realm) return OpenRoom(*s, std::move(pending.room));
+    directory_->Release(realm.key, pending.room->name);  // the creator left while it was claimed
+    return;
+  }
+  if (!s) return;
+  Refuse(*s, MessageType::CreateRoom,
+         outcome == ClaimOutcome::Taken ? ErrorCode::RoomExists : ErrorCode::LobbyUnavailable);
+}
+
+void RoomService::OnRemoteRoomChanged(const RealmKey& key, const ListedRoom& room, bool removed) {
+  auto it = realms_.find({key.region, key.gameVersion});
+  if (it == realms_.end()) return;  // nobody here has been in that realm's lobby
+  Realm& realm = *it->second;
+  if (!room.isVisible || realm.rooms.count(room.info.name)) return;
+  RoomInfo info = room.info;
+  info.removed = removed;
+  SendLobbyEntry(realm, info);
+}
+
+void RoomService::PollDirectory() {
+  directory_->Poll(*this);
+}
+
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
-  if (s.room) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
+  if (stopping_) return Drop(s, DropReason::Stopping, "joined a room while the server stops");
+  if (s.room || s.creating) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
-  if (it == s.realm->rooms.end()) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+  if (it == s.realm->rooms.end()) {
+    const ListedRoom* remote = directory_->FindRemote(s.realm->key, m.name);
+    if (!remote) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
+    // Another process serves it: the reply names that server and no actor; the client joins there.
+    JoinedRoom redirect;
+    redirect.roomName = remote->info.name;
+    redirect.host = remote->host;
+    redirect.port = remote->port;
+    redirect.maxPlayers = remote->info.maxPlayers;
+    return SendTo(s, redirect);
+  }
   Room& room = *it->second;
   // Actor numbers are never reused in a room; one that ran out of them takes nobody new.
   bool outOfActors = room.nextActor > INT32_MAX / kViewIdsPerActor - 1;
   if (!room.isOpen || outOfActors) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomClosed);
   if (room.members.size() >= room.maxPlayers) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomFull);
-  if (!room.password.empty() && !SameSecret(room.password, m.password)) {
-    Log("rooms: peer " + std::to_string(s.id) + " (" + s.address + ") gave a wrong password for room \"" +
-        room.name + "\"");
+  std::optional<std::string> given;
+  if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
+    Log(server::LogLevel::Warning, "wrong_room_password",
+        {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
   }
   Enter(s, room, false);
@@ -255,6 +415,10 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   s.room = &room;
   room.members.push_back({s.actor, &s});
   if (created) room.masterActor = s.actor;
+  metrics_->EnteredRoom(room.realm->key.region, created);
+  if (!created)
+    Log(server::LogLevel::Info, "room_joined",
+        {{"room", room.name}, {"peer", s.id}, {"players", room.members.size()}});
 
   JoinedRoom reply;
   reply.roomName = room.name;
@@ -279,7 +443,11 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
   int32_t actor = std::exchange(s.actor, 0);
   if (tellLeaver) SendTo(s, LeftRoom{});
   Realm& realm = *room.realm;
+  metrics_->LeftRoom(realm.key.region);
   if (room.members.empty()) {
+    metrics_->RoomClosed(realm.key.region);
+    Log(server::LogLevel::Info, "room_closed",
+        {{"room", room.name}, {"region", RegionName(realm.key.region)}});
     SendLobbyUpdate(realm, room, true);
     std::string name = room.name;
     realm.rooms.erase(name);  // room is gone from here on
@@ -294,36 +462,41 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
 }
 
 void RoomService::OnSetProperties(Session& s, SetRoomProperties& m) {
-  if (!s.room) return Drop(s, "set properties outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "set properties outside a room");
   Room& room = *s.room;
-  bool passwordChanged = false;
-  std::string password = room.password;
-  if (auto it = m.properties.find(kPasswordKey); it != m.properties.end()) {
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomProperties, ErrorCode::NotAllowed);
-    if (!text || text->size() > kMaxPasswordBytes)
-      return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
-    passwordChanged = *text != room.password;
-    password = *text;
-    m.properties.erase(it);
-  }
+  // The password changes only through SetRoomPassword, sealed.
+  if (m.properties.count(kPasswordKey))
+    return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   Properties merged = room.properties;
   for (auto& [key, value] : m.properties) merged[key] = value;
   if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPropertyBytes)
     return Refuse(s, MessageType::SetRoomProperties, ErrorCode::InvalidOptions);
   room.properties = std::move(merged);
-  room.password = std::move(password);
   if (!m.properties.empty()) SendToRoom(room, RoomPropertiesChanged{s.actor, std::move(m.properties)});
-  if (passwordChanged) SendLobbyUpdate(*room.realm, room, false);
+}
+
+void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "set a room password outside a room");
+  Room& room = *s.room;
+  if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
+  std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
+  if (!password) {
+    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
+  }
+  if (*password == room.password) return;
+  room.password = std::move(*password);
+  SendLobbyUpdate(*room.realm, room, false);
 }
 
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {
-  if (!s.room) return Drop(s, "sent remote call \"" + m.name + "\" outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "sent remote call \"" + m.name + "\" outside a room");
+  metrics_->RemoteCallRelayed();
   SendToRoom(*s.room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
 }
 
 void RoomService::OnInstantiate(Session& s, Instantiate& m) {
-  if (!s.room) return Drop(s, "created an object outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "created an object outside a room");
   Room& room = *s.room;
   int32_t first = s.actor * kViewIdsPerActor + 1;
   if (m.viewId < first || m.viewId >= first + kViewIdsPerActor - 1)
@@ -337,11 +510,12 @@ void RoomService::OnInstantiate(Session& s, Instantiate& m) {
 }
 
 void RoomService::OnDestroy(Session& s, DestroyObject& m) {
-  if (!s.room) return Drop(s, "destroyed an object outside a room");
+  if (!s.room) return Drop(s, DropReason::NotInRoom, "destroyed an object outside a room");
   Room& room = *s.room;
   auto it = std::find_if(room.objects.begin(), room.objects.end(),
                          [&m](const InstantiateEvent& o) { return o.viewId == m.viewId; });
-  if (it == room.objects.end()) return Drop(s, "destroyed unknown object " + std::to_string(m.viewId));
+  if (it == room.objects.end())
+    return Drop(s, DropReason::UnknownObject, "destroyed unknown object " + std::to_string(m.viewId));
   if (it->actor != s.actor && s.actor != room.masterActor)
     return Refuse(s, MessageType::DestroyObject, ErrorCode::NotAllowed);
   room.objects.erase(it);
@@ -349,31 +523,46 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
 }
 
 void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
+  metrics_->Refused(code);
+  Log(server::LogLevel::Info, "request_refused",
+      {{"peer", s.id}, {"request", MessageTypeName(request)}, {"code", ErrorCodeName(code)}});
   SendTo(s, Refused{request, code, ErrorMessage(code)});
 }
 
-void RoomService::Drop(Session& s, std::string_view why) {
+void RoomService::Drop(Session& s, DropReason reason, std::string_view why) {
   ++stats_.dropped;
-  Log("rooms: dropped message from peer " + std::to_string(s.id) + " (" + s.address +
-      "): " + std::string(why));
+  metrics_->Dropped(reason);
+  Log(server::LogLevel::Info, "message_dropped",
+      {{"peer", s.id}, {"address", s.address}, {"reason", DropReasonName(reason)}, {"detail", why}});
 }
 
-void RoomService::Strike(Session& s, std::string_view why) {
-  Drop(s, why);
-  if (++s.strikes >= options_.maxStrikes) Kick(s, DisconnectReason::Misbehaving, "repeated bad messages");
+void RoomService::Strike(Session& s, StrikeReason reason, std::string_view why) {
+  ++stats_.dropped;
+  metrics_->Struck(reason);
+  ++s.strikes;
+  Log(server::LogLevel::Warning, "message_struck",
+      {{"peer", s.id},
+       {"address", s.address},
+       {"reason", StrikeReasonName(reason)},
+       {"strikes", s.strikes},
+       {"detail", why}});
+  if (s.strikes >= options_.maxStrikes) Kick(s, DisconnectReason::Misbehaving, "repeated bad messages");
 }
 
 void RoomService::Kick(Session& s, DisconnectReason reason, std::string_view why) {
   ++stats_.kicked;
   PeerId peer = s.id;
-  Log("rooms: disconnecting peer " + std::to_string(peer) + " (" + s.address + "): " + std::string(why));
-  RemoveSession(peer);  // s is gone from here on
+  DisconnectKind kind = KindOf(reason);
+  Log(server::LogLevel::Warning, "peer_disconnected",
+      {{"peer", peer}, {"address", s.address}, {"reason", DisconnectKindName(kind)}, {"detail", why}});
+  RemoveSession(peer, kind);  // s is gone from here on
   outbox_.Disconnect(peer, reason);
 }
 
 void RoomService::SendTo(Session& s, const Message& m) {
   std::vector<uint8_t> bytes = Encode(m);
   ++stats_.messagesOut;
+  metrics_->CopiesSent(1);
   outbox_.Send(std::span<const PeerId>(&s.id, 1), bytes);
 }
 
@@ -384,6 +573,7 @@ void RoomService::SendToRoom(Room& room, const Message& m, const Session* except
     if (member.session != except) scratch_.push_back(member.session->id);
   if (scratch_.empty()) return;
   stats_.messagesOut += scratch_.size();
+  metrics_->CopiesSent(scratch_.size());
   outbox_.Send(scratch_, bytes);
 }
 

@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "protocol/room_protocol.h"
+#include "protocol/sealed_password.h"
+#include "server/rooms/lobby_directory.h"
+#include "server/rooms/room_metrics.h"
+#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -38,7 +42,8 @@ struct RoomServiceOptions {
   int maxStrikes = 5;              // malformed or flooding messages before the peer is dropped
   std::string publicHost;          // named in join replies; empty: the connection the client used
   uint16_t publicPort = 0;
-  std::function<void(std::string_view)> log;  // default: stderr
+  std::function<void(std::string_view)> log;  // default: the server's log
+  RoomMetrics* metrics = nullptr;             // null: the service keeps its own
 };
 
 struct RoomServiceStats {
@@ -48,20 +53,29 @@ struct RoomServiceStats {
   uint64_t kicked = 0;
 };
 
-class RoomService {
+class RoomService final : private LobbyDirectoryListener {
  public:
-  RoomService(RoomServiceOptions options, RoomOutbox& outbox);
+  // Without a directory the service runs alone (InProcessLobbyDirectory).
+  RoomService(RoomServiceOptions options, RoomOutbox& outbox,
+              std::unique_ptr<LobbyDirectory> directory = nullptr);
   ~RoomService();
   RoomService(const RoomService&) = delete;
   RoomService& operator=(const RoomService&) = delete;
 
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
-  void OnDisconnect(PeerId peer);  // a goodbye or a timeout; unknown peers are ignored
+  // A goodbye or a timeout, or the end of a stop; unknown peers are ignored.
+  void OnDisconnect(PeerId peer, DisconnectKind kind = DisconnectKind::Left);
+  // From now on rooms are neither created nor joined: the server is about to stop.
+  void BeginStopping() { stopping_ = true; }
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
+  // Takes in what the lobby directory has answered or heard from other processes; every loop pass.
+  void PollDirectory();
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
   const RoomServiceStats& stats() const { return stats_; }
+  RoomMetrics& metrics() { return *metrics_; }
+  const RoomKey& roomKey() const { return roomKey_.publicKey(); }  // what clients seal passwords to
 
  private:
   struct Room;
@@ -74,12 +88,14 @@ class RoomService {
     std::string gameVersion;
     std::string name;
     bool inLobby = false;
+    bool creating = false;  // its room's name is being claimed across the cluster
     Room* room = nullptr;
     int32_t actor = 0;
     double tokens = 0;
     double lastRefill = 0;
     int strikes = 0;
     Realm* realm = nullptr;
+    Challenge challenge{};  // sealed into every password this connection sends
   };
   struct Member {
     int32_t actor;
@@ -99,8 +115,14 @@ class RoomService {
     std::vector<InstantiateEvent> objects;  // creation order
   };
   struct Realm {
+    RealmKey key;
     std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms;
+    std::set<std::string, std::less<>> claiming;  // names of rooms waiting for their claim
     std::set<PeerId> lobby;
+  };
+  struct PendingRoom {
+    PeerId creator = 0;
+    std::unique_ptr<Room> room;
   };
 
   void Handle(Session& s, Message& m);
@@ -109,29 +131,45 @@ class RoomService {
   void OnCreateRoom(Session& s, CreateRoom& m);
   void OnJoinRoom(Session& s, JoinRoom& m);
   void OnSetProperties(Session& s, SetRoomProperties& m);
+  void OnSetPassword(Session& s, SetRoomPassword& m);
   void OnRemoteCall(Session& s, RemoteCall& m);
   void OnInstantiate(Session& s, Instantiate& m);
   void OnDestroy(Session& s, DestroyObject& m);
   void Enter(Session& s, Room& room, bool created);
   void LeaveCurrentRoom(Session& s, bool tellLeaver);
   void Refuse(Session& s, MessageType request, ErrorCode code);
-  void Strike(Session& s, std::string_view why);
+  void Strike(Session& s, StrikeReason reason, std::string_view why);
   void Kick(Session& s, DisconnectReason reason, std::string_view why);
-  void Drop(Session& s, std::string_view why);  // a harmless misuse: logged, not counted
-  void RemoveSession(PeerId peer);
+  void Drop(Session& s, DropReason reason, std::string_view why);  // a harmless misuse: no strike
+  void RemoveSession(PeerId peer, DisconnectKind kind);
 
   void SendTo(Session& s, const Message& m);
   void SendToRoom(Room& room, const Message& m, const Session* except = nullptr);
   void SendLobbyUpdate(Realm& realm, const Room& room, bool removed);
+  void SendLobbyEntry(Realm& realm, const RoomInfo& info);
   RoomInfo InfoOf(const Room& room) const;
+  ListedRoom ListingOf(const Room& room) const;
+  void OpenRoom(Session& s, std::unique_ptr<Room> room);
+  void OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) override;
+  void OnRemoteRoomChanged(const RealmKey& realm, const ListedRoom& room, bool removed) override;
+  void OnDirectoryLog(std::string_view line, bool warning) override {
+    Log(warning ? server::LogLevel::Warning : server::LogLevel::Info, "lobby_directory", {{"detail", line}});
+  }
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
-  void Log(std::string_view line);
+  void Log(server::LogLevel level, std::string_view event, std::initializer_list<server::LogField> fields);
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
+  RoomKeyPair roomKey_;
   std::unordered_map<PeerId, std::unique_ptr<Session>> sessions_;
   std::map<std::pair<uint8_t, std::string>, std::unique_ptr<Realm>> realms_;
+  std::unique_ptr<LobbyDirectory> directory_;
+  std::unordered_map<uint64_t, PendingRoom> pendingRooms_;  // by claim ticket
+  uint64_t nextTicket_ = 1;
   RoomServiceStats stats_;
+  std::unique_ptr<RoomMetrics> ownMetrics_;
+  RoomMetrics* metrics_ = nullptr;
+  bool stopping_ = false;
   std::vector<PeerId> scratch_;
 };
 

@@ -1,6 +1,6 @@
 #include "server/rooms/rooms_server_main.h"
 
-#include <cstdio>
+#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -8,8 +8,12 @@ std::unique_ptr<RoomServer> StartRooms(const RoomServerOptions& options, std::st
   auto server = std::make_unique<RoomServer>(options);
   if (!server->Start(&error)) return nullptr;
   std::string ports;
-  for (uint16_t p : server->ports()) ports += (ports.empty() ? "" : ", ") + std::to_string(p);
-  std::fprintf(stderr, "rooms: serving on UDP %s port %s\n", options.bindAddress.c_str(), ports.c_str());
+  for (uint16_t p : server->ports()) {
+    if (!ports.empty()) ports += ',';
+    ports += std::to_string(p);
+  }
+  server::LogEvent(server::LogLevel::Info, "rooms_listening",
+                   {{"address", options.bindAddress}, {"ports", ports}});
   return server;
 }
 

@@ -35,8 +35,8 @@ bool ParseReal(const std::string& text, T& out, double lo, double hi) {
 
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
-      {"--rooms-port", "PORT", "UDP port of the room service (the first host's)",
-       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 1, 65535); },
+      {"--rooms-port", "PORT", "UDP port of the room service (the first host's; 0 picks a free one)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.port, 0, 65535); },
        [](const RoomServerOptions& o) { return std::to_string(o.port); }},
       {"--rooms-bind", "ADDRESS", "address the room service listens on",
        [](RoomServerOptions& o, const std::string& v) {
@@ -83,6 +83,19 @@ const std::vector<Flag>& Flags() {
          return ParseReal(v, o.service.messageBurst, 1, 100000);
        },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
+      {"--redis", "URL",
+       "share one lobby with every server on this Redis: redis://[[user]:password@]host[:port][/db]; "
+       "empty: this process alone",
+       [](RoomServerOptions& o, const std::string& v) {
+         o.lobby.redisUrl = v;
+         return v.empty() || v.rfind("redis://", 0) == 0;
+       },
+       [](const RoomServerOptions& o) { return o.lobby.redisUrl; }},
+      {"--lobby-expiry-ms", "MS", "with --redis: a stopped server's rooms leave every lobby this soon",
+       [](RoomServerOptions& o, const std::string& v) {
+         return ParseNumber(v, o.lobby.expiryMs, 300, 3600000);
+       },
+       [](const RoomServerOptions& o) { return std::to_string(o.lobby.expiryMs); }},
   };
   return flags;
 }
@@ -121,6 +134,12 @@ bool ParseRoomsServerFlags(std::vector<std::string>& args, RoomServerOptions& op
   }
   args = std::move(rest);
   return true;
+}
+
+std::vector<std::pair<std::string, std::string>> RoomsServerSettings(const RoomServerOptions& options) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Flag& f : Flags()) out.emplace_back(std::string(f.name).substr(2), f.defaultText(options));
+  return out;
 }
 
 std::string RoomsServerFlagsHelp() {

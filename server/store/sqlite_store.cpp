@@ -47,6 +47,15 @@ const char* const kMigrations[] = {
       PRIMARY KEY (board_id, player_id));
     CREATE INDEX scores_rank ON scores (board_id, score DESC, seq ASC);
     )sql",
+    // 2: accounts tied to a game-services player and opened by a device key, and the server's secrets.
+    R"sql(
+    ALTER TABLE accounts ADD COLUMN gameservices_player_id TEXT;
+    ALTER TABLE accounts ADD COLUMN device_key_hash TEXT;
+    CREATE UNIQUE INDEX accounts_gameservices ON accounts (title_id, gameservices_player_id);
+    CREATE TABLE server_secrets (
+      name  TEXT PRIMARY KEY,
+      value TEXT NOT NULL);
+    )sql",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == SqliteStore::kSchemaVersion);
 
@@ -109,7 +118,7 @@ Status SqliteStore::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string detail = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
-    LogError("database: " + detail);
+    LogEvent(LogLevel::Error, "database_error", {{"detail", detail}});
     return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
                          "The database cannot be used: " + detail);
   }
@@ -117,7 +126,8 @@ Status SqliteStore::Exec(const char* sql) {
 }
 
 Status SqliteStore::Fail(const char* what, int rc) {
-  LogError(std::string("database: ") + what + ": " + sqlite3_errstr(rc) + " (" + sqlite3_errmsg(db_) + ")");
+  LogEvent(LogLevel::Error, "database_error",
+           {{"operation", what}, {"result", sqlite3_errstr(rc)}, {"detail", sqlite3_errmsg(db_)}});
   return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
 }
 
@@ -141,7 +151,7 @@ Status SqliteStore::Migrate() {
       return s;
     }
     if (Status s = Exec("COMMIT"); !s.ok()) return s;
-    LogInfo("database migrated to schema version " + std::to_string(next));
+    LogEvent(LogLevel::Info, "database_migrated", {{"schema_version", next}});
   }
   return Status::Ok();
 }
@@ -157,14 +167,28 @@ Status SqliteStore::PrepareAll() {
       {&commit_, "COMMIT"},
       {&rollback_, "ROLLBACK"},
       {&insertAccount_,
-       "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at) "
-       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"},
+       "INSERT INTO accounts (player_id, title_id, username, email, password_hash, created_at, "
+       "gameservices_player_id, device_key_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULLIF(?7, ''), NULLIF(?8, "
+       "''))"},
       {&findAccount_,
-       "SELECT player_id, username, password_hash FROM accounts WHERE title_id = ?1 AND username = ?2"},
+       "SELECT player_id, username, password_hash, gameservices_player_id, device_key_hash FROM accounts "
+       "WHERE title_id = ?1 AND username = ?2"},
+      {&findAccountByGameServices_,
+       "SELECT player_id, username, password_hash, gameservices_player_id, device_key_hash FROM accounts "
+       "WHERE title_id = ?1 AND gameservices_player_id = ?2"},
+      {&linkAccount_,
+       "UPDATE accounts SET gameservices_player_id = ?2, device_key_hash = ?3, password_hash = '', email = "
+       "?4 "
+       "WHERE player_id = ?1 AND (gameservices_player_id IS NULL OR gameservices_player_id = ?2)"},
       {&upsertPlayer_,
        "INSERT INTO players (player_id, device_key_hash, display_name, created_at) VALUES (?1, ?2, ?3, ?4) "
        "ON CONFLICT (device_key_hash) DO UPDATE SET display_name = excluded.display_name"},
       {&findPlayer_, "SELECT player_id, display_name FROM players WHERE device_key_hash = ?1"},
+      {&replaceDeviceKey_, "UPDATE players SET device_key_hash = ?2 WHERE device_key_hash = ?1"},
+      {&isPlayer_, "SELECT 1 FROM players WHERE player_id = ?1"},
+      {&insertSecret_,
+       "INSERT INTO server_secrets (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO NOTHING"},
+      {&findSecret_, "SELECT value FROM server_secrets WHERE name = ?1"},
       {&insertSession_,
        "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
       {&findSession_, "SELECT player_id, kind FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
@@ -184,7 +208,8 @@ Status SqliteStore::PrepareAll() {
   for (const Item& item : items) {
     int rc = item.stmt->Prepare(db_, item.sql);
     if (rc != SQLITE_OK) {
-      LogError(std::string("database: cannot prepare \"") + item.sql + "\": " + sqlite3_errmsg(db_));
+      LogEvent(LogLevel::Error, "database_error",
+               {{"operation", "prepare"}, {"sql", item.sql}, {"detail", sqlite3_errmsg(db_)}});
       return Status::Error(StatusCode::Unavailable, "StoreUnavailable", "The database schema is not usable.");
     }
   }
@@ -202,13 +227,17 @@ Status SqliteStore::CreateAccount(const NewAccount& a) {
                .Bind(4, a.email)
                .Bind(5, a.passwordHash)
                .Bind(6, a.createdAt)
+               .Bind(7, a.gameServicesPlayerId)
+               .Bind(8, a.deviceKeyHash)
                .Step();
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
     // The message names the constraint's columns; that tells a taken name from a taken e-mail.
     std::string detail = sqlite3_errmsg(db_);
     const char* field = detail.find("accounts.email") != std::string::npos      ? kConflictEmail
                         : detail.find("accounts.username") != std::string::npos ? kConflictUsername
-                                                                                : "player_id";
+                        : detail.find("accounts.gameservices_player_id") != std::string::npos
+                            ? kConflictGameServices
+                            : "player_id";
     return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
   }
   if (rc != SQLITE_DONE) return Fail("insert account", rc);
@@ -219,12 +248,42 @@ Status SqliteStore::CreateAccount(const NewAccount& a) {
 StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& titleId,
                                                                 const std::string& username) {
   std::lock_guard lock(mutex_);
-  int rc = findAccount_.Use().Bind(1, titleId).Bind(2, username).Step();
+  return ReadAccount(findAccount_.Use().Bind(1, titleId).Bind(2, username));
+}
+
+StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccountByGameServicesPlayer(
+    const std::string& titleId, const std::string& gameServicesPlayerId) {
+  std::lock_guard lock(mutex_);
+  return ReadAccount(findAccountByGameServices_.Use().Bind(1, titleId).Bind(2, gameServicesPlayerId));
+}
+
+StatusOr<std::optional<AccountRecord>> SqliteStore::ReadAccount(SqliteStatement& query) {
+  int rc = query.Step();
   if (rc == SQLITE_DONE) return std::optional<AccountRecord>();
   if (rc != SQLITE_ROW) return Fail("find account", rc);
-  AccountRecord record{findAccount_.Text(0), findAccount_.Text(1), findAccount_.Text(2)};
-  findAccount_.Reset();
+  AccountRecord record{query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4)};
+  query.Reset();
   return std::optional<AccountRecord>(std::move(record));
+}
+
+Status SqliteStore::LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
+                                const std::string& deviceKeyHash, const std::string& email) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  int rc = linkAccount_.Use()
+               .Bind(1, accountPlayerId)
+               .Bind(2, gameServicesPlayerId)
+               .Bind(3, deviceKeyHash)
+               .Bind(4, email)
+               .Step();
+  if (rc == SQLITE_CONSTRAINT_UNIQUE)  // the player was tied to another account meanwhile
+    return Status::Error(StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
+  if (rc != SQLITE_DONE) return Fail("link account", rc);
+  if (sqlite3_changes(db_) == 0)
+    return Status::Error(StatusCode::NotFound, "NotFound", "No such account, or tied to another player.");
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return Status::Ok();
 }
 
 StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash,
@@ -246,6 +305,37 @@ StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHas
   findPlayer_.Reset();
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
   return record;
+}
+
+Status SqliteStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
+  std::lock_guard lock(mutex_);
+  int rc = replaceDeviceKey_.Use().Bind(1, oldHash).Bind(2, newHash).Step();
+  // A player under the new digest already: it is the one the key signs in as, the old row stays.
+  if (rc == SQLITE_CONSTRAINT_UNIQUE) return Status::Ok();
+  if (rc != SQLITE_DONE) return Fail("replace device key digest", rc);
+  return Status::Ok();
+}
+
+StatusOr<bool> SqliteStore::IsGameServicesPlayer(const std::string& playerId) {
+  std::lock_guard lock(mutex_);
+  int rc = isPlayer_.Use().Bind(1, playerId).Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("find player", rc);
+  isPlayer_.Reset();
+  return rc == SQLITE_ROW;
+}
+
+StatusOr<std::string> SqliteStore::ServerSecret(const std::string& name, const std::string& candidate) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(beginImmediate_, commit_, rollback_);
+  if (!tx.begun()) return Fail("begin", tx.beginCode());
+  if (int rc = insertSecret_.Use().Bind(1, name).Bind(2, candidate).Step(); rc != SQLITE_DONE)
+    return Fail("insert server secret", rc);
+  int rc = findSecret_.Use().Bind(1, name).Step();
+  if (rc != SQLITE_ROW) return Fail("find server secret", rc);
+  std::string value = findSecret_.Text(0);
+  findSecret_.Reset();
+  if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
+  return value;
 }
 
 Status SqliteStore::CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,

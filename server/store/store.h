@@ -17,14 +17,18 @@ struct NewAccount {
   std::string titleId;
   std::string username;
   std::string email;
-  std::string passwordHash;  // argon2id encoded string, never the password
-  int64_t createdAt = 0;     // Unix seconds
+  std::string passwordHash;          // argon2id encoded string, never the password; empty: no password
+  int64_t createdAt = 0;             // Unix seconds
+  std::string gameServicesPlayerId;  // the game-services player it belongs to; empty: none
+  std::string deviceKeyHash;         // keyed digest of its device key; empty: it has none
 };
 
 struct AccountRecord {
   std::string playerId;
   std::string username;
-  std::string passwordHash;
+  std::string passwordHash;          // empty: no password opens it
+  std::string gameServicesPlayerId;  // empty: not tied to a game-services player
+  std::string deviceKeyHash;         // empty: no device key opens it
 };
 
 struct PlayerRecord {
@@ -53,22 +57,36 @@ struct BoardEntry {
 // Which unique field a failed CreateAccount collided with (in Status::apiCode).
 inline constexpr const char* kConflictUsername = "username";
 inline constexpr const char* kConflictEmail = "email";
+inline constexpr const char* kConflictGameServices = "gameservices";
 
 class Store {
  public:
   virtual ~Store() = default;
 
   // AlreadyExists with apiCode kConflictUsername or kConflictEmail when a name or e-mail is taken
-  // (case-insensitively, within the title).
+  // (case-insensitively, within the title), kConflictGameServices when the game-services player
+  // has an account of the title already.
   virtual Status CreateAccount(const NewAccount& account) = 0;
   virtual StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
                                                              const std::string& username) = 0;
+  virtual StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
+      const std::string& titleId, const std::string& gameServicesPlayerId) = 0;
+  // Ties the account to the game-services player (unless it is tied already) and gives it a new
+  // device key; its password hash is cleared and its e-mail replaced. NotFound when the account is
+  // gone or tied to another player.
+  virtual Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
+                             const std::string& deviceKeyHash, const std::string& email) = 0;
 
   // The player of this device key: created with `newPlayerId` on first sight, the same player
   // afterwards (its display name updated).
   virtual StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash,
                                               const std::string& newPlayerId, const std::string& displayName,
                                               int64_t now) = 0;
+  // Moves a player from the digest its device key was kept under to a new one; nothing when no
+  // player has the old digest.
+  virtual Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) = 0;
+  // Whether `playerId` is a game-services player's ID (a public identifier, never a password).
+  virtual StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) = 0;
 
   virtual Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
                                int64_t expiresAt) = 0;
@@ -80,6 +98,10 @@ class Store {
                                             int64_t score, int64_t now) = 0;
   // Best first; equal scores in the order they were reached.
   virtual StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) = 0;
+
+  // The server's secret named `name`; at the first call `candidate` becomes it. Processes that
+  // start together on one database agree on one value.
+  virtual StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) = 0;
 
   virtual StatusOr<int64_t> CountAccounts() = 0;
   virtual StatusOr<int64_t> CountActiveSessions(int64_t now) = 0;

@@ -51,3 +51,42 @@ TEST(DesktopOptionsTest, GyroRigOpensInTheWindowOnly) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST(RoomPlayerOptionsTest, TheRoomPlayerTakesItsRoomServersAndPlayers) {
+  ParseResult r = ParseAppOptions({"--headless", "--autoplay", "--room", "Kitchen", "--create", "--players",
+                                   "3", "--server", "10.0.0.2:6000", "--accounts", "http://10.0.0.2:8080"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.room, "Kitchen");
+  EXPECT_TRUE(r.options.createRoom);
+  EXPECT_EQ(r.options.roomPlayers, 3);
+  EXPECT_EQ(r.options.settingOverrides, (std::vector<std::string>{"rooms.host=10.0.0.2", "rooms.port=6000",
+                                                                  "accounts.url=http://10.0.0.2:8080"}));
+  EXPECT_EQ(ParseAppOptions({"--headless", "--autoplay", "--room", "K"}).options.roomPlayers, 1);
+}
+
+TEST(RoomPlayerOptionsTest, BadRoomPlayerLinesAreRefusedWithTheFlagNamed) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--room", "K"}, "--room"},
+      {{"--headless", "--room", "K"}, "--room"},
+      {{"--headless", "--autoplay", "--create"}, "--create"},
+      {{"--headless", "--autoplay", "--room", "K", "--players", "3"}, "--players"},
+      {{"--headless", "--autoplay", "--room", "K", "--create", "--players", "6"}, "--players"},
+      {{"--headless", "--autoplay", "--room", "K", "--create", "--players", "0"}, "--players"},
+      {{"--headless", "--autoplay", "--room", ""}, "--room"},
+      {{"--server", "host"}, "--server"},
+      {{"--server", "host:0"}, "--server"},
+      {{"--server", ":5055"}, "--server"},
+      {{"--accounts", "ftp://x"}, "--accounts"},
+      {{"--leave-after", "-1"}, "--leave-after"},
+  };
+  for (const auto& [args, flag] : bad) {
+    ParseResult r = ParseAppOptions(args);
+    EXPECT_NE(r.error.find(flag), std::string::npos) << args.back() << ": " << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace app

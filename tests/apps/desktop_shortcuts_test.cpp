@@ -13,17 +13,19 @@
 #include "game/session/smash_session_controller.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
+#include "player_data_sandbox.h"
 
 namespace app {
 namespace {
 
 bool ShowsPause() {
-  game::UIPopup* popup = game::UIManager::Instance ? game::UIManager::Instance->Popup.get() : nullptr;
+  game::UIPopup* popup = game::UIManager::Instance ? game::UIManager::Instance->PopupScreen.get() : nullptr;
   return popup && popup->IsVisible() && popup->TitleLabel && popup->TitleLabel->text == "Pause";
 }
 
 TEST(DesktopShortcutsTest, EscapeOpensThePausePopupOnceTheGameRuns) {
   engine::LogCapture log;
+  testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
   AutoplayBot bot(3, false);
   ASSERT_TRUE(StartSingleplayerGame(e));

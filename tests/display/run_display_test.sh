@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The display test: seconds of an autoplayed game under Xvfb, the last frame checked against the
-# layout the game reports. The belt must show in every frame tried; the frames step on until one
-# has a prop in view, since the belt is sometimes empty. Skips (exit 77) without xvfb-run.
+# The display test: seconds of an autoplayed game under Xvfb, once the bot has placed the belt
+# (the game runs from about frame 500), the last frame checked against the layout the game
+# reports. The belt must show in every frame tried; the frames step on until one has a prop in
+# view, since the belt is sometimes empty. Skips (exit 77) without xvfb-run.
 # Usage: run_display_test.sh SORTSMASH SCREENSHOT_CHECK OUTDIR
 set -euo pipefail
 game=$1 check=$2 out=$3
@@ -15,7 +16,7 @@ extra=()
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export HOME="$out" XDG_DATA_HOME="$out/data"
-for frames in 300 420 540 660 780 900 1020 1140 1260 1380 1500; do
+for frames in 620 740 860 980 1100 1220 1340 1460 1580 1700 1820; do
   rm -f "$out/shot.png" "$out/shot.layout.json"
   xvfb-run -a -s "-screen 0 1280x720x24" \
     "$game" --window 1280x720 --screenshot "$out/shot.png" --frames "$frames" --seed 7 --mute "${extra[@]}" \

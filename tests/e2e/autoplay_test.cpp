@@ -1,4 +1,5 @@
-// Whole single-player games played by the autoplay bot through the pointer, on the real scenes.
+// Whole single-player games played by the autoplay bot through the pointer, on the real scenes,
+// from the front door: the safety warning, the scan and the belt's placement come first.
 #include "apps/sortsmash/autoplay_mode.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,18 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/settings.h"
+#include "player_data_sandbox.h"
 
 namespace app {
 namespace {
 
 TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   AutoplayResult first = PlayAutoplayGame(1, false);
   ASSERT_TRUE(first.finished);
   EXPECT_GE(first.stages, 2);
@@ -23,6 +28,8 @@ TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   EXPECT_GT(first.ratBonus, 0);
   EXPECT_LE(first.hits, first.throws);
   EXPECT_GE(first.gameSeconds, 40.0);
+  EXPECT_EQ(first.placements, (std::vector<std::string>{"Safety warning", "Scanning", "Surface found",
+                                                        "Choosing", "Placed", "UI"}));
   EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), first.ToJson());
 }
 
@@ -36,15 +43,35 @@ TEST(Autoplay, SeedOnePrintsTheLineTheReadmeShows) {
   std::smatch shown;
   ASSERT_TRUE(
       std::regex_search(readme, shown,
-                        std::regex(R"(`build/apps/sortsmash --headless --autoplay --seed 1` prints, for )"
-                                   R"(example,\s*`(\{[^`]*\})`)")))
+                        std::regex(R"(`build/apps/sortsmash --headless --autoplay --seed 1` prints, with )"
+                                   R"(a fresh profile,\s*`(\{[^`]*\})`)")))
       << "the README no longer shows seed 1's line";
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown[1].str());
+}
+
+TEST(Autoplay, TheGuidedPlacementLeadsToTheSameRoadFromTheMenu) {
+  engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
+  engine::Settings::Instance().Set("placement", "guided");
+  AutoplayResult guided = PlayAutoplayGame(1, false);
+  AutoplayResult again = PlayAutoplayGame(1, false);
+  engine::Settings::Instance().Set("placement", "touch");
+  ASSERT_TRUE(guided.finished);
+  EXPECT_EQ(guided.placements, (std::vector<std::string>{"Safety warning", "Scanning", "MoveSides",
+                                                         "MoveUpDown", "Scale", "Rotate", "Final", "UI"}));
+  EXPECT_EQ(guided.screens.front(), "SafetyWarning");
+  EXPECT_EQ(guided.screens.back(), "MainMenu");
+  EXPECT_GE(guided.stages, 2);
+  EXPECT_NE(guided.ToJson().find(R"("placements":["Safety warning","Scanning","MoveSides")"),
+            std::string::npos);
+  EXPECT_EQ(again.ToJson(), guided.ToJson());
 }
 
 TEST(Autoplay, RandomTapsScoreLessThanAiming) {
   engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
   int bot = 0, random = 0;
   for (uint64_t seed = 1; seed <= 3; ++seed) {
     AutoplayResult aimed = PlayAutoplayGame(seed, false);
@@ -64,6 +91,10 @@ TEST(Autoplay, TheFlagTakesNoValueOrRandom) {
   EXPECT_EQ(random.options.seed, 4u);
   EXPECT_FALSE(ParseAppOptions({"--autoplay=fast"}).error.empty());
   EXPECT_FALSE(ParseAppOptions({"--headless=yes"}).error.empty());
+  EXPECT_EQ(ParseAppOptions({"--autoplay", "--games", "3"}).options.games, 3);
+  EXPECT_EQ(ParseAppOptions({"--autoplay"}).options.games, 1);
+  for (const char* bad : {"0", "-1", "two", "1001"})
+    EXPECT_FALSE(ParseAppOptions({"--games", bad}).error.empty()) << bad;
 }
 
 }  // namespace

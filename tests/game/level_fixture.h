@@ -1,4 +1,4 @@
-// A game as the player gets it: the AR scene with the belt, the persistent scene, and "Level" from
+// A game as the player gets it: the AR scene with the belt placed, the persistent scene, and "Level" from
 // the real builders, on the virtual clock, with recording stand-ins for the UI manager (whose scene
 // comes later) and the analytics service.
 #pragma once
@@ -15,9 +15,11 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
+#include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/session/game_assets.h"
 #include "game/session/main_controller_multiplayer.h"
@@ -28,6 +30,7 @@
 #include "game/ui/ui_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_fake.h"
+#include "player_data_sandbox.h"
 
 namespace game::testing {
 
@@ -96,6 +99,8 @@ class LevelFixture : public ::testing::Test {
     platform::Analytics::Install(analytics);
     scenes::InstallGameScenes(e);
     e.scenes().LoadSceneNow(scenes::kARSceneIndex);
+    // No scan: the belt stands with its top at the origin, as placed.
+    ARGamePlaneManager::Instance->PlaceWithoutScanning({0, -scenes::kBeltRestHeight, 0});
     e.Step();  // the belt's start-up loads the persistent scene
     // A second manager removes itself while one is Instance, so the spy takes the place first.
     SoundManager& original = *SoundManager::Instance;
@@ -153,6 +158,7 @@ class LevelFixture : public ::testing::Test {
   uint64_t seed = 7;
   bool loadLevel = true;
   engine::LogCapture log;
+  testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
   std::shared_ptr<platform::RecordingAnalytics> analytics;
   RecordingSoundManager* sound = nullptr;

@@ -89,6 +89,11 @@ TEST(RoomCodec, MalformedMessagesAreRefusedWithAReason) {
       {"property key twice", Bytes({v, 8, 2, 1, 0, 'k', 3, 1, 1, 0, 'k', 3, 0}), "property key twice"},
       {"empty property key", Bytes({v, 8, 1, 0, 0, 3, 1}), "empty property key"},
       {"over the size limit", std::vector<uint8_t>(kMaxMessageBytes + 1, v), "over the limit"},
+      {"a password that is not a sealed box", Encode(JoinRoom{"R", "plain-password"}),
+       "sealed password of 14"},
+      {"a sealed box over the limit", Encode(SetRoomPassword{std::string(kMaxSealedPasswordBytes + 1, 'x')}),
+       "sealed password of 129"},
+      {"a welcome without its challenge", Bytes({v, 64, 0, 2, 0, 'v', '1'}), "ends early"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,8 @@ class TestHttpServer {
     options.hashThreads = 2;
     options.httpThreads = 8;
     options.nowSeconds = [this] { return now.load(); };
+    options.signInKeyFile = signInKeyFile;
+    if (configure) configure(options);
     server_ = std::make_unique<HttpServer>(options);
     Status s = server_->Start();
     ASSERT_TRUE(s.ok()) << s.message;
@@ -89,9 +92,17 @@ class TestHttpServer {
                     nlohmann::json{{"deviceKey", deviceKey}, {"displayName", displayName}});
   }
 
+  Reply LoginWithGameServices(const std::string& identityToken, const std::string& deviceKey) {
+    return PostJson("/v1/accounts/login-with-gameservices", nlohmann::json{{"titleId", kDefaultTitleId},
+                                                                           {"identityToken", identityToken},
+                                                                           {"deviceKey", deviceKey}});
+  }
+
   HttpServer& server() { return *server_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::atomic<int64_t> now{1'800'000'000};
+  std::function<void(HttpServerOptions&)> configure;  // applied to the options before each Start
+  std::string signInKeyFile;                          // passed to the server at Start
 
  private:
   static Reply ToReply(const httplib::Result& result) {

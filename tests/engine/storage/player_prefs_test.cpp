@@ -87,6 +87,9 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsSetAsideAndTheGameStartsWithDefaults) {
       "{\"format\": 1, \"values\": {\"gameOpened\": {\"int\": \"three\"}}}",
       "{\"format\": 1, \"values\": {\"gameOpened\": {\"int\": 99999999999}}}",
       "{\"format\": 1, \"values\": {\"gameOpened\": 3}}",
+      "{\"format\": 1, \"values\": {\"speed\": {\"float\": 1e39}}}",  // beyond float's range
+      "{\"format\": 1, \"values\": {\"speed\": {\"float\": -1e300}}}",
+      "{\"format\": 1, \"values\": {\"speed\": {\"float\": 1e400}}}",  // beyond double's too
       "{\"format\": 7, \"values\": {}}",
       "{\"values\": {}}",
   };

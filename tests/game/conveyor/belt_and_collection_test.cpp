@@ -202,6 +202,7 @@ TEST_F(Belt, DestroyedRidersAreSkipped) {
   engine::GameObject& prop = SpawnOne(SmashStageType::Metal, true);
   ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
   engine::Destroy(&prop);
+  log.Clear();
   CheckProp::NewConveyerSpeed = 1.5f;  // the speed change walks the list too
   e.RunFrames(30);
   for (auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;

@@ -11,8 +11,9 @@ namespace {
 TEST(GameSpritesTest, GameSpritesArePaintedAndOthersGetATile) {
   engine::SpriteRecipes sprites;
   RegisterGameSprites(sprites);
-  for (const char* name : {"BallThrowButton", "TapHere", "spinner", "thumb_good_Glass", "thumb_good_Metal",
-                           "thumb_good_Plastic", "thumb_bad_Glass", "thumb_bad_Metal", "thumb_bad_Plastic"}) {
+  for (const char* name :
+       {"BallThrowButton", "TapHere", "spinner", "thumb_good_Glass", "thumb_good_Metal", "thumb_good_Plastic",
+        "thumb_bad_Glass", "thumb_bad_Metal", "thumb_bad_Plastic", "sound_on", "sound_off"}) {
     engine::SpriteImage img = sprites.Paint(name);
     EXPECT_TRUE(img.known) << name;
     ASSERT_EQ(img.rgba.size(), static_cast<size_t>(img.width * img.height * 4));
@@ -27,6 +28,7 @@ TEST(GameSpritesTest, GameSpritesArePaintedAndOthersGetATile) {
   EXPECT_FALSE(sprites.Paint("NoSuchSprite").known);
   // Each stage's good thumbnail shows its own material.
   EXPECT_NE(sprites.Paint("thumb_good_Glass").rgba, sprites.Paint("thumb_good_Metal").rgba);
+  EXPECT_NE(sprites.Paint("sound_on").rgba, sprites.Paint("sound_off").rgba);
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ TEST(StartUp, TheBeltIsBuiltUnderItsHolderAndTheServicesSceneComesBeside) {
   ASSERT_NE(ar, nullptr);
   engine::GameObject* holder = nullptr;
   for (auto* root : ar->GetRootGameObjects())
-    if (root->name == "BeltHolder") holder = root;
+    if (root->name == "PositionSetter")
+      if (engine::Transform* conveyor = root->transform().Find("Conveyor")) holder = &conveyor->gameObject();
   ASSERT_NE(holder, nullptr);
+  EXPECT_FALSE(holder->activeSelf()) << "hidden until it is placed";
   ASSERT_EQ(holder->transform().childCount(), 1);
   EXPECT_EQ(holder->transform().GetChild(0).gameObject().name, scenes::kConveyorBelt);
   ASSERT_NE(ConveyorBeltManager::Instance, nullptr);

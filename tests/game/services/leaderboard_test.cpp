@@ -37,8 +37,11 @@ TEST_F(LeaderboardTest, ASuccessfulPostOpensTheTopTenWithNamesOnly) {
   ASSERT_TRUE(RunUntil([&] { return view.visible && !view.entries.empty(); }));
   EXPECT_EQ(view.Lines(), (std::vector<std::string>{"1. Gamer_1 1234"}));
   EXPECT_EQ(view.statusText, "");
-  for (const auto& line : log.Lines())
+  ASSERT_FALSE(LeaderboardHandler::PlayGamesToken.empty());
+  for (const auto& line : log.Lines()) {
     EXPECT_EQ(line.text.find(LeaderboardHandler::PlayGamesId), std::string::npos) << "the ID is never logged";
+    EXPECT_EQ(line.text.find(LeaderboardHandler::PlayGamesToken), std::string::npos) << "nor the token";
+  }
   for (const auto& line : view.Lines())
     EXPECT_EQ(line.find(LeaderboardHandler::PlayGamesId), std::string::npos);
 
@@ -95,7 +98,7 @@ class SignedOutServices : public platform::GameServices {
     engine::MainThread()->Post([onDone] { onDone(true); });
   }
   platform::CurrentPlayerInfo CurrentPlayer() const override {
-    return {platform::SignInState::SignedOut, {"Stranger", "stranger-id"}};
+    return {platform::SignInState::SignedOut, {"Stranger", "stranger-id"}, "stranger-token"};
   }
   void SubmitScore(const std::string&, int64_t, int64_t, Done) override {}
   void ShowLeaderboardsUI(Done) override {}
@@ -108,12 +111,14 @@ class SignedOutServices : public platform::GameServices {
 TEST_F(LeaderboardTest, ASignInWhileThePlatformReportsSignedOutLeavesTheIdentityAlone) {
   LeaderboardHandler::PlayGamesUsername = "Before";
   LeaderboardHandler::PlayGamesId = "before-id";
+  LeaderboardHandler::PlayGamesToken = "before-token";
   platform::SetGameServices(std::make_shared<SignedOutServices>());
   engine::Start(LeaderboardHandler::Authenticate());
   ASSERT_TRUE(RunUntil([] { return LeaderboardHandler::isConnectedToGameServices; }));
   e.RunFrames(5);
   EXPECT_EQ(LeaderboardHandler::PlayGamesUsername, "Before");
   EXPECT_EQ(LeaderboardHandler::PlayGamesId, "before-id");
+  EXPECT_EQ(LeaderboardHandler::PlayGamesToken, "before-token");
 }
 
 }  // namespace

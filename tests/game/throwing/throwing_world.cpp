@@ -68,7 +68,7 @@ ThrowingWorld::ThrowingWorld() {
   hud = &scenes::BuildHudScreen(canvas.transform());
   popup = &scenes::BuildPopup(canvas.transform());
   ui->HUDScreen = engine::Handle<UIHUD>(hud);
-  ui->Popup = engine::Handle<UIPopup>(popup);
+  ui->PopupScreen = engine::Handle<UIPopup>(popup);
   popup->Hide();
 
   stageObject = &engine::GameObject::Create("GlassStage");

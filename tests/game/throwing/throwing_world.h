@@ -3,6 +3,8 @@
 // with the child layout the smash effects expect. Taps go through the real input path.
 #pragma once
 
+#include "player_data_sandbox.h"
+
 #include <memory>
 #include <string>
 
@@ -51,6 +53,7 @@ class ThrowingWorld {
   void TapAt(engine::Vector2 point);
   int BallsInFlight() const;
 
+  testing_support::PlayerDataSandbox playerData;
   engine::Engine e;
   std::shared_ptr<platform::RecordingAnalytics> analytics = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<BoolSO> singlePlayer = std::make_shared<BoolSO>();

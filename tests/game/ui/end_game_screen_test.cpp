@@ -17,10 +17,12 @@
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/room_name_generator.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/services/leaderboard_view.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 
 namespace game {
 namespace {
@@ -65,6 +67,8 @@ class EndGameScreenTest : public testing::ServicesTest {
     hud = &scenes::BuildHudScreen(canvas.transform());
     hud->Hide();
     ui->HUDScreen = engine::Handle<UIHUD>(hud);
+    menu = &scenes::BuildMainMenu(canvas.transform());
+    ui->MainMenuScreen = engine::Handle<UIMenu>(menu);
     end = &scenes::BuildEndGameScreen(canvas.transform());
     ui->EndGameScreen = engine::Handle<UIEndGame>(end);
     view = &scenes::BuildLeaderboardPanel(canvas.transform());
@@ -97,6 +101,7 @@ class EndGameScreenTest : public testing::ServicesTest {
   std::shared_ptr<CountingGameServices> counting;
   UIManager* ui = nullptr;
   UIHUD* hud = nullptr;
+  UIMenu* menu = nullptr;
   UIEndGame* end = nullptr;
   LeaderboardView* view = nullptr;
 };
@@ -127,7 +132,7 @@ struct QuitCase {
 
 class EndGameQuitTest : public EndGameScreenTest, public ::testing::WithParamInterface<QuitCase> {};
 
-TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndStartsANewGame) {
+TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndGoesBackToTheMainMenu) {
   SignIn();
   const QuitCase c = GetParam();
   engine::Application::SetReachabilityOverride([c] { return c.reachability; });
@@ -136,7 +141,8 @@ TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndStartsANew
   EndAGame(300);  // three games in a row: only the last game's action runs
   end->QuitToRoom->Click();
   EXPECT_FALSE(end->IsVisible());
-  EXPECT_TRUE(hud->IsVisible()) << "with no main menu the next single-player game begins";
+  EXPECT_TRUE(menu->IsVisible());
+  EXPECT_FALSE(hud->IsVisible());
   EXPECT_EQ(counting->submitted, c.posts);
   if (c.posts > 0) {
     ASSERT_TRUE(RunUntil([&] { return view->visible && !view->entries.empty(); }));
@@ -187,6 +193,22 @@ TEST_F(EndGameScreenTest, TheLeaderboardOpensOverTheScreenAndCloses) {
   EXPECT_FALSE(view->visible);
   EXPECT_EQ(HitAt(end->QuitToRoom->gameObject()), end->QuitToRoom.get());
   EXPECT_EQ(counting->submitted, 0) << "looking at the board posts nothing";
+}
+
+TEST_F(EndGameScreenTest, TheMainMenusLeaderboardButtonPostsZeroAndOpensTheBoard) {
+  engine::Button* leaderboard = menu->FindButton(UIManager::kLeaderboardButton);
+  ASSERT_NE(leaderboard, nullptr);
+  leaderboard->Click();  // not signed in: nothing to show
+  e.RunFrames(30);
+  EXPECT_FALSE(view->visible);
+  EXPECT_EQ(counting->submitted, 0);
+
+  SignIn();
+  leaderboard->Click();
+  ASSERT_TRUE(RunUntil([&] { return view->visible && !view->entries.empty(); }));
+  EXPECT_EQ(counting->submitted, 1);
+  EXPECT_EQ(view->entries[0].score, 0) << "a score of 0 changes no one's best";
+  EXPECT_TRUE(menu->IsVisible());
 }
 
 }  // namespace

@@ -12,17 +12,21 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
 #include "game/multiplayer/room_name_generator.h"
+#include "game/scenes/game_screens_builder.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
 
 namespace game {
 namespace {
@@ -179,13 +183,12 @@ TEST_F(PopupTest, ButtonsRunTheirLatestActionThenClick) {
 }
 
 TEST_F(PopupTest, PasswordConfirmCreatesARoomAndClearsTheInput) {
-  struct RecordingUI : UIManager {
+  struct Recorder {
     std::vector<std::pair<std::string, std::string>> rooms;
-    void DoCreateRoom(const std::string& name, const std::string& password) override {
-      rooms.emplace_back(name, password);
-    }
+  } recorder;
+  w.ui->DoCreateRoom = [&](const std::string& name, const std::string& password) {
+    recorder.rooms.emplace_back(name, password);
   };
-  auto& recorder = engine::GameObject::Create("RecordingUI").AddComponent<RecordingUI>();
   RoomNameGenerator::VerbList = {"Jumping"};
   RoomNameGenerator::NounList = {"Cans"};
   bool completed = false;
@@ -209,8 +212,8 @@ TEST_F(PopupTest, PasswordConfirmCreatesARoomAndClearsTheInput) {
 
 TEST_F(PopupTest, ShowIsRefusedWhileTheMainMenuIsVisible) {
   engine::GameObject& menuObject = engine::GameObject::Create("MainMenu");
-  auto& menu = menuObject.AddComponent<UIBaseScreen>();
-  w.ui->MainMenuScreen = engine::Handle<UIBaseScreen>(&menu);
+  auto& menu = menuObject.AddComponent<UIMenu>();
+  w.ui->MainMenuScreen = engine::Handle<UIMenu>(&menu);
   p->Hide();
   engine::LogCapture log;
   int done = 0;
@@ -222,6 +225,22 @@ TEST_F(PopupTest, ShowIsRefusedWhileTheMainMenuIsVisible) {
   p->Show([&] { ++done; });
   EXPECT_TRUE(p->IsVisible());
   EXPECT_EQ(done, 1);
+}
+
+TEST(Popup, ADialogLaidOutBeforeThePopupsFirstFrameKeepsBothButtons) {
+  ThrowingWorld w;
+  engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("Fresh");
+  UIPopup& fresh = scenes::BuildPopup(canvas.transform());
+  fresh.Hide();  // as the scene leaves it: its first frame is still to come
+  fresh.SetMessage("Rate us!", "")
+      .SetSecondary("Rate the game", nullptr)
+      .SetPrimary("Remind me later", nullptr);
+  fresh.SetSingleOption(false);
+  fresh.Show();
+  w.e.RunFrames(2);
+  EXPECT_TRUE(fresh.ButtonSecondary->gameObject().activeInHierarchy());
+  EXPECT_TRUE(fresh.ButtonPrimary->gameObject().activeInHierarchy());
+  EXPECT_FALSE(fresh.WaitingSpinner->gameObject().activeInHierarchy());
 }
 
 TEST(RoomNames, WordListsSplitAtLineFeedsOnly) {

@@ -160,7 +160,7 @@ TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccount
   std::filesystem::remove_all(dir);
   SetSecureStore(std::make_shared<MemorySecureStore>());
   {
-    AccountServerEndpoint endpoint = SetUpAccountServices({"", dir, kDefaultTitleId, "default", 5000});
+    AccountServerEndpoint endpoint = SetUpAccountServices({"", dir, kDefaultTitleId, "default", 5000, ""});
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     auto gs = GetGameServices();
     ASSERT_TRUE(gs && GetAccountService());
@@ -168,15 +168,16 @@ TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccount
     gs->SignIn([&](bool ok) { signedIn = ok, done = true; });
     ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
     ASSERT_TRUE(signedIn);
-    GamePlayer player = gs->CurrentPlayer().player;
-    bool registered = false;
+    CurrentPlayerInfo info = gs->CurrentPlayer();
+    ASSERT_FALSE(info.identityToken.empty());
+    std::string username;
     done = false;
-    GetAccountService()->RegisterUser(
-        {player.displayName, player.id, player.displayName + "@" + player.id + ".com"},
-        [&](const RegisterUserResult&) { registered = done = true; },
+    GetAccountService()->LoginWithGameServices(
+        {info.identityToken, std::string(64, 'd')},
+        [&](const GameServicesLoginResult& r) { username = r.username, done = true; },
         [&](const AccountError&) { done = true; });
     ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
-    EXPECT_TRUE(registered);
+    EXPECT_EQ(username, info.player.displayName);
     SetGameServices(nullptr);
     SetAccountService(nullptr);
   }

@@ -89,5 +89,74 @@ TEST_F(GestureTest, DisablingTheObjectMidDragEndsIt) {
   EXPECT_EQ(events, (std::vector<std::string>{"start", "end"}));
 }
 
+TEST_F(GestureTest, AStaticObjectTakesNoGesture) {
+  auto& pinch = drag->gameObject().AddComponent<PinchGesture>();
+  auto& twist = drag->gameObject().AddComponent<TwistGesture>();
+  drag->gameObject().isStatic = true;
+  FakeGestureSource::Begin(*drag, Centre());
+  FakeGestureSource::Pinch(pinch, 1.5f);
+  FakeGestureSource::Twist(twist, 30);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(drag->isDragging());
+  EXPECT_EQ(drag->transform().localScale(), (engine::Vector3{1, 1, 1}));
+  EXPECT_EQ(drag->transform().rotation(), engine::Quaternion::Identity());
+}
+
+TEST_F(GestureTest, PinchScalesWithinItsLimitsAndTwistTurnsAboutUp) {
+  auto& pinch = drag->gameObject().AddComponent<PinchGesture>();
+  auto& twist = drag->gameObject().AddComponent<TwistGesture>();
+  FakeGestureSource::Pinch(pinch, 1.5f);
+  EXPECT_NEAR(drag->transform().localScale().x, 1.5f, 1e-5f);
+  FakeGestureSource::Pinch(pinch, 10);
+  EXPECT_EQ(drag->transform().localScale(), (engine::Vector3{2, 2, 2}));
+  FakeGestureSource::Pinch(pinch, 0.01f);
+  EXPECT_EQ(drag->transform().localScale(), (engine::Vector3{0.5f, 0.5f, 0.5f}));
+  FakeGestureSource::Twist(twist, 90);
+  EXPECT_NEAR(drag->transform().forward().x, 1.0f, 1e-5f);
+}
+
+TEST_F(GestureTest, LevelAndUpDownDragsKeepToTheirAxis) {
+  camera->transform().SetPosition({0, 2, -5});
+  camera->transform().LookAt({0, 0, 0});
+  drag->plane = DragPlane::Horizontal;
+  const engine::Vector2 c = Centre();
+  FakeGestureSource::Drag(*drag, c, c + engine::Vector2{100, 60});
+  EXPECT_NEAR(drag->transform().position().y, 0.0f, 1e-4f) << "over the level plane";
+  EXPECT_GT(drag->transform().position().x, 0.2f);
+  EXPECT_GT(drag->transform().position().z, 0.2f) << "up the screen is away";
+
+  drag->transform().SetPosition({0, 0, 0});
+  drag->plane = DragPlane::Vertical;
+  FakeGestureSource::Drag(*drag, Centre(), Centre() + engine::Vector2{100, 60});
+  EXPECT_EQ(drag->transform().position().x, 0.0f);
+  EXPECT_EQ(drag->transform().position().z, 0.0f);
+  EXPECT_GT(drag->transform().position().y, 0.1f);
+}
+
+TEST_F(GestureTest, TheWheelPinchesShiftTwistsAndTwoRecognizersSeeItOnce) {
+  auto& pinch = drag->gameObject().AddComponent<PinchGesture>();
+  auto& twist = drag->gameObject().AddComponent<TwistGesture>();
+  float twisted = 0;
+  twist.onTwisted = [&](float degrees) { twisted += degrees; };
+  for (const char* name : {"Gestures", "MoreGestures"})
+    engine::GameObject::Create(name).AddComponent<GestureRecognizer>(MakeMouseGestureSource());
+  e.Step();
+  engine::InputSimulator input;
+  input.Move(Centre());
+  input.Scroll({0, 1});
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, kPinchPerNotch, 1e-5f);
+  input.PressKey(engine::KeyCode::LeftShift);
+  input.Scroll({0, -1});
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, kPinchPerNotch, 1e-5f) << "Shift+wheel twists instead";
+  EXPECT_NEAR(twisted, -kTwistPerNotch, 1e-4f);
+  input.ReleaseKey(engine::KeyCode::LeftShift);
+  input.Move({5, 5});
+  input.Scroll({0, 1});
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, kPinchPerNotch, 1e-5f) << "off the object: nothing";
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Lobby, rooms, passwords, the master client and properties, with a real server and clients.
 #include <algorithm>
+#include <set>
 
 #include "tests/platform/rooms/room_test_harness.h"
 
@@ -84,9 +85,10 @@ bool Contains(const std::vector<uint8_t>& bytes, const std::string& text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
+TEST_F(RoomsFixture, PasswordIsSealedCheckedByTheServerAndNeverSentInTheClear) {
   TestPeer& lobby = Online("Lobby");
-  // The game writes "password" and "owner" as room properties; the server keeps the password.
+  // The game writes "password" and "owner" as room properties; the password goes sealed, and the
+  // server keeps it.
   TestPeer& ann = InRoom("Ann", "Locked", RoomOptions{.maxPlayers = 5, .password = "s3cret-pw"}, true);
   ASSERT_TRUE(
       ann->SetRoomProperties({{"password", std::string("s3cret-pw")}, {"owner", std::string("Ann")}}));
@@ -102,7 +104,9 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
     EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::WrongPassword)) << wrong;
     EXPECT_EQ(eve.failedMessage, "The password is wrong.");
   }
-  EXPECT_TRUE(log_.ContainsSubstring("gave a wrong password for room \"Locked\""));
+  EXPECT_TRUE(log_.ContainsSubstring("event=wrong_room_password"));
+  EXPECT_TRUE(log_.ContainsSubstring("room=Locked"));
+  EXPECT_FALSE(log_.ContainsSubstring("s3cret-p"));  // no password, right or wrong, is logged
 
   TestPeer& bob = InRoom("Bob", "Locked", {}, false, "s3cret-pw");
   EXPECT_EQ(bob->GetRoomPropertyText("owner"), "Ann");
@@ -117,11 +121,33 @@ TEST_F(RoomsFixture, PasswordIsCheckedByTheServerAndNeverSent) {
   ASSERT_TRUE(carl->JoinRoom("Locked", "n3w-pw"));
   ASSERT_TRUE(Until([&] { return carl->InRoom(); }));
 
-  for (TestPeer* p : {&lobby, &ann, &eve, &bob, &carl})
-    for (const auto& bytes : p->received) {
-      EXPECT_FALSE(Contains(bytes, "s3cret-pw")) << (*p)->playerName();
-      EXPECT_FALSE(Contains(bytes, "n3w-pw")) << (*p)->playerName();
-    }
+  // A password in the properties of a new room is sealed too.
+  TestPeer& dora =
+      InRoom("Dora", "Second", RoomOptions{.properties = {{"password", std::string("d0ras-pw")}}}, true);
+  TestPeer& fay = Online("Fay");
+  ASSERT_TRUE(fay->JoinRoom("Second", "wrong-pw"));
+  ASSERT_TRUE(Until([&] { return fay.failedCode == int(rooms::ErrorCode::WrongPassword); }));
+  ASSERT_TRUE(fay->JoinRoom("Second", "d0ras-pw"));
+  ASSERT_TRUE(Until([&] { return fay->InRoom(); }));
+
+  for (TestPeer* p : {&lobby, &ann, &eve, &bob, &carl, &dora, &fay}) {
+    EXPECT_FALSE(p->sent.empty());
+    for (const auto* list : {&p->received, &p->sent})
+      for (const auto& bytes : *list)
+        for (const char* password : {"s3cret-pw", "S3CRET-PW", "s3cret-p", "n3w-pw", "bobs-pw", "d0ras-pw"})
+          EXPECT_FALSE(Contains(bytes, password)) << (*p)->playerName() << " " << password;
+  }
+}
+
+TEST_F(RoomsFixture, APasswordOverItsLimitIsNotSent) {
+  TestPeer& ann = Online("Ann");
+  size_t sentBefore = ann.sent.size();
+  EXPECT_FALSE(ann->CreateRoom("Long", RoomOptions{.password = std::string(65, 'p')}));
+  EXPECT_FALSE(ann->JoinRoom("Long", std::string(65, 'p')));
+  EXPECT_EQ(ann.sent.size(), sentBefore);
+  EXPECT_TRUE(log_.ContainsSubstring("a room password is at most 64 bytes"));
+  EXPECT_TRUE(ann->CreateRoom("Long", RoomOptions{.password = std::string(64, 'p')}));
+  EXPECT_TRUE(Until([&] { return ann->InRoom(); }));
 }
 
 TEST_F(RoomsFixture, MasterPassesToTheNextJoinerOnLeaveAndOnSilentDrop) {
@@ -212,6 +238,47 @@ TEST_F(RoomsFixture, ConnectionFailuresNameTheirCause) {
   server_->Stop();
   ASSERT_TRUE(Until([&] { return !ann.connected; }));
   EXPECT_EQ(ann.disconnectCause, platform::DisconnectCause::ServerShutdown);
+}
+
+TEST_F(RoomsFixture, AServerGoingAwayTellsEveryPlayerAndTurnsNewcomersBack) {
+  TestPeer& ann = InRoom("Ann", "Stopping", RoomOptions{.maxPlayers = 5}, true);
+  TestPeer& bob = InRoom("Bob", "Stopping");
+  TestPeer& lobby = Online("Lobby");
+  // One that vanished keeps the drain open until the server times it out (0.3 s here).
+  TestPeer& gone = Online("Gone");
+  gone->DropConnectionSilently();
+  server_->BeginDrain(std::chrono::milliseconds(5000));
+  ASSERT_TRUE(Until([&] { return !ann.connected && !bob.connected && !lobby.connected; }));
+  for (TestPeer* p : {&ann, &bob, &lobby}) {
+    EXPECT_EQ(p->disconnectCause, platform::DisconnectCause::ServerShutdown) << (*p)->playerName();
+    EXPECT_STREQ(platform::DisconnectCauseMessage(p->disconnectCause),
+                 "The game server is shutting down for a moment. Please try again shortly.");
+  }
+
+  TestPeer& late = MakePeer("Late");
+  ASSERT_TRUE(late->ConnectUsingSettings("v1"));
+  ASSERT_TRUE(Until([&] { return late.failCause != platform::DisconnectCause::None; }));
+  EXPECT_EQ(late.failCause, platform::DisconnectCause::ServerShutdown);
+
+  server_->Stop();  // waits for the vanished one's timeout, well within the grace
+  EXPECT_FALSE(server_->running());
+  rooms::RoomMetrics::Snapshot figures = server_->metrics()->Read(rooms::RoomMetrics::Clock::now());
+  EXPECT_EQ(figures.disconnects[size_t(rooms::DisconnectKind::Shutdown)], 4u);
+  EXPECT_EQ(figures.playersConnected, 0);
+  EXPECT_EQ(figures.rooms(), 0);
+}
+
+TEST(DisconnectCauseMessages, EveryCauseTheServerGivesHasASentenceOfItsOwn) {
+  using platform::DisconnectCause;
+  std::set<std::string> seen;
+  for (DisconnectCause c :
+       {DisconnectCause::ConnectFailed, DisconnectCause::ServerTimeout, DisconnectCause::ConnectionLost,
+        DisconnectCause::ServerRefused, DisconnectCause::KickedByServer, DisconnectCause::ServerShutdown}) {
+    std::string message = platform::DisconnectCauseMessage(c);
+    EXPECT_FALSE(message.empty()) << platform::DisconnectCauseName(c);
+    EXPECT_TRUE(seen.insert(message).second) << message;
+  }
+  EXPECT_STREQ(platform::DisconnectCauseMessage(DisconnectCause::ClientDisconnect), "");
 }
 
 TEST_F(RoomsFixture, NoServerMeansServerTimeout) {

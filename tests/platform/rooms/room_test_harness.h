@@ -24,6 +24,7 @@ struct TestPeer {
   std::vector<std::string> events;
   std::vector<platform::RemoteCallInfo> calls;
   std::vector<std::vector<uint8_t>> received;  // raw bytes of every message
+  std::vector<std::vector<uint8_t>> sent;      // and of every message it sent
   bool connected = false;
   bool inLobby = false;
   int failedCode = 0;
@@ -114,6 +115,7 @@ class RoomsFixture : public ::testing::Test {
     c.OnRoomPropertiesUpdate = [&p](const rooms::Properties&) { p.events.push_back("properties"); };
     c.OnRemoteCallReceived = [&p](const platform::RemoteCallInfo& call) { p.calls.push_back(call); };
     c.OnMessageBytes = [&p](std::span<const uint8_t> b) { p.received.emplace_back(b.begin(), b.end()); };
+    c.OnSendBytes = [&p](std::span<const uint8_t> b) { p.sent.emplace_back(b.begin(), b.end()); };
     peers_.push_back(std::move(peer));
     return p;
   }

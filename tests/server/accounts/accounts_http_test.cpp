@@ -187,8 +187,8 @@ TEST_F(AccountsHttpTest, SignInGivesTheSamePlayerForTheSameDeviceKey) {
   EXPECT_NE(again.body["token"], first.body["token"]);
   Reply other = server.SignIn("another-device-key-0123456789", "Frank");
   EXPECT_NE(other.body["playerId"], first.body["playerId"]);
-  // The ID is long enough to serve as the account password, as the game uses it.
-  EXPECT_GE(first.body["playerId"].get<std::string>().size(), 6u);
+  EXPECT_EQ(first.body["playerId"].get<std::string>().size(), 32u);
+  EXPECT_TRUE(first.body["identityToken"].is_string());
 }
 
 TEST_F(AccountsHttpTest, HealthMetricsAndStatusPage) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "protocol/sealed_password.h"
 #include "tests/protocol/message_mutator.h"
 #include "tests/protocol/sample_messages.h"
 #include "tests/server/rooms/fake_outbox.h"
@@ -37,21 +38,29 @@ TEST(RoomServiceFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
   double now = 0;
   int joins = 0, handOvers = 0;
 
-  auto randomValid = [&](PeerId) -> Message {
+  // Sealed for the peer's own connection, so that the service opens it.
+  auto sealed = [&](PeerId peer) {
+    auto welcomes = outbox.All<Welcome>(peer);
+    if (welcomes.empty() || rng() % 3 == 0) return std::string();
+    return SealPassword("fuzz-secret", welcomes.back().roomKey, welcomes.back().challenge).value();
+  };
+  auto randomValid = [&](PeerId peer) -> Message {
     std::string room = roomNames[rng() % 3];
-    switch (rng() % 9) {
+    switch (rng() % 10) {
       case 0:
         return Hello{rng() % 5 ? "v1" : "v2", 0, "P"};
       case 1:
         return JoinLobby{};
       case 2:
-        return CreateRoom{room, uint8_t(rng() % 7), true, rng() % 5 != 0, rng() % 3 ? "" : "pw", {}};
+        return CreateRoom{room, uint8_t(rng() % 7), true, rng() % 5 != 0, sealed(peer), {}};
       case 3:
-        return JoinRoom{room, rng() % 2 ? "" : "pw"};
+        return JoinRoom{room, sealed(peer)};
       case 4:
         return LeaveRoom{};
       case 5:
-        return SetRoomProperties{{{"owner", std::string("x")}, {"password", std::string("pw")}}};
+        return SetRoomProperties{{{"owner", std::string("x")}, {"password", std::string("fuzz-secret")}}};
+      case 9:
+        return SetRoomPassword{sealed(peer)};
       case 6:
         return RemoteCall{int32_t(rng() % 3000), "LoadLevel", {true}};
       case 7:
@@ -121,7 +130,7 @@ TEST(RoomServiceFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
       }
       for (const auto& raw : outbox.raw[p]) {
         std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
-        ASSERT_EQ(text.find("pw"), std::string_view::npos) << "a password reached peer " << p;
+        ASSERT_EQ(text.find("fuzz-secret"), std::string_view::npos) << "a password reached peer " << p;
       }
       outbox.raw[p].clear();
     }

@@ -61,13 +61,14 @@ TEST(SqliteStoreTest, UniqueConflictsNameTheirField) {
   auto store = SqliteStore::Open(":memory:");
   ASSERT_TRUE(store.ok());
   Store& s = *store.value();
-  ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0}).ok());
-  Status name = s.CreateAccount({"p2", "t", "name", "x@b.co", "h", 0});
+  ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0, "", ""}).ok());
+  Status name = s.CreateAccount({"p2", "t", "name", "x@b.co", "h", 0, "", ""});
   EXPECT_EQ(name.code, StatusCode::AlreadyExists);
   EXPECT_EQ(name.apiCode, kConflictUsername);
-  Status email = s.CreateAccount({"p3", "t", "Other", "A@B.CO", "h", 0});
+  Status email = s.CreateAccount({"p3", "t", "Other", "A@B.CO", "h", 0, "", ""});
   EXPECT_EQ(email.apiCode, kConflictEmail);
-  EXPECT_TRUE(s.CreateAccount({"p4", "other-title", "Name", "a@b.co", "h", 0}).ok()) << "titles are separate";
+  EXPECT_TRUE(s.CreateAccount({"p4", "other-title", "Name", "a@b.co", "h", 0, "", ""}).ok())
+      << "titles are separate";
   EXPECT_EQ(s.CountAccounts().value(), 2);
 }
 

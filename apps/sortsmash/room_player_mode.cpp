@@ -1,0 +1,339 @@
+#include "apps/sortsmash/room_player_mode.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "apps/sortsmash/autoplay_mode.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/conveyor/check_prop.h"
+#include "game/multiplayer/multiplayer_connect.h"
+#include "game/throwing/homing_ball.h"
+#include "game/throwing/shoot_script_multiplayer.h"
+#include "game/ui/ui_end_game.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_menu.h"
+#include "game/ui/ui_popup.h"
+#include "game/ui/ui_room.h"
+#include "platform/accounts/account_service.h"
+#include "platform/accounts/account_services_setup.h"
+#include "platform/analytics/analytics.h"
+#include "platform/analytics/analytics_factory.h"
+#include "platform/gyroscope/gyroscope_factory.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kLoginSeconds = 30;      // sign-in, login and the room service's connection
+constexpr double kRoomSeconds = 30;       // creating the room, or joining it once it is there
+constexpr double kPlayersSeconds = 60;    // the master waits this long for the room to fill
+constexpr double kGameStartSeconds = 90;  // the others wait this long for the master's start
+constexpr double kDefaultBoundSeconds = 300;
+// After the end screen everyone stays a moment, so that the last calls of the game reach every peer.
+constexpr double kStayAfterEndSeconds = 2.0;
+constexpr double kConnectionLostAnswerSeconds = 1.0;
+
+template <class T>
+bool Visible(const engine::Handle<T>& screen) {
+  T* s = screen.get();
+  return s && s->IsVisible() && s->gameObject().activeInHierarchy();
+}
+
+std::string PopupTitle(game::UIManager& ui) {
+  game::UIPopup* popup = ui.PopupScreen.get();
+  if (!popup || !Visible(ui.PopupScreen) || !popup->TitleLabel) return "";
+  return popup->TitleLabel->text;
+}
+
+bool SummaryUp(game::UIManager& ui) {
+  game::UIPopup* popup = ui.PopupScreen.get();
+  return popup && Visible(ui.PopupScreen) && popup->StageSummaryTextPanel &&
+         popup->StageSummaryTextPanel->activeInHierarchy();
+}
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+// Frames on the virtual clock, each one started no earlier than its time on the wall clock, so that
+// the game's real-time waits (heartbeat, watch, timeouts) keep step with the network.
+class PacedEngine {
+ public:
+  explicit PacedEngine(engine::Engine& engine) : engine_(engine), start_(Clock::now()) {}
+
+  void Step() {
+    engine_.Step();
+    const auto due = start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                  static_cast<double>(++frames_) * kFrameSeconds));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
+  }
+  double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+ private:
+  engine::Engine& engine_;
+  Clock::time_point start_;
+  long long frames_ = 0;
+};
+
+class RoomPlayer {
+ public:
+  RoomPlayer(const AppOptions& options, engine::Engine& engine)
+      : options_(options), engine_(engine), paced_(engine), bot_(options.seed, false, 0, 0) {
+    result.room = options.room;
+    bound_ = options.secondsGiven ? options.seconds : kDefaultBoundSeconds;
+  }
+
+  RoomPlayerResult result;
+
+  bool Run() {
+    game::UIManager* ui = game::UIManager::Instance;
+    game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+    if (!ui || !connect) return GiveUp("the game's screens or its room connection did not come up");
+    if (!LogIn(*ui)) return false;
+    if (!EnterRoom(*ui, *connect)) return false;
+    if (options_.createRoom && !StartWhenFull(*ui, *connect)) return false;
+    if (!options_.createRoom && !AwaitGameStart(*connect)) return false;
+    return PlayGame(*ui, *connect);
+  }
+
+ private:
+  bool GiveUp(const std::string& why) {
+    result.ended = "GaveUp";
+    result.error = why;
+    return false;
+  }
+
+  // Frames until `done` holds, at most `seconds` of wall time (and never past the run's bound).
+  bool Until(const std::function<bool()>& done, double seconds) {
+    const double end = paced_.Seconds() + seconds;
+    while (!done()) {
+      if (paced_.Seconds() > end || paced_.Seconds() > bound_ || engine_.quitRequested) return false;
+      Frame();
+    }
+    return true;
+  }
+
+  void Frame() {
+    if (playing_) bot_.Act();
+    paced_.Step();
+    Tally();
+  }
+
+  void Tally() {
+    game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+    if (!connect) return;
+    if (platform::RoomClient* client = connect->client(); client && client->InRoom()) {
+      result.actor = client->LocalActorNumber();
+      result.master = client->IsMasterClient();
+    }
+    const auto& tally = connect->callTally();
+    result.callsSent = tally.sent;
+    result.callsReceived = tally.received;
+    result.rejected = tally.rejected;
+    if (game::UIManager* ui = game::UIManager::Instance) {
+      const bool summary = SummaryUp(*ui);
+      if (summary && !summaryUp_) ++result.stages;
+      summaryUp_ = summary;
+    }
+  }
+
+  bool LogIn(game::UIManager& ui) {
+    if (!ui.DoLogin) return GiveUp("the multiplayer button has no action");
+    ui.DoLogin();
+    std::string failed;
+    const bool inLobby = Until(
+        [&] {
+          const std::string title = PopupTitle(ui);
+          if (title == "Failed to login" || title == "Login Failed" || title == "Error") failed = title;
+          return !failed.empty() || Visible(ui.LobbyScreen);
+        },
+        kLoginSeconds);
+    if (!failed.empty()) return GiveUp("\"" + failed + "\" on the way to the lobby");
+    if (!inLobby) return GiveUp("no lobby within " + std::to_string(static_cast<int>(kLoginSeconds)) + " s");
+    return true;
+  }
+
+  bool EnterRoom(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    const double end = paced_.Seconds() + kRoomSeconds;
+    std::string lastError;
+    while (paced_.Seconds() < end) {
+      // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
+      if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+      if (options_.createRoom) {
+        ui.DoCreateRoom(options_.room, "");
+      } else {
+        if (ui.ShowJoinRoom) ui.ShowJoinRoom();
+        ui.DoJoinRoom(options_.room, "");
+      }
+      std::string error;
+      Until(
+          [&] {
+            if (PopupTitle(ui) == "Error") {
+              game::UIPopup* popup = ui.PopupScreen.get();
+              error = popup && popup->ContentLabel ? popup->ContentLabel->text : "refused";
+            }
+            return !error.empty() || (Visible(ui.InRoomScreen) && connect.isInRoom);
+          },
+          end - paced_.Seconds());
+      if (error.empty() && Visible(ui.InRoomScreen)) return true;
+      lastError = error;
+      if (options_.createRoom || error.empty()) break;
+      // The room may not be made yet: the joiner answers "OK" and tries again in a second.
+      if (ui.PopupScreen) ui.PopupScreen->Hide();
+      Until([] { return false; }, 1.0);
+    }
+    return GiveUp("could not " + std::string(options_.createRoom ? "create" : "join") + " room " +
+                  options_.room + (lastError.empty() ? "" : ": " + lastError));
+  }
+
+  bool StartWhenFull(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    const int wanted = options_.roomPlayers;
+    int present = 0;
+    const bool full = Until(
+        [&] {
+          present = static_cast<int>(connect.PlayerNames().size());
+          return present >= wanted;
+        },
+        kPlayersSeconds);
+    if (!full)
+      return GiveUp("only " + std::to_string(present) + " of " + std::to_string(wanted) +
+                    " players came to room " + options_.room + " within a minute; no game started");
+    if (!ui.PlayMultiplayer) return GiveUp("the room's play button has no action");
+    ui.PlayMultiplayer();
+    return AwaitGameStart(connect);
+  }
+
+  bool AwaitGameStart(game::MultiplayerConnect& connect) {
+    if (!Until([&] { return connect.IsInGame(); }, kGameStartSeconds))
+      return GiveUp("the game in room " + options_.room + " did not start");
+    return true;
+  }
+
+  bool PlayGame(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    const int throwsBefore = game::ShootScriptMultiplayer::throwsMade;
+    const int hitsBefore = game::HomingBall::smashesMade;
+    const double gameStart = engine_.time().time;
+    const double realStart = paced_.Seconds();
+    playing_ = true;
+    double lostSince = -1;
+    const bool ended = Until(
+        [&] {
+          if (Visible(ui.EndGameScreen)) {
+            result.ended = "EndGame";
+            return true;
+          }
+          if (options_.leaveAfter > 0 && paced_.Seconds() - realStart >= options_.leaveAfter) {
+            result.ended = "Left";
+            return true;
+          }
+          if (PopupTitle(ui) == "Connection lost...") {
+            if (lostSince < 0) lostSince = paced_.Seconds();
+            if (paced_.Seconds() - lostSince >= kConnectionLostAnswerSeconds) {
+              // The host is gone: back to the room, where the earliest remaining joiner is master.
+              if (game::UIPopup* popup = ui.PopupScreen.get(); popup && popup->OnPrimary) popup->OnPrimary();
+              result.ended = "ConnectionLost";
+              return true;
+            }
+          }
+          return false;
+        },
+        bound_);
+    playing_ = false;
+    result.score = game::CheckProp::myScore;
+    result.throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
+    result.hits = game::HomingBall::smashesMade - hitsBefore;
+    result.gameSeconds = engine_.time().time - gameStart;
+    if (!ended) return GiveUp("the game did not end within the run's bound");
+    if (result.ended == "Left") {
+      connect.LeaveRoom();
+      Until([] { return false; }, 0.5);
+      return true;
+    }
+    if (result.ended == "ConnectionLost") {
+      Until([&] { return Visible(ui.InRoomScreen); }, 5);
+      Until([] { return false; }, 1.0);  // the room service names the new master
+      Tally();
+      return true;
+    }
+    Until([] { return false; }, kStayAfterEndSeconds + (result.master ? 1.0 : 0.0));
+    Tally();
+    connect.LeaveRoom();
+    Until([] { return false; }, 0.3);
+    return true;
+  }
+
+  const AppOptions& options_;
+  engine::Engine& engine_;
+  PacedEngine paced_;
+  AutoplayBot bot_;  // plays no game of its own: it answers the game's dialogs and throws
+  double bound_;
+  bool playing_ = false;
+  bool summaryUp_ = false;
+};
+
+}  // namespace
+
+std::string RoomPlayerResult::ToJson() const {
+  char figures[512];
+  std::snprintf(figures, sizeof figures,
+                "\"actor\":%d,\"master\":%s,\"score\":%d,\"stages\":%d,\"throws\":%d,\"hits\":%d,"
+                "\"callsSent\":%d,\"callsReceived\":%d,\"rejected\":%d,\"gameSeconds\":%.2f,\"ended\":",
+                actor, master ? "true" : "false", score, stages, throws, hits, callsSent, callsReceived,
+                rejected, gameSeconds);
+  std::string line = "{\"room\":" + JsonText(room) + "," + figures + JsonText(ended);
+  if (!error.empty()) line += ",\"error\":" + JsonText(error);
+  return line + "}";
+}
+
+int RunRoomPlayer(const AppOptions& options) {
+  engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
+  engine::Random::InitState(options.seed);
+  platform::InstallGyroscope(platform::MakeGyroscope("none"));
+  platform::Analytics::Install(platform::MakeAnalyticsService());
+
+  // The account server and the platform sign-in, as the window's game has them.
+  const engine::Settings& settings = engine::Settings::Instance();
+  platform::AccountServicesOptions accountOptions;
+  accountOptions.serverUrl = settings.GetString("accounts.url");
+  accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
+  accountOptions.profile = options.profile;
+  if (auto dir = engine::DataDirectory::Ensure()) accountOptions.dataDirectory = *dir;
+  platform::AccountServerEndpoint accounts = platform::SetUpAccountServices(accountOptions);
+
+  RoomPlayerResult result;
+  result.room = options.room;
+  bool ok = false;
+  if (!accounts.error.empty()) {
+    result.error = "no account service: " + accounts.error;
+  } else if (!StartAtMainMenu(engine)) {
+    result.error = "the game's screens did not come up";
+  } else {
+    RoomPlayer player(options, engine);
+    ok = player.Run();
+    result = player.result;
+  }
+  std::printf("%s\n", result.ToJson().c_str());
+  std::fflush(stdout);
+  if (!ok) std::fprintf(stderr, "sortsmash: room player: %s\n", result.error.c_str());
+  if (game::MultiplayerConnect::Instance) game::MultiplayerConnect::Instance->Disconnect();
+  return ok ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The room the player is in: the room's name and owner, the player count, the five player lines,
+// and the play button (the owner's, once a second player is in) and the leave button.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "game/ui/ui_base_screen.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class UIRoom : public UIBaseScreen {
+ public:
+  static constexpr int kMaxPlayers = 5;
+
+  engine::Handle<engine::Text> NumberOfPlayers;
+  engine::Handle<engine::Text> Owner;
+  std::array<engine::Handle<engine::Text>, kMaxPlayers> Players;
+  engine::Handle<engine::Button> Play;
+  engine::Handle<engine::Button> Leave;
+
+  UIRoom& SetNumberOfPlayersText(int numberOfPlayers);  // "3/5 PLAYERS"
+  // "ROOM:<room name>\n OWNER: <owner>", the room name from the room service.
+  UIRoom& SetOwnerText(const std::string& owner);
+  UIRoom& SetPlayer1Text(const std::string& playerName);
+  UIRoom& SetPlayer2Text(const std::string& playerName);
+  UIRoom& SetPlayer3Text(const std::string& playerName);
+  UIRoom& SetPlayer4Text(const std::string& playerName);
+  UIRoom& SetPlayer5Text(const std::string& playerName);
+  UIRoom& SetPlayButtonAction(Action action);
+  UIRoom& SetLeaveButtonAction(Action action);
+  UIRoom& SetPlayButtonActive(bool isOwner);
+
+ private:
+  UIRoom& SetPlayerText(int index, const std::string& playerName);
+};
+
+}  // namespace game

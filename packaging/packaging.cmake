@@ -1,0 +1,60 @@
+# Installing and packaging: two Debian packages from one build, the game (sortsmash) and the
+# server (sortsmash-server), made by CPack's DEB generator, one component each. scripts/package
+# makes both; the packaging test makes the server's from the test build.
+set(packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
+
+# The server: the binary, its systemd unit and its configuration (a conffile).
+install(TARGETS sortsmash-server RUNTIME DESTINATION bin COMPONENT server)
+install(FILES ${packaging_dir}/server/sortsmash-server.service DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${packaging_dir}/server/server.conf DESTINATION /etc/sortsmash COMPONENT server)
+
+# The game: the binary where Debian keeps games, the assets where it looks for them from there,
+# a desktop entry and its icon. Fonts come from fonts-dejavu-core.
+if(TARGET sortsmash)
+  install(TARGETS sortsmash RUNTIME DESTINATION ${SORTSMASH_INSTALL_GAME_DIR} COMPONENT game)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SORTSMASH_INSTALL_ASSETS_DIR} COMPONENT game)
+  install(FILES ${packaging_dir}/game/sortsmash.desktop DESTINATION share/applications COMPONENT game)
+  install(FILES ${packaging_dir}/game/sortsmash.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT game)
+  set(package_components game server)
+else()
+  set(package_components server)
+endif()
+
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT deb_architecture)
+  set(deb_architecture amd64)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sortsmash)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "SortSmash")
+set(CPACK_PACKAGE_CONTACT "SortSmash developers <dev@sortsmash.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL ${package_components})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, as dpkg-shlibdeps finds them
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME sortsmash)
+set(CPACK_DEBIAN_GAME_FILE_NAME sortsmash_${PROJECT_VERSION}_${deb_architecture}.deb)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+set(CPACK_COMPONENT_GAME_DESCRIPTION
+    "AR arcade game about sorting waste\n Props ride a conveyor belt; let the good ones through and smash the rest, alone or in rooms of up to five players.")
+
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME sortsmash-server)
+set(CPACK_DEBIAN_SERVER_FILE_NAME sortsmash-server_${PROJECT_VERSION}_${deb_architecture}.deb)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.54~)")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    "${packaging_dir}/server/conffiles;${packaging_dir}/server/postinst;${packaging_dir}/server/prerm;${packaging_dir}/server/postrm")
+set(CPACK_COMPONENT_SERVER_DESCRIPTION
+    "SortSmash game server: rooms, accounts and leaderboards\n The room service over ENet (UDP) and the account service and leaderboards over HTTP/JSON in one process, with SQLite as its store. Runs as the systemd service sortsmash-server under its own user; its settings are in /etc/sortsmash/server.conf.")
+
+include(CPack)

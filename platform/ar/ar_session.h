@@ -1,0 +1,66 @@
+// The tracking controller in the AR scene. Every frame, unless paused, it lets the tracker look
+// through the tracked camera; each surface found gets a collider on the "Surface Detector Plane"
+// object (which takes no ray hit before that) and a dotted outline that shows the player where it
+// is, while some ShowSurfaceOutlines in the scene is active. The first surface ready is announced
+// through onSurfaceReady.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/ui_event.h"
+#include "platform/ar/ar_tracker.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace platform {
+
+class ARSession : public engine::Component {
+ public:
+  static constexpr const char* kSurfacePlaneName = "Surface Detector Plane";
+  static constexpr float kPlaneThickness = 0.02f;  // metres, below the surface's top
+
+  engine::Handle<engine::Camera> TrackedCamera;
+  engine::Handle<engine::GameObject> SurfacePlane;
+  engine::UIEvent<> onSurfaceReady;
+
+  void Pause() { paused_ = true; }
+  void Resume() { paused_ = false; }
+  bool paused() const { return paused_; }
+  const std::vector<ArSurface>& surfaces() const { return surfaces_; }
+  bool outlinesShown() const { return outlineViewers_ > 0; }
+
+  // The scene's surface object: a root named kSurfacePlaneName, without a collider yet.
+  static engine::GameObject& CreateSurfacePlane(engine::Transform* parent = nullptr);
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  friend class ShowSurfaceOutlines;
+  void AddSurface(const ArSurface& surface);
+  void ChangeOutlineViewers(int by);
+
+  bool paused_ = false;
+  std::vector<ArSurface> surfaces_;
+  std::vector<engine::Handle<engine::GameObject>> outlines_;
+  int outlineViewers_ = 0;
+};
+
+// Shows the found surfaces' outlines while its object is active: put it on what the player
+// places the belt with, so that the dots go once the belt stands.
+class ShowSurfaceOutlines : public engine::Component {
+ public:
+  engine::Handle<ARSession> Session;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  engine::Handle<ARSession> counted_;  // the session this one counts itself in, while enabled
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "server/host/host_options.h"
+
+#include <charconv>
+
+namespace server {
+namespace {
+
+bool ParseMs(const std::string& text, std::chrono::milliseconds& out) {
+  long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 100 || v > 600000) return false;
+  out = std::chrono::milliseconds(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::string& error) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool inlineValue = false;
+    if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inlineValue = true;
+    }
+    if (name != "--log-format" && name != "--stop-timeout-ms" && name != "--rooms-stall-ms") {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    bool ok = name == "--log-format"        ? ParseLogFormat(value, options.logFormat)
+              : name == "--stop-timeout-ms" ? ParseMs(value, options.stopTimeout)
+                                            : ParseMs(value, options.roomsStall);
+    if (!ok) {
+      error = name +
+              (name == "--log-format" ? " must be text or json, not \""
+                                      : " must be milliseconds from 100 to 600000, not \"") +
+              value + "\"";
+      return false;
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> HostSettings(const HostOptions& options) {
+  return {{"log-format", options.logFormat == LogFormat::Json ? "json" : "text"},
+          {"stop-timeout-ms", std::to_string(options.stopTimeout.count())},
+          {"rooms-stall-ms", std::to_string(options.roomsStall.count())}};
+}
+
+std::string HostFlagsHelp() {
+  HostOptions d;
+  return "\nThe server:\n"
+         "  --config FILE                read settings from FILE (key = value, the flags' names); flags "
+         "win\n"
+         "  --print-config               print the settings in force and where each came from, then exit\n"
+         "  --log-format FORMAT          text (key=value) or json, one event a line (default text)\n"
+         "  --stop-timeout-ms MS         after SIGTERM, exit at once past this (default " +
+         std::to_string(d.stopTimeout.count()) +
+         ")\n"
+         "  --rooms-stall-ms MS          /healthz fails when the room loop is stuck this long (default " +
+         std::to_string(d.roomsStall.count()) + ")\n";
+}
+
+}  // namespace server

@@ -1,0 +1,104 @@
+#include "server/host/server_run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "server/host/service_notify.h"
+#include "server/http/http_server.h"
+#include "server/rooms/room_service_probe.h"
+#include "server/rooms/rooms_server_main.h"
+#include "server/store/server_log.h"
+
+#ifndef SORTSMASH_VERSION
+#define SORTSMASH_VERSION "dev"
+#endif
+
+namespace server {
+namespace {
+
+const char* SignalName(int signal) {
+  return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "other";
+}
+
+// Ends the process at once on a second stop signal or when the stop takes longer than `timeout`.
+void StartStopWatchdog(sigset_t signals, std::chrono::milliseconds timeout) {
+  std::thread([signals, timeout] {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    int got = -1;
+    while (got < 0) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
+                    static_cast<long>(left.count() % 1'000'000'000)};
+      got = sigtimedwait(&signals, nullptr, &wait);
+      if (got < 0 && errno != EINTR) break;
+    }
+    if (got > 0) {
+      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "second_signal"}, {"signal", SignalName(got)}});
+    } else {
+      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
+    }
+    _exit(1);
+  }).detach();
+}
+
+}  // namespace
+
+int RunServer(const ServerConfig& config) {
+  const ServerSettings& settings = config.settings;
+  SetLogFormat(settings.host.logFormat);
+
+  // Stop signals are taken by sigwait below; blocked before any service thread starts so that none
+  // of them gets one.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  LogEvent(
+      LogLevel::Info, "server_starting",
+      {{"version", SORTSMASH_VERSION}, {"config", config.configPath.empty() ? "none" : config.configPath}});
+  rooms::RoomServerOptions roomsOptions = settings.rooms;
+  auto metrics = std::make_shared<rooms::RoomMetrics>();
+  roomsOptions.metrics = metrics;
+  std::string error;
+  auto rooms = rooms::StartRooms(roomsOptions, error);
+  if (!rooms) {
+    LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
+    return 1;
+  }
+  HttpServerOptions httpOptions = settings.http;
+  httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
+  HttpServer http(httpOptions);
+  if (Status s = http.Start(); !s.ok()) {
+    LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+    rooms->Stop();
+    return 1;
+  }
+  NotifyServiceManager("READY=1");
+  LogEvent(LogLevel::Info, "server_started", {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  auto stopStart = std::chrono::steady_clock::now();
+  NotifyServiceManager("STOPPING=1");
+  LogEvent(LogLevel::Info, "server_stopping",
+           {{"signal", SignalName(signal)}, {"timeout_ms", settings.host.stopTimeout.count()}});
+  StartStopWatchdog(stopSignals, settings.host.stopTimeout);
+  rooms->BeginDrain(settings.host.stopTimeout / 2);
+  http.Stop();
+  rooms->Stop();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopStart).count();
+  LogEvent(LogLevel::Info, "server_stopped", {{"seconds", seconds}});
+  return 0;
+}
+
+}  // namespace server

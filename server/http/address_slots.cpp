@@ -1,0 +1,34 @@
+#include "server/http/address_slots.h"
+
+namespace server {
+
+AddressSlot::~AddressSlot() {
+  if (owner_) owner_->Release(address_);
+}
+
+std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  if (total_ >= maxTotal_) {
+    ++stats_.refusedLimit;
+    return std::nullopt;
+  }
+  size_t& count = byAddress_[address];
+  if (count >= maxPerAddress_) {
+    ++stats_.refusedPerAddress;
+    return std::nullopt;
+  }
+  ++count;
+  ++total_;
+  ++stats_.open;
+  return AddressSlot(this, address);
+}
+
+void AddressSlots::Release(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  auto it = byAddress_.find(address);
+  if (it != byAddress_.end() && --it->second == 0) byAddress_.erase(it);
+  --total_;
+  --stats_.open;
+}
+
+}  // namespace server

@@ -1,0 +1,53 @@
+// Counts open connections in total and per client address, so that one address cannot take every
+// connection the server can hold. A slot is taken when a connection is accepted and given back
+// when the connection object goes.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "server/http/http_metrics.h"
+
+namespace server {
+
+class AddressSlots;
+
+class AddressSlot {
+ public:
+  AddressSlot(AddressSlots* owner, std::string address) : owner_(owner), address_(std::move(address)) {}
+  AddressSlot(AddressSlot&& other) noexcept : owner_(other.owner_), address_(std::move(other.address_)) {
+    other.owner_ = nullptr;
+  }
+  AddressSlot& operator=(AddressSlot&&) = delete;
+  AddressSlot(const AddressSlot&) = delete;
+  ~AddressSlot();
+  const std::string& address() const { return address_; }
+
+ private:
+  AddressSlots* owner_;
+  std::string address_;
+};
+
+class AddressSlots {
+ public:
+  AddressSlots(size_t maxTotal, size_t maxPerAddress, ConnectionStats& stats)
+      : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress), stats_(stats) {}
+
+  // A slot for a new connection from `address`, or nullopt (counted in the stats) when a limit is full.
+  std::optional<AddressSlot> Acquire(const std::string& address);
+
+ private:
+  friend class AddressSlot;
+  void Release(const std::string& address);
+
+  size_t maxTotal_, maxPerAddress_;
+  ConnectionStats& stats_;
+  std::mutex mutex_;
+  size_t total_ = 0;
+  std::unordered_map<std::string, size_t> byAddress_;
+};
+
+}  // namespace server

@@ -1,0 +1,225 @@
+#include "server/http/http_listener.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "server/http/http_connection.h"
+#include "server/store/server_log.h"
+
+namespace server {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using PlainConnection = HttpConnection<boost::beast::tcp_stream>;
+using TlsConnection = HttpConnection<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+
+namespace {
+
+// Out of file descriptors or kernel buffers: accepting again at once would spin on the same error.
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
+
+// File descriptors kept for everything but client connections: the database and its journal,
+// the room service's sockets, the event loop's own, and a margin.
+constexpr rlim_t kReservedFiles = 128;
+
+// The connection limit, lowered to what the open-file limit leaves room for: past it, accept()
+// would fail and leave connections in the kernel's queue instead of closing them.
+size_t ConnectionRoom(size_t wanted) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return wanted;
+  size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
+                                                    : static_cast<size_t>(files.rlim_cur / 2);
+  if (wanted <= room) return wanted;
+  LogEvent(LogLevel::Info, "http_connections_limited",
+           {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
+  return room;
+}
+
+std::string ClientAddress(const tcp::endpoint& endpoint) {
+  net::ip::address address = endpoint.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+  return address.to_string();
+}
+
+}  // namespace
+
+struct HttpListener::Impl {
+  Impl(HttpListenerOptions o, HttpDispatch dispatch, ConnectionStats& stats)
+      : options(std::move(o)),
+        context{options.limits, std::move(dispatch), stats},
+        slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
+  }
+
+  Status Listen();
+  Status LoadTls();
+  void Accept();
+  void OnAccept(boost::beast::error_code ec, tcp::socket socket);
+
+  HttpListenerOptions options;
+  ConnectionContext context;
+  AddressSlots slots;  // outlives the connections, which the io_context owns
+  std::optional<net::ssl::context> tls;
+  net::io_context io;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  // The acceptor's handlers and its closing at a stop run one at a time on their own strand.
+  net::strand<net::io_context::executor_type> acceptStrand = net::make_strand(io);
+  tcp::acceptor acceptor{acceptStrand};
+  net::steady_timer retry{acceptStrand};
+  std::vector<std::thread> threads;
+  int port = 0;
+  bool loggedAcceptError = false;
+};
+
+Status HttpListener::Impl::Listen() {
+  boost::beast::error_code ec;
+  net::ip::address address = net::ip::make_address(options.host, ec);
+  tcp::endpoint endpoint;
+  if (!ec) {
+    endpoint = tcp::endpoint(address, static_cast<unsigned short>(options.port));
+  } else {
+    tcp::resolver resolver(io);
+    auto results = resolver.resolve(options.host, std::to_string(options.port), ec);
+    if (!ec && !results.empty()) endpoint = results.begin()->endpoint();
+  }
+  auto unavailable = [&](const std::string& why) {
+    return Status::Error(
+        StatusCode::Unavailable, "PortUnavailable",
+        "Cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why + ".");
+  };
+  if (ec) return unavailable(ec.message());
+  // SO_REUSEADDR only: SO_REUSEPORT would let a second server bind a busy port and silently take
+  // half of its connections, and a busy port must be an error instead.
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    acceptor.close(ec);
+    return unavailable(ec.message());
+  }
+  port = acceptor.local_endpoint().port();
+  return Status::Ok();
+}
+
+Status HttpListener::Impl::LoadTls() {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return Status::Ok();
+  auto fail = [](const std::string& why) {
+    return Status::Error(StatusCode::Unavailable, "TlsUnavailable", why);
+  };
+  if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
+    return fail("TLS needs both a certificate file and a key file.");
+  tls.emplace(net::ssl::context::tls_server);
+  tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                   net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
+                   net::ssl::context::single_dh_use);
+  boost::beast::error_code ec;
+  tls->use_certificate_chain_file(options.tlsCertFile, ec);
+  if (ec) return fail("Cannot use the TLS certificate " + options.tlsCertFile + ": " + ec.message() + ".");
+  tls->use_private_key_file(options.tlsKeyFile, net::ssl::context::pem, ec);
+  if (ec) return fail("Cannot use the TLS key " + options.tlsKeyFile + ": " + ec.message() + ".");
+  return Status::Ok();
+}
+
+void HttpListener::Impl::Accept() {
+  acceptor.async_accept(net::make_strand(io), [this](boost::beast::error_code ec, tcp::socket socket) {
+    OnAccept(ec, std::move(socket));
+  });
+}
+
+void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
+  if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+  if (ec) {
+    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
+    loggedAcceptError = true;
+    retry.expires_after(kAcceptRetryDelay);
+    retry.async_wait([this](boost::beast::error_code waitError) {
+      if (!waitError) Accept();
+    });
+    return;
+  }
+  loggedAcceptError = false;
+  ++context.stats.accepted;
+  tcp::endpoint peer = socket.remote_endpoint(ec);
+  std::optional<AddressSlot> slot = ec ? std::nullopt : slots.Acquire(ClientAddress(peer));
+  if (!slot) {
+    socket.close(ec);
+  } else {
+    socket.set_option(tcp::no_delay(true), ec);  // small answers go out without waiting for an ACK
+    if (tls)
+      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *tls)->Run();
+    else
+      std::make_shared<PlainConnection>(context, std::move(*slot), std::move(socket))->Run();
+  }
+  Accept();
+}
+
+HttpListener::HttpListener(HttpListenerOptions options,
+                           std::function<void(HttpRequest, HttpRespond)> dispatch, ConnectionStats& stats)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(dispatch), stats)) {}
+
+HttpListener::~HttpListener() {
+  Stop();
+}
+
+Status HttpListener::Start() {
+  if (Status s = impl_->LoadTls(); !s.ok()) return s;
+  if (Status s = impl_->Listen(); !s.ok()) return s;
+  impl_->work.emplace(impl_->io.get_executor());
+  impl_->Accept();
+  size_t count = std::max<size_t>(1, impl_->options.threads);
+  for (size_t i = 0; i < count; ++i)
+    impl_->threads.emplace_back([io = &impl_->io] {
+      pthread_setname_np(pthread_self(), "http-io");
+      for (;;) {
+        try {
+          io->run();
+          return;
+        } catch (const std::exception& e) {
+          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
+        }
+      }
+    });
+  return Status::Ok();
+}
+
+void HttpListener::Drain(std::chrono::milliseconds timeout) {
+  if (impl_->threads.empty()) return;
+  impl_->context.stopping = true;
+  net::post(impl_->acceptStrand, [impl = impl_.get()] {
+    boost::beast::error_code ignored;
+    impl->acceptor.close(ignored);
+    impl->retry.cancel();
+  });
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (impl_->context.unanswered > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void HttpListener::Stop() {
+  if (impl_->threads.empty()) return;
+  impl_->work.reset();
+  impl_->io.stop();
+  for (auto& t : impl_->threads) t.join();
+  impl_->threads.clear();
+  boost::beast::error_code ignored;
+  impl_->acceptor.close(ignored);
+  impl_->retry.cancel();
+}
+
+int HttpListener::port() const {
+  return impl_->port;
+}
+
+}  // namespace server

@@ -1,0 +1,195 @@
+// Rooms end to end: a real sortsmash-server on free loopback ports and three headless room players
+// (sortsmash processes) in one room. The game is shortened with session.startSeconds; every process
+// has a wall-clock bound and is stopped by its PID.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "unused_udp_port.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGameSeconds = 8;
+constexpr auto kServerStartBound = std::chrono::seconds(10);
+constexpr auto kClientBound = std::chrono::seconds(60);
+
+// One room player's JSON line, as numbers and texts by key.
+struct PlayerLine {
+  std::map<std::string, std::string> values;
+  int Int(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? -1 : std::stoi(it->second);
+  }
+  double Number(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? -1 : std::stod(it->second);
+  }
+  std::string Text(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? "" : it->second;
+  }
+};
+
+PlayerLine ParseLine(const std::string& output) {
+  PlayerLine line;
+  static const std::regex field(R"re("([A-Za-z]+)":("([^"]*)"|[-0-9.]+|true|false))re");
+  const std::string first = output.substr(0, output.find('\n'));
+  for (auto it = std::sregex_iterator(first.begin(), first.end(), field); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    line.values[m[1]] = m[3].matched ? m[3].str() : m[2].str();
+  }
+  return line;
+}
+
+class RoomPlayersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sortsmash-rooms-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    roomsPort_ = testing_support::UnusedUdpPort();
+    ASSERT_NE(roomsPort_, 0);
+    ASSERT_TRUE(server_.Start(
+        {SORTSMASH_SERVER_EXE, "--rooms-bind", "127.0.0.1", "--rooms-port", std::to_string(roomsPort_),
+         "--http-host", "127.0.0.1", "--http-port", "0", "--db", (dir_ / "server.db").string()},
+        {}, {}));
+    // The server says where its HTTP service listens once it is ready; both services are up then.
+    static const std::regex listening(R"(event=http_listening address=([0-9.]+) port=([0-9]+) )");
+    std::smatch m;
+    const auto deadline = Clock::now() + kServerStartBound;
+    while (!std::regex_search(server_.output(), m, listening) && Clock::now() < deadline &&
+           server_.ReadSome(50)) {
+    }
+    ASSERT_TRUE(std::regex_search(server_.output(), m, listening)) << server_.StderrTail();
+    accountsUrl_ = "http://" + m[1].str() + ":" + m[2].str();
+  }
+
+  void TearDown() override {
+    clients_.clear();
+    server_.Stop();
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  ChildProcess& StartPlayer(const std::string& profile, const std::string& room,
+                            std::vector<std::string> extra) {
+    std::vector<std::string> argv = {SORTSMASH_EXE,
+                                     "--headless",
+                                     "--autoplay",
+                                     "--room",
+                                     room,
+                                     "--server",
+                                     "127.0.0.1:" + std::to_string(roomsPort_),
+                                     "--accounts",
+                                     accountsUrl_,
+                                     "--profile",
+                                     profile,
+                                     "--seconds",
+                                     "60",
+                                     "--set",
+                                     "session.startSeconds=" + std::to_string(kGameSeconds),
+                                     "--set",
+                                     "ads.backend=none"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    clients_.push_back(std::make_unique<ChildProcess>());
+    ChildProcess& client = *clients_.back();
+    EXPECT_TRUE(client.Start(argv, {"XDG_DATA_HOME=" + (dir_ / "data").string()}, dir_ / (profile + ".log")));
+    return client;
+  }
+
+  // Every client's JSON line, once all have ended (each within the bound).
+  std::vector<PlayerLine> AwaitAll() {
+    std::vector<PlayerLine> lines;
+    const auto deadline = Clock::now() + kClientBound;
+    for (bool running = true; running && Clock::now() < deadline;) {
+      running = false;
+      for (auto& client : clients_)
+        if (!client->OutputEnded()) running = client->ReadSome(20) || running;
+      server_.ReadSome(0);  // the server's log lines keep flowing, so it never blocks on them
+    }
+    for (auto& client : clients_) {
+      EXPECT_TRUE(client->Reap()) << "a room player hung:\n" << client->StderrTail();
+      std::printf("%s", client->output().c_str());
+      lines.push_back(ParseLine(client->output()));
+    }
+    return lines;
+  }
+
+  std::string Tails() const {
+    std::string all;
+    for (const auto& client : clients_) all += "----\n" + client->StderrTail();
+    return all;
+  }
+
+  std::filesystem::path dir_;
+  uint16_t roomsPort_ = 0;
+  std::string accountsUrl_;
+  ChildProcess server_;
+  std::vector<std::unique_ptr<ChildProcess>> clients_;
+};
+
+TEST_F(RoomPlayersTest, ThreePlayersPlayOneGameAndEverySmashReachesEveryPeer) {
+  StartPlayer("host", "e2e-room", {"--create", "--players", "3"});
+  StartPlayer("guest1", "e2e-room", {});
+  StartPlayer("guest2", "e2e-room", {});
+  const std::vector<PlayerLine> lines = AwaitAll();
+  ASSERT_EQ(lines.size(), 3u);
+  int masters = 0, sentByAll = 0;
+  for (const PlayerLine& line : lines) {
+    EXPECT_EQ(line.Text("ended"), "EndGame") << Tails();
+    EXPECT_EQ(line.Text("room"), "e2e-room");
+    masters += line.Text("master") == "true";
+    sentByAll += line.Int("callsSent");
+    EXPECT_EQ(line.Int("rejected"), 0) << "a peer refused a call of its own room's game";
+    EXPECT_GE(line.Number("gameSeconds"), kGameSeconds - 1) << "a game of the shortened clock";
+  }
+  EXPECT_EQ(masters, 1);
+  EXPECT_EQ(lines[0].Text("master"), "true") << "the creator is the master client";
+  std::vector<int> actors;
+  for (const PlayerLine& line : lines) {
+    // One game: the master's clock and stages, one shared score.
+    EXPECT_EQ(line.Int("stages"), lines[0].Int("stages"));
+    EXPECT_EQ(line.Int("score"), lines[0].Int("score"));
+    // Every call a peer sent reached both others: smashes, hits, balls, the master's steps.
+    EXPECT_EQ(line.Int("callsReceived"), sentByAll - line.Int("callsSent"));
+    actors.push_back(line.Int("actor"));
+  }
+  EXPECT_GT(lines[0].Int("score"), 0) << "the bots smashed nothing";
+  int hits = 0;
+  for (const PlayerLine& line : lines) hits += line.Int("hits");
+  EXPECT_LE(lines[0].Int("score"), hits) << "a hit scores at most once, on every peer";
+  EXPECT_NE(actors[0], actors[1]);
+  EXPECT_NE(actors[1], actors[2]);
+  EXPECT_NE(actors[0], actors[2]);
+}
+
+TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConnectionLostDialog) {
+  StartPlayer("host", "e2e-left", {"--create", "--players", "3", "--leave-after", "2"});
+  StartPlayer("guest1", "e2e-left", {});
+  StartPlayer("guest2", "e2e-left", {});
+  const std::vector<PlayerLine> lines = AwaitAll();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].Text("ended"), "Left") << Tails();
+  int newMasters = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    // The heartbeat stopped: the dialog came, the player went back to the room it is still in.
+    EXPECT_EQ(lines[i].Text("ended"), "ConnectionLost") << Tails();
+    newMasters += lines[i].Text("master") == "true";
+    EXPECT_LT(lines[i].Number("gameSeconds"), kGameSeconds) << "the game stopped with its host";
+  }
+  EXPECT_EQ(newMasters, 1) << "the earliest remaining joiner is master";
+  for (const auto& client : clients_) EXPECT_EQ(client->exitCode(), 0);
+}
+
+}  // namespace

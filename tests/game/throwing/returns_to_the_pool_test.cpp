@@ -1,0 +1,139 @@
+// What goes back to a pool, and once: the rat a drag returns is the rat that was dragged, a rat
+// already back in its pool is not returned again, a prop returned by the end-of-belt check and a
+// smash in the same moment is listed once, and a new session starts with throws allowed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../level_fixture.h"
+#include "engine/physics/collider.h"
+#include "game/conveyor/check_prop.h"
+#include "game/conveyor/place_trash_on_belt.h"
+#include "game/session/main_controller_multiplayer.h"
+#include "game/throwing/shoot_script_multiplayer.h"
+#include "platform/gestures/gestures.h"
+#include "platform/gestures/gestures_fake.h"
+#include "throwing_world.h"
+
+namespace game {
+namespace {
+
+int Listed(const PropList& list, const engine::GameObject* prop) {
+  return static_cast<int>(
+      std::count_if(list.begin(), list.end(), [&](const auto& h) { return h.get() == prop; }));
+}
+
+// A rat with its drag bound as the game scene binds it: the gesture reports its own rat.
+platform::DragGesture& BindRat(engine::GameObject& rat) {
+  auto& drag = rat.AddComponent<platform::DragGesture>();
+  engine::Handle<engine::GameObject> handle(&rat);
+  drag.onDragStarted = [handle] { MainControllerMultiplayer::Instance->RatDragStarted(handle.get()); };
+  drag.onDragCompleted = [handle] { MainControllerMultiplayer::Instance->RatDragBonus(handle.get()); };
+  return drag;
+}
+
+TEST(RatReturns, TheDraggedRatGoesBackNotTheOneTappedBefore) {
+  ThrowingWorld w;
+  engine::GameObject& tapped = w.AddProp({"Rat", "Rat (1)"}, {-0.5f, 0, 0});
+  engine::GameObject& dragged = w.AddProp({"Rat", "Rat (2)"}, {0.5f, 0, 0});
+  BindRat(tapped);
+  platform::DragGesture& drag = BindRat(dragged);
+  w.TapOn(tapped);
+  ASSERT_EQ(ShootScriptMultiplayer::Target.get(), &tapped);
+  const engine::Vector2 from = w.ScreenPointOf(dragged);
+  platform::FakeGestureSource::Drag(drag, from, from + engine::Vector2{300, 0});
+  w.e.RunGameSeconds(1.0);
+  EXPECT_FALSE(dragged.activeSelf());
+  EXPECT_EQ(Listed(*w.spawner->Targets, &dragged), 1);
+  EXPECT_TRUE(tapped.activeSelf()) << "the rat tapped earlier stays on the belt";
+  EXPECT_EQ(Listed(*w.spawner->Targets, &tapped), 0);
+}
+
+TEST(RatReturns, ARatBackInItsPoolBeforeTheDragEndsIsNotReturnedAgain) {
+  ThrowingWorld w;
+  engine::GameObject& rat = w.AddProp({"Rat", "Rat (1)"});
+  platform::DragGesture& drag = BindRat(rat);
+  const engine::Vector2 from = w.ScreenPointOf(rat);
+  platform::FakeGestureSource::Begin(drag, from);
+  platform::FakeGestureSource::Move(drag, from + engine::Vector2{300, 0});
+  // The belt's end takes it meanwhile: into the pool, which ends the drag as a completed one.
+  AddToPool(*w.spawner->Targets, engine::Handle<engine::GameObject>(&rat));
+  rat.SetActive(false);
+  EXPECT_FALSE(drag.isDragging());
+  w.e.RunGameSeconds(1.0);
+  EXPECT_EQ(Listed(*w.spawner->Targets, &rat), 1);
+  EXPECT_FALSE(rat.activeSelf());
+}
+
+TEST(RatReturns, ASecondBonusWhileTheRatIsOnItsWayBackDoesNotPullItOffTheBeltLater) {
+  ThrowingWorld w;
+  engine::GameObject& rat = w.AddProp({"Rat", "Rat (1)"});
+  platform::DragGesture& drag = BindRat(rat);
+  const engine::Vector2 from = w.ScreenPointOf(rat);
+  platform::FakeGestureSource::Drag(drag, from, from + engine::Vector2{300, 0});
+  w.e.RunGameSeconds(0.3);
+  platform::FakeGestureSource::Drag(drag, from + engine::Vector2{300, 0}, from);
+  w.e.RunGameSeconds(0.6);
+  ASSERT_FALSE(rat.activeSelf());
+  EXPECT_EQ(Listed(*w.spawner->Targets, &rat), 1);
+  // The spawner puts it on the belt again before the second bonus' 0.8 s are up.
+  std::erase(*w.spawner->Targets, engine::Handle<engine::GameObject>(&rat));
+  rat.SetActive(true);
+  w.e.RunGameSeconds(0.6);
+  EXPECT_TRUE(rat.activeSelf());
+  EXPECT_EQ(Listed(*w.spawner->Targets, &rat), 0);
+}
+
+class PoolReturns : public testing::LevelFixture {};
+
+TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
+  StartGame();
+  engine::GameObject* prop = nullptr;
+  ASSERT_TRUE(e.RunUntil(
+      [&] {
+        if (PropsOnBelt().childCount() == 0) return false;
+        prop = &PropsOnBelt().GetChild(0).gameObject();
+        return true;
+      },
+      600));
+  const bool good = prop->tag == ToText(session->CurrentSmashStageType);
+  CheckProp* end = engine::FindObjectOfType<CheckProp>();
+  ASSERT_NE(end, nullptr);
+  ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(prop, !good);
+  end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
+  e.RunGameSeconds(1.0);
+  PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
+  EXPECT_EQ(Listed(good ? *spawner.NonTargets : *spawner.Targets, prop), 1);
+  EXPECT_FALSE(prop->activeSelf());
+}
+
+TEST_F(PoolReturns, ANewSessionAllowsThrowsAndForgetsTheRatOfAnEarlierGame) {
+  // What a game quit during the rat's shot denial leaves behind.
+  ShootScriptMultiplayer::CanShoot = false;
+  engine::GameObject& stale = engine::GameObject::Create("Rat (old)");
+  ShootScriptMultiplayer::Target = engine::Handle<engine::GameObject>(&stale);
+  StartGame();
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_FALSE(ShootScriptMultiplayer::Target);
+}
+
+TEST_F(PoolReturns, ARatDraggedWhileItsGameSceneGoesIsNotReturned) {
+  StartGame();
+  engine::GameObject* rat = nullptr;
+  for (auto& stage : session->SmashStages)
+    for (engine::Transform* child : stage->transform().children())
+      if (child->gameObject().CompareTag("Rat")) rat = &child->gameObject();
+  ASSERT_NE(rat, nullptr);
+  rat->SetActive(true);
+  auto* drag = rat->GetComponent<platform::DragGesture>();
+  ASSERT_NE(drag, nullptr) << "the scene binds every rat's drag";
+  platform::FakeGestureSource::Begin(*drag, {100, 100});
+  platform::FakeGestureSource::Move(*drag, {500, 100});
+  e.scenes().UnloadSceneAsync(scenes::kLevelSceneName);
+  e.RunGameSeconds(1.0);
+  EXPECT_EQ(PlaceTrashOnBelt::Instance, nullptr);
+  EXPECT_EQ(ShootScriptMultiplayer::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,97 @@
+// The lobby's room flows on the real screens, with no room service answering: a refused creation
+// or join says why and leads back, a typed password leaves its field as soon as it is read, and the
+// connection-lost dialog of a game that is not running ends at once and pauses nothing.
+#include "engine/ui/input_field.h"
+#include "game/multiplayer/multiplayer_connect.h"
+#include "game/ui/ui_join_room.h"
+#include "ui_scene_fixture.h"
+
+namespace game::testing {
+namespace {
+
+class RoomFlowsTest : public UISceneTest {
+ protected:
+  void OpenLobby() {
+    ui->MainMenuScreen->Hide();
+    ui->LobbyScreen->Show();
+    e.RunFrames(2);
+  }
+  bool Shown(UIBaseScreen* screen) const {
+    return screen && screen->IsVisible() && screen->gameObject().activeInHierarchy();
+  }
+  std::string PopupBody() const { return popup->ContentLabel ? popup->ContentLabel->text : ""; }
+};
+
+TEST_F(RoomFlowsTest, ARefusedCreationShowsTheServicesMessageAndLeadsBackToTheLobby) {
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  ASSERT_EQ(PopupTitle(), "Create Game");
+  EXPECT_FALSE(Shown(ui->LobbyScreen.get()));
+  Tap("No");
+  ASSERT_EQ(PopupTitle(), "Error") << "not connected: the service's refusal, not a wait without end";
+  EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
+  Tap("OK");
+  EXPECT_TRUE(Shown(ui->LobbyScreen.get()));
+  EXPECT_FALSE(Shown(popup));
+}
+
+TEST_F(RoomFlowsTest, TheCreationPasswordLeavesItsFieldAsSoonAsItIsRead) {
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  Tap("Yes");
+  ASSERT_NE(popup->InputField.get(), nullptr);
+  popup->InputField->SetText("hunter2");
+  Tap("Confirm");
+  EXPECT_EQ(popup->GetInputText(), "");
+  EXPECT_EQ(PopupTitle(), "Error");
+}
+
+TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTheRoomList) {
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kJoinRoomButton));
+  ASSERT_TRUE(Shown(ui->JoinRoomScreen.get()));
+  ui->DoGetPass("Dusty Bottle");  // as the join timer asks
+  ASSERT_EQ(PopupTitle(), "Enter Password");
+  popup->InputField->SetText("hunter2");
+  Tap("Confirm");
+  EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom);
+  EXPECT_EQ(popup->GetInputText(), "") << "the typed password stays nowhere but on its way to the server";
+  ASSERT_EQ(PopupTitle(), "Error");
+  EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
+  EXPECT_FALSE(Shown(ui->JoinRoomScreen.get()));
+  Tap("OK");
+  EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
+}
+
+TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNothing) {
+  MultiplayerConnect* connect = MultiplayerConnect::Instance;
+  ASSERT_NE(connect, nullptr);
+  const MultiplayerScreens& screens = connect->screens;
+  for (bool installed :
+       {static_cast<bool>(screens.HideLobbyScreen), static_cast<bool>(screens.HideJoinRoomScreen),
+        static_cast<bool>(screens.HasAlreadyTriedToJoinRoom),
+        static_cast<bool>(screens.ClearHasAlreadyTriedToJoinRoom), static_cast<bool>(screens.DoGetPass),
+        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowInitialPopup),
+        static_cast<bool>(screens.ShowPreStagePopup)})
+    EXPECT_TRUE(installed);
+  ui->HasAlreadyTriedToJoinRoom = true;
+  EXPECT_TRUE(screens.HasAlreadyTriedToJoinRoom());
+  screens.ClearHasAlreadyTriedToJoinRoom();
+  EXPECT_FALSE(ui->HasAlreadyTriedToJoinRoom);
+
+  // A late watch of a game that has gone: the dialog's wait ends at once and the game clock runs.
+  ASSERT_FALSE(connect->IsInGame());
+  bool ended = false;
+  engine::Start(
+      [](const MultiplayerScreens& screens, bool& ended) -> engine::Task<> {
+        co_await screens.ShowConnectionLost();
+        ended = true;
+      }(screens, ended),
+      "test");
+  e.RunFrames(2);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -1,0 +1,166 @@
+// The HTTP service over TLS with a self-signed certificate made here: a client that trusts exactly
+// that certificate reaches /healthz; plain HTTP, a silent client and bad certificate files do not
+// get through.
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "server/http/http_metrics.h"
+#include "server/http/raw_connection.h"
+#include "server/http/service_probes.h"
+#include "server/test_http_server.h"
+
+namespace server {
+namespace {
+
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using testing::TestHttpServer;
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+Key NewKey() {
+  return Key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+}
+
+bool WritePem(const std::filesystem::path& file, const std::function<int(FILE*)>& write) {
+  FILE* out = std::fopen(file.c_str(), "w");
+  if (!out) return false;
+  bool ok = write(out) == 1;
+  return std::fclose(out) == 0 && ok;
+}
+
+// A certificate for 127.0.0.1, valid for an hour and signed by its own key.
+bool WriteSelfSigned(EVP_PKEY* key, const std::filesystem::path& certFile) {
+  std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                             -1, -1, 0);
+  X509_set_issuer_name(cert.get(), name);
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+  X509_EXTENSION* altName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+  if (!altName) return false;
+  X509_add_ext(cert.get(), altName, -1);
+  X509_EXTENSION_free(altName);
+  if (X509_sign(cert.get(), key, EVP_sha256()) == 0) return false;
+  return WritePem(certFile, [&](FILE* out) { return PEM_write_X509(out, cert.get()); });
+}
+
+bool WriteKey(EVP_PKEY* key, const std::filesystem::path& keyFile) {
+  return WritePem(keyFile, [&](FILE* out) {
+    return PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+  });
+}
+
+// GET /healthz over TLS, trusting only `certFile`; the answer's status and body, or the error.
+std::string HttpsHealth(int port, const std::filesystem::path& certFile) {
+  try {
+    net::io_context io;
+    net::ssl::context tls(net::ssl::context::tls_client);
+    tls.load_verify_file(certFile.string());
+    tls.set_verify_mode(net::ssl::verify_peer);
+    boost::beast::ssl_stream<boost::beast::tcp_stream> stream(io, tls);
+    stream.set_verify_callback(net::ssl::host_name_verification("127.0.0.1"));
+    auto& tcp = boost::beast::get_lowest_layer(stream);
+    tcp.connect(
+        net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    timeval wait{10, 0};  // a stuck server fails the test instead of hanging it
+    setsockopt(tcp.socket().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    stream.handshake(net::ssl::stream_base::client);
+    http::request<http::empty_body> request{http::verb::get, "/healthz", 11};
+    request.set(http::field::host, "127.0.0.1");
+    http::write(stream, request);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    return std::to_string(response.result_int()) + " " + response.body();
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+class HttpTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Key key = NewKey();
+    ASSERT_TRUE(key && WriteSelfSigned(key.get(), cert()) && WriteKey(key.get(), keyFile()));
+    server.configure = [this](HttpServerOptions& o) {
+      o.tlsCertFile = cert().string();
+      o.tlsKeyFile = keyFile().string();
+      o.limits.headerTimeout = std::chrono::milliseconds(500);  // the handshake too
+    };
+  }
+  std::filesystem::path cert() { return server.dir() / "cert.pem"; }
+  std::filesystem::path keyFile() { return server.dir() / "key.pem"; }
+  TestHttpServer server;
+};
+
+TEST_F(HttpTlsTest, HealthIsReachedOverTlsWithTheServersOwnCertificate) {
+  server.Start();
+  EXPECT_EQ(server.server().baseUrl().rfind("https://127.0.0.1:", 0), 0u);
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n");
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n") << "and again on a new connection";
+}
+
+TEST_F(HttpTlsTest, PlainHttpAndSilentClientsGetNothingFromATlsPort) {
+  server.Start();
+  testing::RawConnection plain(server.server().port());
+  plain.Send("GET /healthz HTTP/1.1\r\nHost: test\r\n\r\n");
+  EXPECT_TRUE(plain.ClosedWithin(10000));
+  EXPECT_EQ(plain.ReadAnswer(0), "");
+  testing::RawConnection silent(server.server().port());
+  EXPECT_TRUE(silent.ClosedWithin(10000)) << "the handshake has the header's deadline";
+  const ConnectionStats& stats = server.server().metrics().connections;
+  EXPECT_TRUE(testing::Eventually([&] { return stats.handshakeFailures == 2; })) << stats.handshakeFailures;
+  EXPECT_EQ(stats.headerTimeouts.load(), 1u);
+}
+
+TEST_F(HttpTlsTest, CertificateFilesThatCannotServeStopTheStart) {
+  Key other = NewKey();
+  ASSERT_TRUE(WriteKey(other.get(), server.dir() / "other-key.pem"));
+  struct Row {
+    const char* name;
+    std::string cert, key;
+  };
+  const std::vector<Row> rows = {
+      {"no such certificate", (server.dir() / "missing.pem").string(), keyFile().string()},
+      {"no such key", cert().string(), (server.dir() / "missing.pem").string()},
+      {"a key of another certificate", cert().string(), (server.dir() / "other-key.pem").string()},
+      {"a certificate without its key", cert().string(), ""},
+  };
+  for (const Row& row : rows) {
+    HttpServerOptions options;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.dbPath = (server.dir() / "tls.db").string();
+    options.hashParams = HashParams::ForTestsOnly();
+    options.tlsCertFile = row.cert;
+    options.tlsKeyFile = row.key;
+    HttpServer https(options);
+    Status s = https.Start();
+    EXPECT_FALSE(s.ok()) << row.name;
+    EXPECT_EQ(s.apiCode, "TlsUnavailable") << row.name << ": " << s.message;
+  }
+}
+
+}  // namespace
+}  // namespace server
