@@ -222,6 +222,12 @@ const std::vector<Flag>& Flags() {
          o.benchFrames = static_cast<int>(n);
          return std::string();
        }},
+      {"--verbose", nullptr,
+       "print every log line on the terminal (by default: warnings and errors, each once)", false,
+       [](AppOptions& o, const std::string&) {
+         o.verbose = true;
+         return std::string();
+       }},
       {"--help", nullptr, "show this help", false,
        [](AppOptions& o, const std::string&) {
          o.help = true;

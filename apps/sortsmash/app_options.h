@@ -31,6 +31,7 @@ struct AppOptions {
   bool gyroRig = false;       // the window opens on the "Gyro Rig" scene instead of the game
   bool placementBot = false;  // a bot walks the safety warning, the scan and the placement
   int benchFrames = 0;        // > 0: time this many rendered frames and quit
+  bool verbose = false;       // every log line on the terminal, not only warnings and errors once each
   // The room player (--autoplay --room NAME): signs in, joins or creates the room and plays its game.
   std::string room;
   bool createRoom = false;

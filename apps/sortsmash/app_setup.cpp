@@ -1,10 +1,16 @@
 #include "apps/sortsmash/app_setup.h"
 
+#include "engine/core/log.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/settings.h"
 
 namespace app {
+
+void SetUpTerminalLog(const AppOptions& options) {
+  engine::Log::SetPrintLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  engine::Log::SetFoldRepeats(!options.verbose);
+}
 
 std::string SetUpPlayerData(const AppOptions& options) {
   if (!engine::DataDirectory::SetProfile(options.profile)) return "profile name refused: " + options.profile;
@@ -13,6 +19,9 @@ std::string SetUpPlayerData(const AppOptions& options) {
   for (const std::string& o : options.settingOverrides)
     if (auto error = settings.ParseOverride(o)) return *error;
   if (auto dir = engine::DataDirectory::Ensure()) {
+    std::string error;
+    if (!engine::Log::OpenFile((*dir / kLogFileName).string(), error))
+      engine::Log::Warning("No log file this run: " + error);
     engine::PlayerPrefs::Open(*dir);
   }  // without a data directory preferences live for this run only; Ensure has said why
   return "";

@@ -1,4 +1,5 @@
-// Start-up shared by every mode of the game: the player's profile, settings and preferences.
+// Start-up shared by every mode of the game: the terminal's share of the log, the player's
+// profile, settings, preferences and log file.
 #pragma once
 
 #include <string>
@@ -7,7 +8,14 @@
 
 namespace app {
 
-// Returns an error text for the player, or "" when everything is set up.
+// The game's log file, in the player's data directory; the last run's is kept beside it.
+inline constexpr const char* kLogFileName = "sortsmash.log";
+
+// The terminal shows warnings and errors, each once (repeats are counted and summed up at exit),
+// or with --verbose every line.
+void SetUpTerminalLog(const AppOptions& options);
+
+// Returns an error text for the player, or "" when everything is set up. Opens the log file.
 std::string SetUpPlayerData(const AppOptions& options);
 
 }  // namespace app

@@ -37,6 +37,8 @@
 #include "game/ui/ui_popup.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/ads_factory.h"
+#include "platform/analytics/analytics.h"
+#include "platform/analytics/analytics_factory.h"
 #include "platform/ar/ar_tracker.h"
 #include "platform/ar/ar_tracker_factory.h"
 #include "platform/ar/ar_tracker_simulated.h"
@@ -202,7 +204,11 @@ class Bot {
       if (engine::Button* play = ui->MainMenuScreen->FindButton(game::UIManager::kSingleplayerButton);
           play && Reachable(*play))
         return play;
-    const std::vector<engine::Button*> buttons = engine::FindObjectsOfType<engine::Button>();
+    // The buttons from the engine's registry of selectables, in the order a search through every
+    // object finds them; each is looked at once a frame however many captions are asked for.
+    std::vector<engine::Button*> buttons;
+    for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().InObjectOrder())
+      if (auto* button = dynamic_cast<engine::Button*>(s)) buttons.push_back(button);
     for (const char* caption : kAnsweredCaptions)
       for (engine::Button* button : buttons)
         if (engine::Text* text = button->caption(); text && text->text == caption && Reachable(*button))
@@ -424,9 +430,13 @@ std::string AutoplayResult::ToJson() const {
   return line + JsonList(placements) + ",\"screens\":" + JsonList(screens) + "}";
 }
 
-AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games) {
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
   engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
   engine::Random::InitState(seed);
+  if (recordAnalytics) {
+    platform::Analytics::Install(platform::MakeAnalyticsService());
+    platform::Analytics::Initialize();
+  }
   ResetProcessState();
   const Counters before;
   AutoplayResult result;
@@ -462,7 +472,7 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games) {
 }
 
 int RunAutoplay(const AppOptions& options) {
-  AutoplayResult result = PlayAutoplayGames(options.seed, options.autoplayRandom, options.games);
+  AutoplayResult result = PlayAutoplayGames(options.seed, options.autoplayRandom, options.games, true);
   std::printf("%s\n", result.ToJson().c_str());
   if (!result.finished) {
     std::fprintf(stderr, "sortsmash: the autoplay games did not reach their end\n");

@@ -40,9 +40,10 @@ struct AutoplayResult {
 
 // Starts a fresh headless engine at the front door, places the belt as the setting "placement"
 // says (by touch or guided), then plays `games` games in a row from the main menu. `randomTaps`
-// taps at random screen points instead of aiming. Same seed and same stored preferences, same
-// result.
-AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games);
+// taps at random screen points instead of aiming; `recordAnalytics` appends the game's analytics
+// events to the player's data directory, as the window does. Same seed and same stored
+// preferences, same result.
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics = false);
 inline AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
   return PlayAutoplayGames(seed, randomTaps, 1);
 }

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     std::fputs(app::AppHelpText().c_str(), stdout);
     return 0;
   }
+  app::SetUpTerminalLog(parsed.options);
   if (std::string error = app::SetUpPlayerData(parsed.options); !error.empty()) {
     std::fprintf(stderr, "sortsmash: %s\n", error.c_str());
     return 2;

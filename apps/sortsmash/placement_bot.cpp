@@ -61,10 +61,12 @@ Vector2 CentreOf(const engine::Button& button) {
   return engine::RectTransform::ScreenRectOf(button.gameObject()).center();
 }
 
-// The button with this caption that a player can press now.
+// The button with this caption that a player can press now, from the engine's registry of
+// selectables (in the order a search through every object finds them).
 engine::Button* VisibleButton(const std::string& caption) {
-  for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
-    engine::Text* text = button->caption();
+  for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().InObjectOrder()) {
+    auto* button = dynamic_cast<engine::Button*>(s);
+    engine::Text* text = button ? button->caption() : nullptr;
     if (text && text->text == caption && Shown(button)) return button;
   }
   return nullptr;

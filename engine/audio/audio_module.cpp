@@ -31,7 +31,8 @@ AudioModule* AudioModule::Get() {
 bool AudioModule::SetDevice(std::unique_ptr<AudioDevice> device) {
   if (!device) return false;
   if (!device->Open()) {
-    Log::Warning("Audio device \"" + device->name() + "\" did not open; keeping \"" + device_->name() + "\"");
+    // The device has said why, in its own words; this is for the log file.
+    Log::Info("Audio device \"" + device->name() + "\" did not open; keeping \"" + device_->name() + "\"");
     return false;
   }
   std::unique_ptr<AudioDevice> old = std::move(device_);

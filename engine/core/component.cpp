@@ -15,9 +15,43 @@ void Component::SetEnabled(bool enabled) {
   if (enabled) {
     if (owner_->activeInHierarchy() && !e->lifecycleSuspended()) e->RefreshLifecycle(*owner_);
   } else if (enabledCalled_) {
-    enabledCalled_ = false;
+    MarkEnabled(false);
     OnDisable();
   }
+}
+
+void Component::MarkEnabled(bool enabled) {
+  enabledCalled_ = enabled;
+  if (Engine* e = Engine::Current()) e->ComponentStateChanged(*this);
+  OnEnabledChanged(enabled);
+}
+
+void Component::MarkStarted() {
+  started_ = true;
+  if (Engine* e = Engine::Current()) e->ComponentStateChanged(*this);
+}
+
+uint8_t Component::walkFlags() const {
+  return static_cast<uint8_t>(skipped_ | (enabledCalled_ ? WalkFlags::kEnabled : 0) |
+                              (started_ ? WalkFlags::kStarted : 0));
+}
+
+void Component::SkipInWalks(uint8_t bit) {
+  skipped_ |= bit;
+  if (Engine* e = Engine::Current()) e->ComponentStateChanged(*this);
+}
+
+void Component::FixedUpdate() {
+  SkipInWalks(WalkFlags::kNoFixedUpdate);
+}
+void Component::Update() {
+  SkipInWalks(WalkFlags::kNoUpdate);
+}
+void Component::LateUpdate() {
+  SkipInWalks(WalkFlags::kNoLateUpdate);
+}
+void Component::OnGUI() {
+  SkipInWalks(WalkFlags::kNoGUI);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

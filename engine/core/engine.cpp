@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -21,6 +23,11 @@ uint32_t NextEpoch() {
   return epoch;
 }
 }  // namespace
+
+size_t NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects_(NextEpoch()) {
   if (gCurrent) Log::Error("A second engine was created; the newest one is current");
@@ -45,7 +52,9 @@ Engine::~Engine() {
   });
   for (ObjectHandle h : rest)
     if (GameObject* o = objects_.Resolve(h)) DestroyNow(*o);
+  moduleCache_.clear();
   modules_.clear();
+  moduleCache_.clear();
   gCurrent = previous;
 }
 
@@ -54,13 +63,42 @@ Engine* Engine::Current() {
 }
 
 template <class Fn>
-void Engine::ForEachComponent(Fn&& fn) {
+void Engine::ForEachComponent(uint8_t mask, uint8_t want, Fn&& fn) {
   ++walks_;
+  assert(want & WalkFlags::kEnabled);  // every walk is of enabled components: the skip below needs it
+  // Components made during the walk join the next one. The flags are read at each step, so one
+  // enabled or disabled by an earlier component in this walk is seen as it is now.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->enabledCalled_) fn(*c);
+    // Most components lie disabled in pools: pass eight of them by at once.
+    constexpr uint64_t kEnabledInEveryByte = 0x0101010101010101ULL * WalkFlags::kEnabled;
+    if (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, walkFlags_.data() + i, sizeof eight);
+      if (!(eight & kEnabledInEveryByte)) {
+        i += 7;
+        continue;
+      }
+    }
+    if ((walkFlags_[i] & mask) != want) continue;
+    if (Component* c = components_[i]) fn(*c);
   }
+}
+
+void Engine::ComponentStateChanged(const Component& c) {
+  if (c.registryIndex_ < components_.size() && components_[c.registryIndex_] == &c)
+    walkFlags_[c.registryIndex_] = c.walkFlags();
+}
+
+bool ComesBeforeInObjectOrder(const Component& a, const Component& b) {
+  const GameObject& oa = a.gameObject();
+  const GameObject& ob = b.gameObject();
+  if (&oa != &ob) return oa.handle().index1 < ob.handle().index1;
+  for (const auto& c : oa.components()) {
+    if (c.get() == &a) return &a != &b;
+    if (c.get() == &b) return false;
+  }
+  return false;
 }
 
 void Engine::Step() {
@@ -82,28 +120,24 @@ void Engine::Step() {
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SampleInput();
 
   // 3. fixed steps
+  using namespace WalkFlags;
+  constexpr uint8_t kRunning = kEnabled | kStarted;
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
     time_.fixedTime += time_.fixedDeltaTime;
     time_.inFixedStep = true;
-    ForEachComponent([](Component& c) {
-      if (c.started_) c.FixedUpdate();
-    });
+    ForEachComponent(kRunning | kNoFixedUpdate, kRunning, [](Component& c) { c.FixedUpdate(); });
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->StepPhysics(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 
   // 4. Start
-  ForEachComponent([](Component& c) {
-    if (!c.started_) {
-      c.started_ = true;
-      c.Start();
-    }
+  ForEachComponent(kRunning, kEnabled, [](Component& c) {
+    c.MarkStarted();
+    c.Start();
   });
 
   // 5. Update
-  ForEachComponent([](Component& c) {
-    if (c.started_) c.Update();
-  });
+  ForEachComponent(kRunning | kNoUpdate, kRunning, [](Component& c) { c.Update(); });
 
   // 6. routines, tasks, network
   routines_.ResumeFrameWaits(time_);
@@ -121,13 +155,11 @@ void Engine::Step() {
   }
 
   // 7. LateUpdate
-  ForEachComponent([](Component& c) {
-    if (c.started_) c.LateUpdate();
-  });
+  ForEachComponent(kRunning | kNoLateUpdate, kRunning, [](Component& c) { c.LateUpdate(); });
 
   // 8. render and GUI
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
-  if (guiEnabled) ForEachComponent([](Component& c) { c.OnGUI(); });
+  if (guiEnabled) ForEachComponent(kEnabled | kNoGUI, kEnabled, [](Component& c) { c.OnGUI(); });
 
   // 9. end of frame
   routines_.ResumeEndOfFrame();
@@ -171,11 +203,13 @@ void Engine::RemovePump(int id) {
 void Engine::RegisterComponent(Component& component) {
   component.registryIndex_ = components_.size();
   components_.push_back(&component);
+  walkFlags_.push_back(component.walkFlags());
 }
 
 void Engine::Unregister(Component& component) {
   assert(components_[component.registryIndex_] == &component);
   components_[component.registryIndex_] = nullptr;
+  walkFlags_[component.registryIndex_] = 0;
   componentsDirty_ = true;
 }
 
@@ -191,7 +225,7 @@ void Engine::RefreshLifecycle(GameObject& object) {
       if (!objects_.Resolve(self) || !object.activeInHierarchy()) return;
     }
     if (c->enabled_ && !c->enabledCalled_) {
-      c->enabledCalled_ = true;
+      c->MarkEnabled(true);
       c->OnEnable();
       if (!object.activeInHierarchy()) return;
     }
@@ -215,7 +249,7 @@ void Engine::DeactivateLifecycle(GameObject& object) {
     Component* c = it->get();
     routines_.StopOwnedBy(c);
     if (c->enabledCalled_) {
-      c->enabledCalled_ = false;
+      c->MarkEnabled(false);
       c->OnDisable();
     }
   }
@@ -281,7 +315,7 @@ void Engine::ProcessDestroys() {
       GameObject& owner = *c->owner_;
       routines_.StopOwnedBy(c);
       if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
+        c->MarkEnabled(false);
         c->OnDisable();
       }
       if (c->awoken_) {
@@ -303,7 +337,11 @@ void Engine::ProcessDestroys() {
 void Engine::CompactComponents() {
   if (!componentsDirty_) return;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+  walkFlags_.resize(components_.size());
+  for (size_t i = 0; i < components_.size(); ++i) {
+    components_[i]->registryIndex_ = i;
+    walkFlags_[i] = components_[i]->walkFlags();
+  }
   componentsDirty_ = false;
 }
 

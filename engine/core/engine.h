@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
@@ -29,6 +30,14 @@ namespace engine {
 
 class Component;
 class GameObject;
+
+// A small number per type, for the engine's lookups by type (modules, registries).
+size_t NextTypeSlot();
+template <class T>
+size_t TypeSlot() {
+  static const size_t id = NextTypeSlot();
+  return id;
+}
 
 class Engine {
  public:
@@ -56,10 +65,18 @@ class Engine {
   TaskScheduler& tasks() { return tasks_; }
   Templates& templates() { return templates_; }
 
+  // The first module that is an M, or null. Found once by a walk over the modules and then
+  // remembered: the audio, input and UI modules are asked for many times a frame.
   template <class M>
   M* FindModule() const {
+    const size_t id = TypeSlot<M>();
+    if (id < moduleCache_.size() && moduleCache_[id]) return static_cast<M*>(moduleCache_[id]);
     for (const auto& m : modules_)
-      if (auto* t = dynamic_cast<M*>(m.get())) return t;
+      if (auto* t = dynamic_cast<M*>(m.get())) {
+        if (id >= moduleCache_.size()) moduleCache_.resize(id + 1, nullptr);
+        moduleCache_[id] = t;
+        return t;
+      }
     return nullptr;
   }
   template <class M, class... Args>
@@ -94,12 +111,24 @@ class Engine {
   void ResumeLifecycle() { --suspended_; }
   bool lifecycleSuspended() const { return suspended_ > 0; }
   void DestroyNow(GameObject& object);  // for unloading scenes and shutdown
+  // A component's enabled or started state changed, or it told that it skips a hook.
+  void ComponentStateChanged(const Component& component);
+
+  // The enabled components of kind T (see ComponentRegistry), made on first use.
+  template <class T>
+  ComponentRegistry<T>& Registry() {
+    const size_t id = TypeSlot<ComponentRegistry<T>>();
+    if (id >= registries_.size()) registries_.resize(id + 1);
+    if (!registries_[id]) registries_[id] = std::make_unique<ComponentRegistry<T>>();
+    return static_cast<ComponentRegistry<T>&>(*registries_[id]);
+  }
 
   long long walkCount() const { return walks_; }
 
  private:
+  // Walks, in creation order, the components whose WalkFlags under `mask` equal `want`.
   template <class Fn>
-  void ForEachComponent(Fn&& fn);
+  void ForEachComponent(uint8_t mask, uint8_t want, Fn&& fn);
   void CompactComponents();
   void Unregister(Component& component);
   void ProcessDestroys();
@@ -109,6 +138,8 @@ class Engine {
   double previousRealtime_ = 0;
   ObjectTable objects_;
   std::vector<Component*> components_;  // creation order; null where destroyed
+  std::vector<uint8_t> walkFlags_;      // beside components_: what each walk needs to know
+  std::vector<std::unique_ptr<ComponentRegistryBase>> registries_;  // by TypeSlot
   bool componentsDirty_ = false;
   std::vector<ObjectHandle> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
@@ -117,6 +148,9 @@ class Engine {
   Templates templates_;
   SceneManager scenes_;  // after objects_: scenes reference them and go first on shutdown
   std::vector<std::unique_ptr<EngineModule>> modules_;
+  // FindModule's answers by TypeSlot; only found modules are remembered, so a
+  // module added later is still found.
+  mutable std::vector<EngineModule*> moduleCache_;
   std::vector<std::pair<int, std::function<void()>>> pumps_;
   int nextPumpId_ = 1;
   Vector2 screenSize_{1280, 720};

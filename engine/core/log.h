@@ -1,10 +1,14 @@
-// The engine's log: info, warning and error lines, written to stderr and capturable by tests.
+// The engine's log: info, warning and error lines. Every line reaches the tests' captures and the
+// log file (when one is open); the terminal (stderr) gets the lines at or above its print level,
+// and with repeat folding on it prints each warning and error once, counting the repeats and
+// summing them up when the log is flushed (at exit), so a line logged every frame is one line.
 #pragma once
 
-#include <functional>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -16,6 +20,8 @@ struct LogLine {
   std::string text;
 };
 
+const char* LogLevelName(LogLevel level);  // "info", "warning", "error"
+
 class Log {
  public:
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -23,9 +29,65 @@ class Log {
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
 
-  // Lines below this level are not printed (they are still captured). Default: Info.
+  // Lines below this level are not printed (they are still captured and filed). Default: Info.
   static void SetPrintLevel(LogLevel level);
   static void SetPrinting(bool on);
+  // Each distinct line is printed the first time only; FlushRepeats says how often it came again.
+  // Default: off (every line printed).
+  static void SetFoldRepeats(bool on);
+  // Prints one line for every folded line that came again, with its count, and starts counting
+  // anew. The game calls it as it exits.
+  static void FlushRepeats();
+
+  // Also writes every line, with the time of day, to `path` (the file is started afresh; the one
+  // from the last run is kept beside it as <name>.previous.log). False, with the reason, when the
+  // file cannot be made.
+  static bool OpenFile(const std::string& path, std::string& error);
+  static void CloseFile();
+  static std::string FilePath();  // "" when no file is open
+};
+
+// Decides which lines the terminal shows when repeats are folded: the first of each distinct
+// (level, text), then only a count. Plain data, so tests can drive it line by line.
+class RepeatFolder {
+ public:
+  // Lines told apart; beyond this many distinct ones, new lines are printed every time.
+  static constexpr size_t kMaxDistinct = 2000;
+
+  bool ShouldPrint(LogLevel level, std::string_view text);
+  // One summary per line that came again since the last call, in the order they were first
+  // seen: "skipped prop instantiation (12 more times)". The counts start again from zero.
+  std::vector<LogLine> TakeRepeats();
+
+ private:
+  struct Seen {
+    size_t order;
+    int repeats = 0;
+  };
+  std::unordered_map<std::string, Seen> seen_;  // level name + '\n' + text
+};
+
+// Writes log lines to a file; a line the same as the one before is not written again but
+// counted, and the count goes out before the next different line or at close.
+class LogFile {
+ public:
+  LogFile() = default;
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool Open(const std::string& path, std::string& error);
+  void Close();
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  void Write(LogLevel level, std::string_view text, std::string_view timeOfDay);
+
+ private:
+  void WriteRepeats();
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string last_;  // level name + '\n' + text of the last line written
+  int repeats_ = 0;
 };
 
 // Records every log line while it lives; tests assert on them. Safe across threads.

@@ -17,10 +17,22 @@ Vector2 ScreenSize() {
 }  // namespace
 
 Camera* Camera::main() {
-  for (GameObject* o : FindGameObjectsWithTag("MainCamera"))
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->isActiveAndEnabled()) return c;
-  return nullptr;
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  // The first in object order, as a search by tag through every object would find it.
+  Camera* found = nullptr;
+  for (Camera* c : e->Registry<Camera>().members())
+    if (!c->IsBeingDestroyed() && c->CompareTag("MainCamera") &&
+        (!found || ComesBeforeInObjectOrder(*c, *found)))
+      found = c;
+  return found;
+}
+
+void Camera::OnEnabledChanged(bool enabled) {
+  if (Engine* e = Engine::Current()) {
+    ComponentRegistry<Camera>& cameras = e->Registry<Camera>();
+    enabled ? cameras.Join(*this) : cameras.Leave(*this);
+  }
 }
 
 float Camera::aspect() const {

@@ -17,8 +17,12 @@ class Camera : public Component {
   float farClipPlane = 1000.0f;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   int depth = 0;  // cameras draw in increasing depth
+  // Moves only what is drawn, in the camera's own axes (metres): a screen shake. Rays, screen
+  // points and everything the game works out from the camera ignore it.
+  Vector3 renderOffset;
 
-  // The enabled camera on the active object tagged "MainCamera", or null.
+  // The enabled camera on the active object tagged "MainCamera", or null. Cameras are kept in
+  // the engine's registry as they are enabled, so this walks no scene.
   static Camera* main();
 
   float aspect() const;  // screen width / height
@@ -30,6 +34,9 @@ class Camera : public Component {
   // Camera space looks down -z (the OpenGL habit); projection maps it to clip space.
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 projectionMatrix() const;
+
+ protected:
+  void OnEnabledChanged(bool enabled) override;
 };
 
 }  // namespace engine

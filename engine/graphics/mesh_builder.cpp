@@ -30,7 +30,11 @@ void MeshData::ComputeBounds() {
 uint32_t MeshBuilder::Vertex(Vector3 p, Vector3 n, Color c, float shine, Vector2 uv) {
   Vector3 wp = transform_.MultiplyPoint(p);
   Vector3 wn = transform_.MultiplyVector(n).Normalized();
-  data_.vertices.push_back({{wp.x, wp.y, wp.z}, {wn.x, wn.y, wn.z}, {c.r, c.g, c.b, shine}, {uv.x, uv.y}});
+  data_.vertices.push_back({{wp.x, wp.y, wp.z},
+                            {wn.x, wn.y, wn.z},
+                            {c.r, c.g, c.b, shine},
+                            {uv.x, uv.y},
+                            static_cast<float>(surface_)});
   return static_cast<uint32_t>(data_.vertices.size() - 1);
 }
 
@@ -179,6 +183,80 @@ void MeshBuilder::Tube(const std::vector<Vector3>& path, const std::vector<float
   }
 }
 
+void MeshBuilder::Band(float y0, float y1, float r0, float r1, Color color, float shine, int segments) {
+  const float slope = (r0 - r1) / std::max(y1 - y0, 1e-6f);
+  const uint32_t first = static_cast<uint32_t>(data_.vertices.size());
+  for (int ring = 0; ring < 2; ++ring) {
+    const float y = ring ? y1 : y0, r = ring ? r1 : r0;
+    for (int s = 0; s <= segments; ++s) {
+      float a = 2 * kPi * s / segments;
+      float ca = std::cos(a), sa = std::sin(a);
+      Vector3 n = Vector3{ca, slope, sa}.Normalized();
+      Vertex({r * ca, y, r * sa}, n, color, shine,
+             {static_cast<float>(s) / segments, static_cast<float>(ring)});
+    }
+  }
+  for (int s = 0; s < segments; ++s) {
+    uint32_t a = first + s, b = a + 1, c = first + segments + 1 + s, d = c + 1;
+    Tri(a, c, b);
+    Tri(b, c, d);
+  }
+}
+
+void MeshBuilder::Panel(Vector3 center, Vector3 right, Vector3 up, Color color, float shine) {
+  const Vector3 n = Vector3::Cross(right, up).Normalized();
+  uint32_t a = Vertex(center - right - up, n, color, shine, {0, 0});
+  uint32_t b = Vertex(center + right - up, n, color, shine, {1, 0});
+  uint32_t c = Vertex(center + right + up, n, color, shine, {1, 1});
+  uint32_t d = Vertex(center - right + up, n, color, shine, {0, 1});
+  Tri(a, b, c);
+  Tri(a, c, d);
+}
+
+void MeshBuilder::Extrude(const std::vector<Vector2>& outline, float y0, float y1, Color color, float shine) {
+  const size_t n = outline.size();
+  if (n < 3) return;
+  float perimeter = 0;
+  for (size_t i = 0; i < n; ++i) perimeter += (outline[(i + 1) % n] - outline[i]).Magnitude();
+  Vector2 mid{0, 0};
+  for (Vector2 p : outline) mid = mid + p;
+  mid = mid * (1.0f / static_cast<float>(n));
+  // Sides: each corner's normal is the mean of its two edges' outward normals.
+  auto edgeNormal = [&](size_t i) {
+    Vector2 a = outline[i], b = outline[(i + 1) % n], d = b - a;
+    Vector3 normal = Vector3{d.y, 0, -d.x}.Normalized();
+    Vector2 out = (a + b) * 0.5f - mid;
+    return normal.x * out.x + normal.z * out.y < 0 ? -normal : normal;
+  };
+  const uint32_t first = static_cast<uint32_t>(data_.vertices.size());
+  float along = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    const size_t k = i % n;
+    Vector3 normal = (edgeNormal((k + n - 1) % n) + edgeNormal(k)).Normalized();
+    const float u = perimeter > 0 ? along / perimeter : 0;
+    Vertex({outline[k].x, y0, outline[k].y}, normal, color, shine, {u, y0});
+    Vertex({outline[k].x, y1, outline[k].y}, normal, color, shine, {u, y1});
+    if (i < n) along += (outline[(k + 1) % n] - outline[k]).Magnitude();
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a = first + static_cast<uint32_t>(2 * i), b = a + 1, c = a + 2, d = a + 3;
+    Tri(a, b, c);
+    Tri(b, d, c);
+  }
+  // Caps: fans about the outline's centre.
+  for (int end = 0; end < 2; ++end) {
+    const float y = end ? y1 : y0;
+    const Vector3 normal{0, end ? 1.0f : -1.0f, 0};
+    uint32_t centre = Vertex({mid.x, y, mid.y}, normal, color, shine);
+    uint32_t ring = static_cast<uint32_t>(data_.vertices.size());
+    for (Vector2 p : outline) Vertex({p.x, y, p.y}, normal, color, shine);
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t a = ring + static_cast<uint32_t>(i), b = ring + static_cast<uint32_t>((i + 1) % n);
+      end ? Tri(centre, b, a) : Tri(centre, a, b);
+    }
+  }
+}
+
 void MeshBuilder::Triangle(Vector3 a, Vector3 b, Vector3 c, Color color, float shine) {
   Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
   uint32_t i = Vertex(a, n, color, shine), j = Vertex(b, n, color, shine), k = Vertex(c, n, color, shine);
@@ -215,7 +293,21 @@ void MeshBuilder::Disc(Vector3 c, float radius, Color color, int segments) {
 
 MeshData MeshBuilder::Take() {
   MeshData out = std::move(data_);
+  out.indices.clear();
+  // Solid surfaces first, then the see-through ones, each in one run.
+  for (bool seeThrough : {false, true}) {
+    if (seeThrough) out.translucentStart = out.indices.size();
+    for (int k = 0; k < kSurfaceKinds; ++k) {
+      std::vector<uint32_t>& tris = bySurface_[k];
+      const Surface surface = static_cast<Surface>(k);
+      if (tris.empty() || IsSeeThrough(surface) != seeThrough) continue;
+      out.ranges.push_back({surface, out.indices.size(), tris.size()});
+      out.indices.insert(out.indices.end(), tris.begin(), tris.end());
+      tris.clear();
+    }
+  }
   data_ = MeshData();
+  surface_ = Surface::Paint;
   out.ComputeBounds();
   return out;
 }

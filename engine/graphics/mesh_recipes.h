@@ -57,6 +57,8 @@ class MeshRecipes final : public EngineModule {
   // the order they were added, so put the more telling ones first ("shard" before "glass").
   void AddFallbackWord(std::string word, std::string recipeName);
 
+  // Whether `name` has a recipe of its own (no fallback, no warning).
+  bool Has(std::string_view name) const { return recipes_.find(name) != recipes_.end(); }
   // The recipe a name is drawn with: its own, else the one its first fallback word names; null
   // for the marked crate. Warns once per unknown name.
   const MeshRecipe* Resolve(std::string_view name);

@@ -27,6 +27,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
   if (!e || !e->body) return;
   btRigidBody* body = e->body;
   btDiscreteDynamicsWorld& world = impl_->world;
+  impl_->dispatcher.resting.Forget();  // the body's pairs are made again
   world.removeRigidBody(body);
   auto has = [&](RigidbodyConstraints f) { return HasConstraints(rb.constraints(), f); };
   btVector3 linear(has(RigidbodyConstraints::FreezePositionX) ? 0 : 1,
@@ -90,6 +91,7 @@ Rigidbody* PhysicsWorld::NearestBody(const Collider& c) const {
 // kept as they are (pose, velocity, contacts); the others are built anew.
 void PhysicsWorld::Rebuild() {
   Impl& m = *impl_;
+  m.dispatcher.resting.Forget();
   std::vector<std::unique_ptr<PhysicsBody>> wanted;
   std::unordered_map<const Rigidbody*, PhysicsBody*> rigidOf;
   for (Rigidbody* rb : m.bodies) {

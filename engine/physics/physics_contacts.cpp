@@ -46,6 +46,12 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   return PairWanted(EntryOf(o0), EntryOf(o1));
 }
 
+PairDispatcher::PairDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback([](btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    static_cast<PairDispatcher&>(d).resting.Process(pair, d, info);
+  });
+}
+
 bool PairDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!a->isActive() && !b->isActive()) return false;  // both asleep: keep the old contacts
   return PairWanted(EntryOf(a), EntryOf(b));

@@ -7,6 +7,7 @@
 
 #include "engine/core/object_handle.h"
 #include "engine/physics/physics_body.h"
+#include "engine/physics/resting_contacts.h"
 
 namespace engine {
 
@@ -23,7 +24,8 @@ struct PairFilter : btOverlapFilterCallback {
 // triggers, so the engine's own rules decide.
 class PairDispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit PairDispatcher(btCollisionConfiguration* config);
+  RestingContacts resting;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
 };

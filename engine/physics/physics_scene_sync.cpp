@@ -111,6 +111,8 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
         e.object->setWorldTransform(pose);
         e.object->setInterpolationWorldTransform(pose);
         e.object->activate(true);
+        // What rests on a moved collider touches it anew.
+        if (!e.isRigid) m.dispatcher.resting.Forget();
       }
       e.version = version;
     }

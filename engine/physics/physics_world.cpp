@@ -23,6 +23,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 void PhysicsWorld::Impl::Teardown() {
+  dispatcher.resting.Forget();
   for (auto& e : entries) {
     if (e->body) {
       world.removeRigidBody(e->body);
@@ -65,6 +66,12 @@ int PhysicsWorld::bodyCount() const {
 }
 int PhysicsWorld::touchingPairCount() const {
   return static_cast<int>(impl_->touching.size());
+}
+int PhysicsWorld::settledPairCount() const {
+  return impl_->dispatcher.resting.settledCount();
+}
+void PhysicsWorld::SetSkipsSettledPairs(bool on) {
+  impl_->dispatcher.resting.SetEnabled(on);
 }
 
 void PhysicsWorld::StepPhysics(double fixedDelta) {

@@ -47,6 +47,10 @@ class PhysicsWorld : public EngineModule {
   // Figures for tests and the benchmark.
   int bodyCount() const;  // Bullet collision objects in the world
   int touchingPairCount() const;
+  // Pairs of a body asleep on a static collider whose narrow phase is skipped (RestingContacts);
+  // switching the skip off runs every pass, as a check that the simulation is the same.
+  int settledPairCount() const;
+  void SetSkipsSettledPairs(bool on);
   long long rebuildCount() const { return rebuilds_; }
 
   // Used by the components.

@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,7 @@ FontAtlas::~FontAtlas() {
 
 bool FontAtlas::Load(const std::string& dir, std::string& error) {
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  strikePixels_.assign(static_cast<size_t>(kStrikeAtlasSize) * kStrikeAtlasSize * 2, 0);
   int penX = 1, penY = 1, rowHeight = 0;
   return Bake(regular_, dir + "/DejaVuSans.ttf", penX, penY, rowHeight, error) &&
          Bake(bold_, dir + "/DejaVuSans-Bold.ttf", penX, penY, rowHeight, error);
@@ -145,6 +148,115 @@ bool FontAtlas::Bake(FontFace& face, const std::string& path, int& penX, int& pe
     face.glyphs[cp] = g;
   }
   return true;
+}
+
+int FontAtlas::StrikeSize(float pixelSize) {
+  return std::max(1, static_cast<int>(std::lround(pixelSize)));
+}
+
+const StrikeGlyph& FontAtlas::Strike(bool bold, int size, uint32_t codepoint, int quarter) {
+  quarter = std::clamp(quarter, 0, 3);
+  const uint64_t key = (static_cast<uint64_t>(quarter) << 41) | (static_cast<uint64_t>(bold) << 40) |
+                       (static_cast<uint64_t>(size) << 32) | codepoint;
+  if (auto it = strikes_.find(key); it != strikes_.end()) return it->second;
+  StrikeGlyph& g = strikes_[key];
+  const FontFace& f = face(bold);
+  auto* info = static_cast<stbtt_fontinfo*>(f.info);
+  if (!info || strikesFull_) return g;
+  // A code point the face lacks is drawn as the one the SDF atlas draws for it (U+FFFD).
+  int glyphIndex = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
+  if (glyphIndex == 0 && codepoint != ' ') {
+    uint32_t stand = f.glyphs.count(0xFFFD) ? 0xFFFDu : static_cast<uint32_t>('?');
+    glyphIndex = stbtt_FindGlyphIndex(info, static_cast<int>(stand));
+  }
+  const float scale = stbtt_ScaleForPixelHeight(info, static_cast<float>(size));
+  const float shift = quarter * 0.25f;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBoxSubpixel(info, glyphIndex, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) {
+    g.baked = true;  // a space: nothing to draw
+    return g;
+  }
+  // The outline reaches about a fifteenth of the size out from the strokes, as the SDF one does.
+  const float reach = std::max(1.0f, 0.07f * static_cast<float>(size));
+  const int pad = static_cast<int>(std::ceil(reach)) + 1;
+  const int cellW = w + 2 * pad, cellH = h + 2 * pad;
+  if (strikePenX_ + cellW + 1 >= kStrikeAtlasSize) {
+    strikePenX_ = 1;
+    strikePenY_ += strikeRowHeight_ + 1;
+    strikeRowHeight_ = 0;
+  }
+  if (strikePenY_ + cellH + 1 >= kStrikeAtlasSize) {
+    strikesFull_ = true;  // drawn from the SDF atlas until the renderer makes room
+    strikes_.erase(key);
+    static const StrikeGlyph none;
+    return none;
+  }
+  std::vector<uint8_t> coverage(static_cast<size_t>(cellW) * cellH, 0);
+  stbtt_MakeGlyphBitmapSubpixel(info, coverage.data() + pad * cellW + pad, w, h, cellW, scale, scale, shift,
+                                0, glyphIndex);
+  // Unhinted strokes narrower than a pixel spread over two at half ink and read grey; below 16
+  // pixels they are darkened a little, as small type usually is, so each reads as a stroke.
+  if (size < 16) {
+    const float darken = 1.0f + (16 - size) / 8.0f;
+    for (uint8_t& c : coverage)
+      c = static_cast<uint8_t>(std::lround(255.0f * (1.0f - std::pow(1.0f - c / 255.0f, darken))));
+  }
+  const int r = pad - 1;
+  for (int y = 0; y < cellH; ++y)
+    for (int x = 0; x < cellW; ++x) {
+      float edge = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const int sx = x + dx, sy = y + dy;
+          if (sx < 0 || sy < 0 || sx >= cellW || sy >= cellH) continue;
+          const float weight =
+              std::clamp(reach + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+          edge = std::max(edge, coverage[static_cast<size_t>(sy) * cellW + sx] * weight);
+        }
+      uint8_t* texel =
+          &strikePixels_[(static_cast<size_t>(strikePenY_ + y) * kStrikeAtlasSize + strikePenX_ + x) * 2];
+      texel[0] = coverage[static_cast<size_t>(y) * cellW + x];
+      texel[1] = static_cast<uint8_t>(std::lround(edge));
+    }
+  const float atlas = static_cast<float>(kStrikeAtlasSize);
+  g.u0 = strikePenX_ / atlas;
+  g.v0 = strikePenY_ / atlas;
+  g.u1 = (strikePenX_ + cellW) / atlas;
+  g.v1 = (strikePenY_ + cellH) / atlas;
+  g.x0 = x0 - pad;
+  g.y0 = y0 - pad;
+  g.x1 = x1 + pad;
+  g.y1 = y1 + pad;
+  g.baked = true;
+  if (changedFirst_ == changedLast_) {
+    changedFirst_ = strikePenY_;
+    changedLast_ = strikePenY_ + cellH;
+  } else {
+    changedFirst_ = std::min(changedFirst_, strikePenY_);
+    changedLast_ = std::max(changedLast_, strikePenY_ + cellH);
+  }
+  strikePenX_ += cellW + 1;
+  strikeRowHeight_ = std::max(strikeRowHeight_, cellH);
+  return g;
+}
+
+std::pair<int, int> FontAtlas::TakeChangedStrikeRows() {
+  std::pair<int, int> rows{changedFirst_, changedLast_};
+  changedFirst_ = changedLast_ = 0;
+  return rows;
+}
+
+void FontAtlas::MakeRoomForStrikes() {
+  if (!strikesFull_) return;
+  strikes_.clear();
+  std::fill(strikePixels_.begin(), strikePixels_.end(), 0);
+  strikePenX_ = strikePenY_ = 1;
+  strikeRowHeight_ = 0;
+  strikesFull_ = false;
+  changedFirst_ = 0;
+  changedLast_ = kStrikeAtlasSize;
 }
 
 float FontAtlas::MeasureLine(std::string_view utf8, float pixelSize, bool bold) const {

@@ -2,28 +2,43 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/core/stderr_capture.h"
 
 namespace engine {
 
 bool SdlAudioDevice::Open() {
   if (device_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("No sound: ") + SDL_GetError());
-    return false;
-  }
-  SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = &SdlAudioDevice::Callback;
-  want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  // Without a sound card the drivers SDL tries write a dozen lines of their own to stderr: they
+  // go to the log file, and the player reads one line in ours.
+  std::string failure;
+  SDL_AudioSpec have{};
+  const std::vector<std::string> said = CaptureStderr([&] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure = SDL_GetError();
+      return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!device_) {
+      failure = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  });
+  for (const std::string& line : said) Log::Info("Sound driver: " + line);
   if (!device_) {
-    Log::Warning(std::string("No sound: ") + SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Log::Info("The sound device did not open: " + failure);
+    Log::Warning("No sound card answers; the game plays without sound");
     return false;
   }
   rate_ = have.freq;

@@ -46,13 +46,15 @@ void main() {
 )";
 
 // Modes: 0 sprite, 1 SDF text (p0: outline), 2 rounded rect (p0, p1: half size, p2: radius),
-// 3 the same with a soft edge (drop shadows). Rect modes carry the offset from the centre in uv.
+// 3 the same with a soft edge (drop shadows), 4 text from a strike (coverage, then the outline's,
+// p0: outline). Rect modes carry the offset from the centre in uv.
 const char* kFragment = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vParams;
 uniform sampler2D uSprite;
 uniform sampler2D uAtlas;
+uniform sampler2D uStrikes;
 out vec4 fragColor;
 void main() {
   int mode = int(vParams.w + 0.5);
@@ -71,6 +73,14 @@ void main() {
     } else {
       fragColor = vec4(vColor.rgb, vColor.a * fill);
     }
+  } else if (mode == 4) {
+    vec2 c = texture(uStrikes, vUV).rg;
+    if (vParams.x > 0.5) {
+      vec4 outline = vec4(0.04, 0.05, 0.08, 0.8 * vColor.a);
+      fragColor = vec4(mix(outline.rgb, vColor.rgb, c.r), max(c.r * vColor.a, c.g * outline.a));
+    } else {
+      fragColor = vec4(vColor.rgb, vColor.a * c.r);
+    }
   } else {
     vec2 q = abs(vUV) - vParams.xy + vParams.z;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vParams.z;
@@ -81,7 +91,7 @@ void main() {
 }
 )";
 
-constexpr int kModeSprite = 0, kModeText = 1, kModeRect = 2, kModeSoft = 3;
+constexpr int kModeSprite = 0, kModeText = 1, kModeRect = 2, kModeSoft = 3, kModeStrike = 4;
 
 Color Scaled(Color c, float k) {
   return {Clamp01(c.r * k), Clamp01(c.g * k), Clamp01(c.b * k), c.a};
@@ -126,6 +136,7 @@ Vector2 UIRenderer::Xform::Apply(Vector2 p) const {
 UIRenderer::~UIRenderer() {
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex);
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+  if (strikeTexture_) glDeleteTextures(1, &strikeTexture_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
@@ -141,6 +152,14 @@ bool UIRenderer::Init(std::string& error) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                font_.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenTextures(1, &strikeTexture_);
+  glBindTexture(GL_TEXTURE_2D, strikeTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, FontAtlas::kStrikeAtlasSize, FontAtlas::kStrikeAtlasSize, 0, GL_RG,
+               GL_UNSIGNED_BYTE, font_.strikePixels().data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -174,6 +193,7 @@ unsigned UIRenderer::SpriteTexture(const std::string& name) {
   SpriteImage img = (recipes ? *recipes : none).Paint(name);
   unsigned tex = 0;
   glGenTextures(1, &tex);
+  glActiveTexture(GL_TEXTURE0);  // the sprites' unit: the font atlases stay bound to theirs
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -191,8 +211,20 @@ void UIRenderer::Push(const Vertex (&q)[4]) {
   batch_.insert(batch_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
 }
 
+void UIRenderer::UploadStrikes() {
+  auto [first, last] = font_.TakeChangedStrikeRows();
+  if (first >= last) return;
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, strikeTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const size_t rowBytes = static_cast<size_t>(FontAtlas::kStrikeAtlasSize) * 2;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, FontAtlas::kStrikeAtlasSize, last - first, GL_RG,
+                  GL_UNSIGNED_BYTE, font_.strikePixels().data() + rowBytes * first);
+}
+
 void UIRenderer::Flush() {
   if (batch_.empty()) return;
+  UploadStrikes();  // glyphs baked while this batch was made
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundSprite_);
   glBindVertexArray(vao_);
@@ -290,6 +322,14 @@ void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float p
     if ((height <= r.height * 1.1f && widest <= r.width * 1.02f) || size < pixelSize * 0.45f) break;
     size *= 0.9f;
   }
+  // Small text is laid out at the whole size its strike is rendered at, each glyph on whole
+  // pixels, so that no stroke falls between two.
+  const bool strike = FontAtlas::UsesStrike(size);
+  const int strikeSize = FontAtlas::StrikeSize(size);
+  if (strike && static_cast<float>(strikeSize) != size) {
+    size = static_cast<float>(strikeSize);
+    lines = font_.Wrap(text, size, bold, r.width);
+  }
   float k = size / FontAtlas::kBakeSize;
   float lineHeight = face.lineHeight() * k;
   float blockHeight = lineHeight * lines.size();
@@ -304,7 +344,27 @@ void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float p
     for (uint32_t cp : DecodeUtf8(lines[li])) {
       if (previous) x += face.Kerning(previous, cp) * k;
       const Glyph& g = face.Find(cp);
-      if (g.x1 > g.x0) {
+      // Each glyph starts on a whole pixel plus the nearest quarter, rendered for that quarter.
+      float px = std::floor(x);
+      int quarter = static_cast<int>(std::lround((x - px) * 4));
+      if (quarter == 4) {
+        px += 1;
+        quarter = 0;
+      }
+      const StrikeGlyph* sg = strike ? &font_.Strike(bold, strikeSize, cp, quarter) : nullptr;
+      if (sg && sg->baked) {
+        if (sg->x1 > sg->x0) {
+          const float py = std::round(baseline);
+          auto v = [&](int gx, int gy, float u, float w) {
+            Vector2 p = xf.Apply({px + static_cast<float>(gx), py - static_cast<float>(gy)});
+            return Vertex{p.x, p.y, u,          w, color.r, color.g, color.b, color.a, outline ? 1.0f : 0.0f,
+                          0,   0,   kModeStrike};
+          };
+          Vertex q[4] = {v(sg->x0, sg->y1, sg->u0, sg->v1), v(sg->x1, sg->y1, sg->u1, sg->v1),
+                         v(sg->x1, sg->y0, sg->u1, sg->v0), v(sg->x0, sg->y0, sg->u0, sg->v0)};
+          Push(q);
+        }
+      } else if (g.x1 > g.x0) {
         auto v = [&](float gx, float gy, float u, float w) {
           Vector2 p = xf.Apply({x + gx * k, baseline - gy * k});
           return Vertex{p.x, p.y, u,        w, color.r, color.g, color.b, color.a, outline ? 1.0f : 0.0f,
@@ -361,8 +421,12 @@ void UIRenderer::BeginPass(Vector2 viewport) {
   glUniform2f(program_.Uniform("uScreen"), viewport.x, viewport.y);
   glUniform1i(program_.Uniform("uSprite"), 0);
   glUniform1i(program_.Uniform("uAtlas"), 1);
+  glUniform1i(program_.Uniform("uStrikes"), 2);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+  font_.MakeRoomForStrikes();  // between frames, when the strikes filled their atlas
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, strikeTexture_);
   boundSprite_ = SpriteTexture("");
 }
 

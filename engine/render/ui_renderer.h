@@ -1,5 +1,6 @@
 // Draws the engine's canvases over the 3D view: images (sprites painted from the engine's
-// SpriteRecipes, plain panels), texts in DejaVu with an outline where they lie over the scene,
+// SpriteRecipes, plain panels), texts in DejaVu (small ones from glyphs rendered at their own
+// pixel size, large ones from the distance atlas) with an outline where they lie over the scene,
 // buttons with pressed, hover and disabled looks, sliders, input fields with their caret, dropdowns
 // and their open lists. All of it is laid out by the UI module; this only paints what DrawElements
 // gives, in its order.
@@ -68,11 +69,12 @@ class UIRenderer {
   float LineWidth(const std::string& text, float pixelSize, bool bold) const;
   void Push(const Vertex (&quad)[4]);
   void Flush();
+  void UploadStrikes();
   unsigned SpriteTexture(const std::string& name);
 
   GlProgram program_;
   FontAtlas font_;
-  unsigned atlasTexture_ = 0, vao_ = 0, vbo_ = 0;
+  unsigned atlasTexture_ = 0, strikeTexture_ = 0, vao_ = 0, vbo_ = 0;
   std::map<std::string, unsigned> sprites_;
   unsigned boundSprite_ = 0;
   std::vector<Vertex> batch_;

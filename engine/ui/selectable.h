@@ -23,6 +23,11 @@ class Selectable : public Component {
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
   virtual void OnUpdateSelected() {}
+
+ protected:
+  // Enabled selectables are kept in the engine's Registry<Selectable>, so that what is on screen
+  // to press is found without a walk over every object.
+  void OnEnabledChanged(bool enabled) override;
 };
 
 }  // namespace engine

@@ -113,6 +113,25 @@ void BadThumbnail(SpritePainter& p) {
   Cross(p);
 }
 
+// Over the ball button while the throw cooldown runs: a dark disc the size of the button's face.
+void CooldownVeil(SpritePainter& p) {
+  p.Fill(CircleShape(0.5f, 0.5f, 0.46f), {0.05f, 0.06f, 0.1f, 0.62f});
+}
+
+// Round the ball button: the ring the cooldown fills (white; the display tints it).
+void CooldownRing(SpritePainter& p) {
+  p.Fill(RingShape(0.5f, 0.5f, 0.455f, 0.035f), kWhite);
+}
+
+// A wrong hit flashes the screen's edges red: clear in the middle, deepening towards the edges.
+void WrongHitVignette(SpritePainter& p) {
+  for (int i = 0; i < 24; ++i) {
+    const float r = 0.4f + i * 0.015f;
+    p.Fill([r](float x, float y) { return r - std::sqrt((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f)); },
+           {0.95f, 0.08f, 0.06f, 0.075f});
+  }
+}
+
 // A loudspeaker on a round tile: with sound on two waves come out of it, with sound off a red cross.
 void Speaker(SpritePainter& p, bool on) {
   p.Fill(CircleShape(0.5f, 0.5f, 0.47f), {0.12f, 0.15f, 0.2f, 0.92f});
@@ -134,6 +153,9 @@ void Speaker(SpritePainter& p, bool on) {
 
 void RegisterGameSprites(engine::SpriteRecipes& sprites) {
   sprites.Register("BallThrowButton", BallThrowButton);
+  sprites.Register("CooldownVeil", CooldownVeil);
+  sprites.Register("CooldownRing", CooldownRing);
+  sprites.Register("WrongHitVignette", WrongHitVignette);
   sprites.Register("TapHere", TapHere);
   sprites.Register("spinner", Spinner);
   sprites.Register("sound_on", [](SpritePainter& p) { Speaker(p, true); });

@@ -14,6 +14,7 @@
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/network_ids.h"
+#include "game/scenes/feedback_layer.h"
 #include "game/scenes/game_ui_scene.h"
 #include "game/scenes/prop_templates.h"
 #include "game/session/game_assets.h"
@@ -129,6 +130,7 @@ void BuildLevelScene(engine::Scene& scene) {
       scene.CreateGameObject("MainGameController").AddComponent<MainControllerMultiplayer>();
   auto& shooter = scene.CreateGameObject("Shooter").AddComponent<ShootScriptMultiplayer>();
   AddThrowingToLevel(scene, shooter, gameController, allProps);
+  AddGameFeedback(scene, throwButton);
   scene.CreateGameObject("PlayerObjectMover").AddComponent<MovePlayerObject>();
 }
 

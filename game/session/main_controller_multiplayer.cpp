@@ -8,6 +8,7 @@
 #include "game/session/ui_hud.h"
 #include "game/throwing/move_player_object.h"
 #include "game/throwing/shoot_script_multiplayer.h"
+#include "game/throwing/throw_cooldown_display.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -71,6 +72,7 @@ void MainControllerMultiplayer::RatDragStarted() {
 
 engine::Routine MainControllerMultiplayer::DenyShooting() {
   ShootScriptMultiplayer::CanShoot = false;
+  ThrowCooldownDisplay::CooldownStarted(kShotDenialSeconds, true);
   if (UIHUD* hud = Hud()) hud->ChangeSliderFillCollor(true).PlayCooldownSliderAnimation(kShotDenialSeconds);
   co_await engine::WaitForSeconds(kShotDenialSeconds);
   ShootScriptMultiplayer::CanShoot = true;

@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/main_controller_multiplayer.h"
+#include "game/session/score_popups.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/hit_rules.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -45,7 +46,7 @@ void HomingBall::Start() {
 
 void HomingBall::Update() {
   if (engine::GameObject* target = Target.get()) TargetPosition = target->transform().position();
-  engine::GameObject* cameraObject = engine::FindWithTag("MainCamera");
+  engine::GameObject* cameraObject = CameraObject();
   const engine::Vector3 cameraPosition =
       cameraObject ? cameraObject->transform().position() : engine::Vector3{};
   engine::Transform& self = transform();
@@ -60,6 +61,16 @@ void HomingBall::Update() {
   self.SetPosition(position + direction * (engine::Time::deltaTime() * speed));
   if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance)
     engine::Destroy(&gameObject());
+}
+
+engine::GameObject* HomingBall::CameraObject() {
+  engine::GameObject* found = camera_.get();
+  if (!found || found->IsBeingDestroyed() || !found->CompareTag("MainCamera") ||
+      !found->activeInHierarchy()) {
+    found = engine::FindWithTag("MainCamera");
+    camera_ = found;
+  }
+  return found;
 }
 
 void HomingBall::OnTriggerEnter(engine::Collider& other) {
@@ -92,6 +103,7 @@ void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool i
     ++HomingBall::smashesMade;
     if (ShootScriptMultiplayer::Instance)
       ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
+    if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
     if (outcome.singleplayerScore != 0 && connect) connect->IncrementScoreRPC(outcome.singleplayerScore);
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);
@@ -120,7 +132,10 @@ void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool i
     connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);
     const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
                         (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());
-    if (scores) connect->IncrementScore(1);
+    if (scores) {
+      ScorePopups::ScoredAt(prop.transform().position());
+      connect->IncrementScore(1);
+    }
   }
   if (outcome.reward) ShootScriptMultiplayer::ShowCorrectCue = *outcome.reward;
 }

@@ -42,6 +42,9 @@ class HomingBall : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  // The object tagged "MainCamera", looked for again only when the one found last is no longer it.
+  engine::GameObject* CameraObject();
+  engine::Handle<engine::GameObject> camera_;
   bool resolved_ = false;  // destroyed this frame: later contacts of the same step are ignored
 };
 

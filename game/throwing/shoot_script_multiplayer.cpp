@@ -23,6 +23,8 @@
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/smash_effects.h"
+#include "game/throwing/throw_cooldown_display.h"
+#include "game/throwing/wrong_hit_flash.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -117,6 +119,7 @@ void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
 
 engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   CanShoot = false;
+  ThrowCooldownDisplay::CooldownStarted(isGoodItem ? delayForGoodItem : DelayForBadItem, isGoodItem);
   UIHUD* hud = Hud();
   if (!hud) {
     // Nothing to show the cooldown on; throws stay blocked until a stage start allows them.
@@ -137,6 +140,7 @@ void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoo
       target->transform().GetChild(target->transform().childCount() - 1).gameObject();
   const int cueCount = static_cast<int>(TextCues.size());
   if (isGoodItem) {
+    if (WrongHitFlash::Instance) WrongHitFlash::Instance->Play();
     if (cueCount < 2) return;
     SetActive(TextCues[engine::Random::Range(0, 2)], true);
     if (SoundManager::Instance) SoundManager::Instance->PlayWrongItemHitSound();

@@ -1,9 +1,12 @@
 #include "platform/accounts/embedded_server.h"
 
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "server/http/http_server.h"
+#include "server/store/server_log.h"
 
 namespace platform {
 
@@ -24,6 +27,21 @@ AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
   options.titleId = titleId;
   options.hashThreads = 2;
   options.httpThreads = 4;
+  // The server's own lines join the game's log (the log file; errors also on the terminal).
+  server::SetLogSink([](server::LogLevel level, std::string_view text) {
+    const std::string line = "Account server: " + std::string(text);
+    switch (level) {
+      case server::LogLevel::Error:
+        engine::Log::Error(line);
+        break;
+      case server::LogLevel::Warning:
+        engine::Log::Warning(line);
+        break;
+      case server::LogLevel::Info:
+        engine::Log::Info(line);
+        break;
+    }
+  });
   auto server = std::make_shared<server::HttpServer>(options);
   if (server::Status s = server->Start(); !s.ok()) {
     out.error = "The game's own account server could not start: " + s.message;

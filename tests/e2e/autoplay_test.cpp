@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,24 @@ TEST(Autoplay, TheBotClearsStagesScoresAndRepeatsItsGameForASeed) {
   EXPECT_EQ(first.placements, (std::vector<std::string>{"Safety warning", "Scanning", "Surface found",
                                                         "Choosing", "Placed", "UI"}));
   EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), first.ToJson());
+}
+
+// The README shows the line seed 1 prints; the game must still print it, to the character.
+TEST(Autoplay, SeedOnePrintsTheLineTheReadmeShows) {
+  std::ifstream in(std::string(SORTSMASH_ASSETS_DIR) + "/../README.md");
+  ASSERT_TRUE(in) << "README.md not found beside assets/";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string readme = text.str();
+  std::smatch shown;
+  ASSERT_TRUE(
+      std::regex_search(readme, shown,
+                        std::regex(R"(`build/apps/sortsmash --headless --autoplay --seed 1` prints, with )"
+                                   R"(a fresh profile,\s*`(\{[^`]*\})`)")))
+      << "the README no longer shows seed 1's line";
+  engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
+  EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown[1].str());
 }
 
 TEST(Autoplay, TheGuidedPlacementLeadsToTheSameRoadFromTheMenu) {

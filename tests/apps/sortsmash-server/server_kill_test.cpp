@@ -202,7 +202,8 @@ TEST(ServerKillTest, EveryAcknowledgedWriteSurvivesSigkillAndTheDatabaseStaysWho
   auto client = Client(port);
   auto board = client->Get("/v1/leaderboards/durable?limit=100");
   ASSERT_TRUE(board && board->status == 200);
-  for (const json& e : json::parse(board->body)["entries"])
+  const json entries = json::parse(board->body)["entries"];  // kept: the loop must not walk a temporary
+  for (const json& e : entries)
     EXPECT_GE(e["score"].get<int64_t>(), ledger.bestAcked[e["displayName"].get<std::string>()]);
   const std::string first = ledger.accounts.front();
   json login = {{"titleId", kDefaultTitleId}, {"username", first}, {"password", "secret-" + first}};
