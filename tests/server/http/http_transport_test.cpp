@@ -1,6 +1,7 @@
 // The HTTP transport on its own terms: how a target is split into routes, what each deadline and
 // limit does to the connection that meets it, and the HTTP/1.1 manners clients rely on (keep-alive,
 // pipelining, HEAD, 100-continue, HTTP/1.0 closing).
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -125,10 +126,14 @@ TEST(HttpDeadlineTest, EachDeadlineClosesTheConnectionThatMissesIt) {
     }
     EXPECT_TRUE(c.ClosedWithin(10000));
     EXPECT_EQ(c.ReadAnswer(0), "") << "a deadline closes without an answer";
+    // The connection's thread counts the timeout as it closes: on a busy machine the count may come
+    // a moment after the client sees the close.
+    const std::string family = std::string("sortsmash_http_timeouts_total{phase=\"") + row.phase + "\"}";
     std::string metrics = server.Get("/metrics").text;
-    EXPECT_EQ(MetricValue(metrics, std::string("sortsmash_http_timeouts_total{phase=\"") + row.phase + "\"}"),
-              1)
-        << metrics;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         MetricValue(metrics, family) != 1 && std::chrono::steady_clock::now() < until;)
+      metrics = server.Get("/metrics").text;
+    EXPECT_EQ(MetricValue(metrics, family), 1) << metrics;
   }
 }
 
