@@ -524,8 +524,8 @@ void SceneRenderer::DrawContactShades(const std::vector<Item>& items) {
     float halfHeight = (hi.y - lo.y) * 0.5f * scale.y;
     float ground = SurfaceBelow(c);
     float gap = c.y - halfHeight - ground;
-    if (gap < -0.05f || gap > 0.5f || radius <= 0) continue;
-    float fade = Clamp01(1.0f - std::max(gap, 0.0f) / 0.3f);
+    if (gap < -0.05f || gap > 0.08f || radius <= 0) continue;  // what flies has its shadow only
+    float fade = Clamp01(1.0f - std::max(gap, 0.0f) / 0.08f);
     glUniform4f(p.Uniform("uTint"), 0, 0, 0, 0.38f * fade * fade);
     float r = std::max(radius * 1.05f, 0.02f) * (1.0f + 0.6f * std::max(gap, 0.0f));
     SetModel(p, Matrix4x4::TRS({c.x, ground + 0.001f, c.z}, Quaternion::Identity(), {r, 1, r}));

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/graphics/sprite_recipes.h"
 
@@ -70,6 +74,73 @@ TEST(MeshRecipesTest, UnknownNamesTakeTheFirstFallbackWordAndWarnOnce) {
   int teapotLines = 0;
   for (const LogLine& l : log.Lines()) teapotLines += l.text.find("Teapot") != std::string::npos;
   EXPECT_EQ(teapotLines, 1);
+}
+
+// The renderer draws a mesh a surface at a time, the see-through ones after everything solid: a
+// mesh's triangles come grouped by surface, solid ones first, and none is lost or doubled.
+TEST(MeshBuilderTest, TrianglesComeInOneRunASurfaceWithTheSeeThroughOnesLast) {
+  MeshBuilder b;
+  b.SetSurface(Surface::Glass);
+  b.Box({0, 0, 0}, {1, 1, 1}, Color::White());  // 12 triangles
+  b.SetSurface(Surface::BrushedMetal);
+  b.Cylinder({0, 0, 0}, {0, 1, 0}, 0.5f, Color::White());
+  b.SetSurface(Surface::Glass);
+  b.Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::White());  // 2 triangles, both sides
+  b.SetSurface(Surface::Paint);
+  b.Box({0, 2, 0}, {1, 1, 1}, Color::White());
+  MeshData d = b.Take();
+  ASSERT_EQ(d.ranges.size(), 3u);
+  EXPECT_EQ(d.ranges[0].surface, Surface::Paint);
+  EXPECT_EQ(d.ranges[1].surface, Surface::BrushedMetal);
+  EXPECT_EQ(d.ranges[2].surface, Surface::Glass);
+  EXPECT_EQ(d.ranges[2].count, (12 + 2) * 3u);
+  EXPECT_EQ(d.translucentStart, d.ranges[2].start);
+  EXPECT_TRUE(d.HasTranslucent());
+  size_t next = 0;
+  for (const SurfaceRange& r : d.ranges) {
+    EXPECT_EQ(r.start, next) << "runs follow one another";
+    for (size_t i = r.start; i < r.start + r.count; ++i)
+      EXPECT_EQ(static_cast<Surface>(static_cast<int>(d.vertices[d.indices[i]].surface)), r.surface);
+    next += r.count;
+  }
+  EXPECT_EQ(next, d.indices.size());
+  EXPECT_FALSE(MeshBuilder().Take().HasTranslucent());
+}
+
+// Printed wraps and panels lay their print out on uv 0 to 1; prisms are closed and face outwards.
+TEST(MeshBuilderTest, BandsAndPanelsSpanTheirUvAndPrismsFaceOutwards) {
+  MeshBuilder b;
+  b.Band(-0.05f, 0.05f, 0.03f, 0.03f, Color::Red());
+  MeshData band = b.Take();
+  float lo = 1, hi = 0;
+  for (const MeshVertex& v : band.vertices) {
+    lo = std::min({lo, v.uv[0], v.uv[1]});
+    hi = std::max({hi, v.uv[0], v.uv[1]});
+    EXPECT_NEAR(std::hypot(v.position[0], v.position[2]), 0.03f, 1e-5f);
+  }
+  EXPECT_FLOAT_EQ(lo, 0.0f);
+  EXPECT_FLOAT_EQ(hi, 1.0f);
+  b.Panel({0, 0, 0.1f}, {0.2f, 0, 0}, {0, 0.1f, 0}, Color::White());
+  MeshData panel = b.Take();
+  ASSERT_EQ(panel.vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(panel.vertices[0].normal[2], 1.0f);
+  EXPECT_FLOAT_EQ(panel.vertices[2].uv[0], 1.0f);
+  EXPECT_FLOAT_EQ(panel.vertices[2].uv[1], 1.0f);
+  // A square outline either way round: every side normal points away from the middle.
+  for (bool clockwise : {false, true}) {
+    std::vector<Vector2> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    if (clockwise) std::reverse(square.begin(), square.end());
+    b.Extrude(square, 0, 2, Color::White());
+    MeshData prism = b.Take();
+    Vector3 s = Size(prism);
+    EXPECT_NEAR(s.x, 2, 1e-5f);
+    EXPECT_NEAR(s.y, 2, 1e-5f);
+    for (const MeshVertex& v : prism.vertices) {
+      if (std::fabs(v.normal[1]) > 0.5f) continue;  // the caps
+      EXPECT_GT(v.normal[0] * v.position[0] + v.normal[2] * v.position[2], 0)
+          << (clockwise ? "clockwise" : "");
+    }
+  }
 }
 
 TEST(MeshRecipesTest, RegisteringANameAgainReplacesItsRecipeAndKeepsItsPlace) {

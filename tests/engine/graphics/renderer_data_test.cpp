@@ -55,6 +55,25 @@ TEST(ParticleSystemTest, PlaysForItsDurationInGameTime) {
   EXPECT_FALSE(ps.isPlaying());
 }
 
+// A smash effect switched on again by the next smash throws its pieces again.
+TEST(ParticleSystemTest, PlayingOnAwakeReplaysEachTimeItsObjectComesOn) {
+  Engine e;
+  GameObject& burst = GameObject::Create("SmashEffect");
+  burst.SetActive(false);
+  auto& ps = burst.AddComponent<ParticleSystem>();
+  ps.playOnAwake = true;
+  ps.duration = 0.5f;
+  for (int smash = 0; smash < 3; ++smash) {
+    burst.SetActive(true);
+    EXPECT_TRUE(ps.isPlaying()) << "smash " << smash;
+    EXPECT_FLOAT_EQ(ps.time(), 0.0f);
+    e.RunGameSeconds(0.3);
+    EXPECT_NEAR(ps.time(), 0.3f, 0.02f);
+    burst.SetActive(false);
+    EXPECT_FALSE(ps.isPlaying());
+  }
+}
+
 TEST(TrailRendererTest, KeepsPointsForItsTime) {
   Engine e;
   GameObject& ball = GameObject::Create("Ball");

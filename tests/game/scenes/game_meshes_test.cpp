@@ -111,6 +111,41 @@ TEST_F(GameMeshesTest, UnknownNamesFallBackByAWordInTheNameAndWarnOnce) {
   EXPECT_FALSE(meshes.Build("Teapot").surface.indices.empty());
 }
 
+// Glass and clear plastic are see-through, so that the pills show in their bottle and the drink
+// in its cup; what is only painted is solid.
+TEST_F(GameMeshesTest, GlassAndClearPlasticAreSeeThroughAndPaintIsSolid) {
+  struct Row {
+    const char* name;
+    bool seeThrough;
+    bool solid;  // has solid parts too (labels, caps, what is inside)
+  };
+  const Row rows[] = {{"GlassBottle", true, true}, {"PETBottle", true, true},   {"PillBottle", true, true},
+                      {"PlasticCup", true, true},  {"GlassShard", true, false}, {"SodaCan", false, true},
+                      {"OilCan", false, true},     {"Apple", false, true},      {"Rat", false, true}};
+  for (const Row& r : rows) {
+    MeshData d = meshes.Build(r.name).surface;
+    EXPECT_EQ(d.HasTranslucent(), r.seeThrough) << r.name;
+    EXPECT_EQ(d.translucentStart > 0, r.solid) << r.name;
+  }
+}
+
+// The room and the table are built for the sizes the renderer asks: the room's floor at y = 0 and
+// as wide as asked, the table's top at y = 0 with its legs down to the floor.
+TEST_F(GameMeshesTest, TheRoomAndTheTableAreBuiltForTheirSizes) {
+  ASSERT_TRUE(meshes.Has("Room"));
+  ASSERT_TRUE(meshes.Has("Table"));
+  MeshData room = meshes.Build("Room", {9, 2.8f, 9}).surface;
+  EXPECT_NEAR(room.boundsMin.y, -0.02f, 1e-3f);
+  EXPECT_NEAR(room.boundsMax.y, 2.81f, 0.02f);
+  EXPECT_NEAR(Size(room).x, 9.02f, 0.03f);
+  MeshData table = meshes.Build("Table", {1.2f, 0.75f, 2.6f}).surface;
+  EXPECT_NEAR(table.boundsMax.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(table.boundsMin.y, -0.75f, 0.01f);
+  EXPECT_NEAR(Size(table).x, 1.2f, 1e-3f);
+  EXPECT_NEAR(Size(table).z, 2.6f, 1e-3f);
+  EXPECT_FALSE(table.HasTranslucent());
+}
+
 TEST_F(GameMeshesTest, MarkersFaceTheCameraUnlitAndCastNoShadow) {
   MeshStyle s = meshes.Build("HitMarker").style;
   EXPECT_TRUE(s.billboard);
