@@ -30,7 +30,9 @@ struct RoomServerOptions {
   int pollTimeoutMs = 5;          // longest wait for traffic; also how soon Stop takes effect
   // Under load a pass of the loop starts at most this often. Each pass walks every peer slot of
   // every host (ENet's send loop) and sends each peer one datagram with all that is queued for it.
-  int busyPassIntervalUs = 1000;
+  // 2 ms measured best at one core's limit (11,000 players: 1 ms and 0.5 ms passes saturated the
+  // core, 2 ms held at 94 %); it adds about a millisecond to a copy's way.
+  int busyPassIntervalUs = 2000;
   int maxServiceRoundsPerPass = 1;  // service calls per host in one pass while datagrams wait
   // Hand out each datagram's events while ENet reads the next one, so that the copies they cause
   // leave in the same service call as the acknowledgements of what caused them: one datagram per
