@@ -5,13 +5,13 @@
 
 namespace server {
 
-StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& spec) {
-  if (IsPostgresUrl(spec)) {
-    auto store = PostgresStore::Open(spec);
+StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& address) {
+  if (IsPostgresUrl(address)) {
+    auto store = PostgresStore::Open(address);
     if (!store.ok()) return store.status();
     return std::unique_ptr<Store>(std::move(store.value()));
   }
-  auto store = SqliteStore::Open(spec);
+  auto store = SqliteStore::Open(address);
   if (!store.ok()) return store.status();
   return std::unique_ptr<Store>(std::move(store.value()));
 }

@@ -187,8 +187,8 @@ class Transaction {
 
 }  // namespace
 
-bool IsPostgresUrl(const std::string& spec) {
-  return spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0;
+bool IsPostgresUrl(const std::string& address) {
+  return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }
 
 std::string RedactedDatabaseUrl(const std::string& url) {

@@ -67,6 +67,6 @@ class PostgresStore final : public Store {
 
 // The database address with its password left out, for log lines.
 std::string RedactedDatabaseUrl(const std::string& url);
-bool IsPostgresUrl(const std::string& spec);
+bool IsPostgresUrl(const std::string& address);
 
 }  // namespace server

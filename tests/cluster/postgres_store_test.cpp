@@ -73,14 +73,14 @@ TEST_F(PostgresStoreTest, AnUnreachableDatabaseIsReportedWithoutItsPassword) {
 class BothStores : public PostgresStoreTest, public ::testing::WithParamInterface<const char*> {
  protected:
   std::unique_ptr<Store> Open() {
-    std::string spec;
+    std::string address;
     if (std::string(GetParam()) == "sqlite") {
       dir_ = MakeTempDir("sortsmash-store");
-      spec = dir_ + "/store.db";
+      address = dir_ + "/store.db";
     } else {
-      spec = postgres_->CreateDatabase();
+      address = postgres_->CreateDatabase();
     }
-    auto store = server::OpenStore(spec);
+    auto store = server::OpenStore(address);
     EXPECT_TRUE(store.ok()) << store.status().message;
     return store.ok() ? std::move(store.value()) : nullptr;
   }
