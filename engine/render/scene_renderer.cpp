@@ -168,6 +168,10 @@ bool SceneRenderer::Init(std::string& error) {
     error = "the scene shaders do not build";
     return false;
   }
+  // Every program now rather than at first sight: building one takes the software renderer tens
+  // of milliseconds, a hitch the first time a glass bottle shatters.
+  for (int k = 0; k < kSurfaceKinds; ++k)
+    for (int variant = 0; variant < kVariants; ++variant) ProgramFor(static_cast<Surface>(k), false, variant);
   const std::vector<uint8_t> noise = NoiseBytes();
   glGenTextures(1, &noiseTexture_);
   glBindTexture(GL_TEXTURE_2D, noiseTexture_);
