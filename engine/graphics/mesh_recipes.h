@@ -23,7 +23,7 @@ struct MeshStyle {
   bool castsShadow = true;
   // Drawn at the size and centre of a BoxCollider on its object, when it has one.
   bool fitsBoxCollider = false;
-  // Its top is ground for what rides on it: blob shadows fall on it, and the room's table stands
+  // Its top is ground for what rides on it: contact shades lie on it, and the room's table stands
   // under the first one in view. The mesh lies tipped forward: local y runs along it, -z is up.
   bool carriesProps = false;
   // The texture its surface takes when the material names none (see kSlatsTexture).

@@ -1,6 +1,5 @@
-// The simulated room the AR view shows around the play area, made in code: floor, walls and
-// ceiling, and the table the belt stands on. Drawn by the scene renderer itself; no game object
-// names them.
+// A plain room and table, made in code: floor, walls and ceiling, and the table the belt stands
+// on. The scene renderer draws them when the game has no "Room" and "Table" recipes of its own.
 #pragma once
 
 #include "engine/core/math.h"

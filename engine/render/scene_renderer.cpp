@@ -31,7 +31,7 @@ constexpr float kShadowReach = 1.7f;  // metres around the table's centre that t
 constexpr float kTableHeight = 0.75f;
 constexpr float kRoomSize = 9.0f;
 constexpr float kRoomHeight = 2.8f;
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 768;
 
 struct TrailVertex {
   float position[3];
@@ -168,6 +168,10 @@ bool SceneRenderer::Init(std::string& error) {
     error = "the scene shaders do not build";
     return false;
   }
+  // Every program now rather than at first sight: building one takes the software renderer tens
+  // of milliseconds, a hitch the first time a glass bottle shatters.
+  for (int k = 0; k < kSurfaceKinds; ++k)
+    for (int variant = 0; variant < kVariants; ++variant) ProgramFor(static_cast<Surface>(k), false, variant);
   const std::vector<uint8_t> noise = NoiseBytes();
   glGenTextures(1, &noiseTexture_);
   glBindTexture(GL_TEXTURE_2D, noiseTexture_);
@@ -416,10 +420,12 @@ void SceneRenderer::Draw(Vector2 viewport) {
   const DrawState plain;
   DrawState shadowed;
   shadowed.shadowed = true;
-  if (room_) DrawMesh(room_->surface, roomModel_, plain, false);
-  if (table_) DrawMesh(table_->surface, tableModel_, shadowed, false);
+  // Nearest first, so that the depth test spares the shading of what lies hidden behind: the props
+  // and the belt, then the table under them, then the room.
   for (const Item& it : items)
     if (!Fading(it)) DrawItem(it, false);
+  if (table_) DrawMesh(table_->surface, tableModel_, shadowed, false);
+  if (room_) DrawMesh(room_->surface, roomModel_, plain, false);
   DrawContactShades(items);
 
   // See-through parts last, farthest first, over what is solid and without hiding each other;
@@ -483,11 +489,7 @@ void SceneRenderer::DrawShadowMap(const std::vector<Item>& items) {
   glPolygonOffset(1.5f, 2.0f);
   depth_.Use();
   glUniformMatrix4fv(depth_.Uniform("uViewProj"), 1, GL_FALSE, shadowMatrix_.m);
-  if (table_) {
-    SetModel(depth_, tableModel_);
-    table_->surface.Draw();
-    ++drawCalls_;
-  }
+  // The table casts only onto the floor, which has its shade instead: it is left out.
   for (const Item& it : items) {
     const MeshStyle& style = it.mesh->style;
     if (style.unlit || style.billboard || it.renderer->material().color.a < 0.5f) continue;

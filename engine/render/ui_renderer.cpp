@@ -323,12 +323,21 @@ void UIRenderer::TextBlock(const std::string& text, const ScreenRect& r, float p
     size *= 0.9f;
   }
   // Small text is laid out at the whole size its strike is rendered at, each glyph on whole
-  // pixels, so that no stroke falls between two.
+  // pixels, so that no stroke falls between two. Rounded to the nearer whole size, or down when
+  // the nearer one would spill out of the rect.
   const bool strike = FontAtlas::UsesStrike(size);
-  const int strikeSize = FontAtlas::StrikeSize(size);
+  int strikeSize = FontAtlas::StrikeSize(size);
   if (strike && static_cast<float>(strikeSize) != size) {
-    size = static_cast<float>(strikeSize);
-    lines = font_.Wrap(text, size, bold, r.width);
+    const float fitted = size;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      size = static_cast<float>(strikeSize);
+      lines = font_.Wrap(text, size, bold, r.width);
+      float widest = 0;
+      for (const auto& l : lines) widest = std::max(widest, LineWidth(l, size, bold));
+      const float height = lines.size() * face.lineHeight() * size / FontAtlas::kBakeSize;
+      if (size <= fitted || (widest <= r.width * 1.02f && height <= r.height * 1.1f)) break;
+      strikeSize = std::max(1, static_cast<int>(std::floor(fitted)));
+    }
   }
   float k = size / FontAtlas::kBakeSize;
   float lineHeight = face.lineHeight() * k;

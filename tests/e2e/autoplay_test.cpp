@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,15 +39,17 @@ TEST(Autoplay, SeedOnePrintsTheLineTheReadmeShows) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string readme = text.str();
-  std::smatch shown;
-  ASSERT_TRUE(
-      std::regex_search(readme, shown,
-                        std::regex(R"(`build/apps/sortsmash --headless --autoplay --seed 1` prints, with )"
-                                   R"(a fresh profile,\s*`(\{[^`]*\})`)")))
-      << "the README no longer shows seed 1's line";
+  const std::string lead =
+      "`build/apps/sortsmash --headless --autoplay --seed 1` prints, with a fresh profile,";
+  const size_t at = readme.find(lead);
+  ASSERT_NE(at, std::string::npos) << "the README no longer shows seed 1's line";
+  const size_t open = readme.find("`{", at + lead.size());
+  const size_t close = open == std::string::npos ? open : readme.find("}`", open);
+  ASSERT_NE(close, std::string::npos) << "the README's line for seed 1 is not in backquotes";
+  const std::string shown = readme.substr(open + 1, close - open);
   engine::LogCapture quiet;
   testing_support::PlayerDataSandbox playerData;
-  EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown[1].str());
+  EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown);
 }
 
 TEST(Autoplay, TheGuidedPlacementLeadsToTheSameRoadFromTheMenu) {

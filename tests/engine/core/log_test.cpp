@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,12 +23,21 @@ std::string Read(const std::filesystem::path& path) {
   return s.str();
 }
 
+// Whether a line starts with a time of day, "12:34:56.789 ".
+bool Timed(const std::string& line) {
+  const std::string shape = "dd:dd:dd.ddd ";
+  if (line.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return false;
+  return true;
+}
+
 // Log lines without their time of day.
 std::vector<std::string> Untimed(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream s(text);
-  const std::regex time(R"(^\d\d:\d\d:\d\d\.\d\d\d )");
-  for (std::string line; std::getline(s, line);) out.push_back(std::regex_replace(line, time, ""));
+  for (std::string line; std::getline(s, line);) out.push_back(Timed(line) ? line.substr(13) : line);
   return out;
 }
 
@@ -126,9 +135,7 @@ TEST(LogFile, EveryLineIsFiledWithItsTimeAndARunOfOneLineIsOneLineAndACount) {
     Log::CloseFile();
   }
   const std::string text = Read(path);
-  EXPECT_TRUE(
-      std::regex_search(text, std::regex(R"(^\d\d:\d\d:\d\d\.\d\d\d \[info\] Okay button pressed\n)")))
-      << text;
+  EXPECT_TRUE(Timed(text) && text.substr(13, 27) == "[info] Okay button pressed\n") << text;
   EXPECT_EQ(Untimed(text), (std::vector<std::string>{
                                "[info] Okay button pressed",
                                "[info] Roation Out of limits, need caliberation",
