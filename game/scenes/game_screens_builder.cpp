@@ -218,9 +218,11 @@ LeaderboardView& BuildLeaderboardPanel(engine::Transform& canvas) {
   // The view sits on an object that stays active, so it is awake to be asked to open.
   engine::RectTransform& holder = UIBuilder::CreateRect(canvas, "Leaderboard", UILayout::Fill());
   LeaderboardView& view = holder.gameObject().AddComponent<LeaderboardView>();
+  // An opaque card wider and taller than the end-of-game screen it opens over, so none of that
+  // screen shows through it or beside it.
   engine::Image& panel =
-      UIBuilder::CreatePanel(holder.transform(), "LeaderboardPanel", UILayout::Centered({0, 0}, {1000, 900}),
-                             {0.06f, 0.08f, 0.1f, 0.97f});
+      UIBuilder::CreatePanel(holder.transform(), "LeaderboardPanel", UILayout::Centered({0, 0}, {1240, 900}),
+                             {0.06f, 0.08f, 0.1f, 1});
   engine::Transform& t = panel.transform();
   engine::Image& back =
       UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}), {0, 0, 0, 0.6f});
