@@ -132,8 +132,9 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
 }
 
 UIPopup& BuildPopup(engine::Transform& canvas) {
+  // Nearly opaque: the belt, its marker and the props under the dialog must not read through its text.
   engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", UILayout::Centered({0, 0}, {1100, 640}),
-                                               {0.1f, 0.12f, 0.16f, 0.92f});
+                                               {0.1f, 0.12f, 0.16f, 0.97f});
   engine::Transform& t = root.transform();
   UIPopup& popup = root.gameObject().AddComponent<UIPopup>();
 
@@ -191,7 +192,7 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
 
 UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
   engine::Image& root = UIBuilder::CreatePanel(
-      canvas, "EndGameScreen", UILayout::Centered({0, 0}, {1200, 760}), {0.1f, 0.12f, 0.16f, 0.94f});
+      canvas, "EndGameScreen", UILayout::Centered({0, 0}, {1200, 760}), {0.1f, 0.12f, 0.16f, 0.97f});
   engine::Transform& t = root.transform();
   UIEndGame& screen = root.gameObject().AddComponent<UIEndGame>();
   screen.GameOutcome = Label(t, "GameOutcome", "Time's up!", UILayout::Centered({0, 290}, {1100, 100}), 72);
