@@ -132,9 +132,12 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
 }
 
 UIPopup& BuildPopup(engine::Transform& canvas) {
-  // Nearly opaque: the belt, its marker and the props under the dialog must not read through its text.
-  engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", UILayout::Centered({0, 0}, {1100, 640}),
-                                               {0.1f, 0.12f, 0.16f, 0.97f});
+  // Nearly opaque: the belt, its marker and the props under the dialog must not read through its
+  // text. Anchored 40 units below the middle (showing a screen puts it back on its anchor), so that
+  // the HUD, which stays up under the later objectives and the pause, keeps its thumbnails clear.
+  constexpr float kPopupAnchorY = 0.5f - 40.0f / 1080.0f;
+  const UILayout popupLayout{{0.5f, kPopupAnchorY}, {0.5f, kPopupAnchorY}, {0.5f, 0.5f}, {0, 0}, {1100, 640}};
+  engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", popupLayout, {0.1f, 0.12f, 0.16f, 0.97f});
   engine::Transform& t = root.transform();
   UIPopup& popup = root.gameObject().AddComponent<UIPopup>();
 

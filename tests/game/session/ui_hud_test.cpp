@@ -17,8 +17,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/session/sound_manager.h"
 #include "game/throwing/cue_animation.h"
+#include "game/ui/ui_popup.h"
 
 namespace game {
 namespace {
@@ -140,6 +142,25 @@ TEST_F(HudTest, NothingThatCanShowAtOnceOverlapsAtEitherWindowSize) {
           EXPECT_FALSE(Overlap(LargestBox(*all[i]), LargestBox(*all[j])))
               << all[i]->name << " and " << all[j]->name << " at " << window.x << "x" << window.y;
     }
+  }
+}
+
+TEST_F(HudTest, TheGameDialogLeavesTheHudAndTheARButtonsClear) {
+  // The HUD stays up under the later objectives and the pause dialog, and the pause dialog shows
+  // "AR off" and "Move belt" beside it.
+  UIPopup& popup = scenes::BuildPopup(canvas->transform());
+  popup.Show();  // where showing puts it
+  hud->SetThumbnails("Glass", "Metal");
+  scenes::ARButtons ar = scenes::BuildARButtons(canvas->transform());
+  for (engine::Vector2 window : {engine::Vector2{1280, 720}, engine::Vector2{640, 360}}) {
+    e.SetScreenSize(window);
+    const engine::ScreenRect dialog = LargestBox(popup.gameObject());
+    for (engine::GameObject* shown :
+         {&hud->Score->gameObject(), &hud->Time->gameObject(), &hud->LeaveText->gameObject(),
+          &hud->Pause->gameObject(), &hud->GoodPropsThumbnail->gameObject(),
+          &hud->BadPropsThumbnail->gameObject(), &ar.reposition->gameObject(), &ar.disableAR->gameObject()})
+      EXPECT_FALSE(Overlap(dialog, LargestBox(*shown)))
+          << shown->name << " at " << window.x << "x" << window.y;
   }
 }
 
