@@ -455,8 +455,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host).
-  int hostsPerShard = (players / serverCores + 3499) / 3500;
+  // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host). In a
+  // cluster a process also holds, for a moment, the joiners of the next process's rooms before
+  // it sends them on: up to twice its share.
+  int peersPerShard = (cluster ? 2 : 1) * players / serverCores;
+  int hostsPerShard = (peersPerShard + 3499) / 3500;
   int hosts = args.serverHosts > 0 ? args.serverHosts : serverThreads * std::max(1, hostsPerShard);
   if (args.nice != 0 && setpriority(PRIO_PROCESS, 0, args.nice) != 0)
     std::fprintf(stderr, "rooms_load_bench: cannot set niceness %d\n", args.nice);
@@ -600,6 +603,7 @@ int main(int argc, char** argv) {
     sum1.unreadable += child.c1.unreadable;
     sum1.errors += child.c1.errors;
     sum1.drops += child.c1.drops;
+    sum0.drops += child.c0.drops;
   }
   double p50 = Percentile(rtts, 0.50), p95 = Percentile(rtts, 0.95), p99 = Percentile(rtts, 0.99);
   double generatorWall = args.warmup + args.measure + plan.drainSeconds;
@@ -628,7 +632,8 @@ int main(int argc, char** argv) {
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
       "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,"
       "\"servers\":%d,\"threads_per_server\":%d,\"server_cores\":%d,\"server_cpus_by_process\":[%s],"
-      "\"server_cpu_percent_by_process\":%s,\"server_socket_drops_by_process\":%s,"
+      "\"server_cpu_percent_by_process\":%s,\"server_socket_drops_by_process\":%s,\"server_socket_drops_in_"
+      "window\":%.0f,"
       "\"copies_expected\":%llu,\"copies_delivered\":%llu,\"redirects_followed\":%d,"
       "\"create_failures\":%d,\"join_failures\":%d,\"create_refusals\":%d,\"join_refusals\":%d,"
       "\"join_retries\":%d,\"redis_cpu_percent_of_one_core\":%.1f,\"machine_load_average_end\":%.1f,"
@@ -640,7 +645,8 @@ int main(int argc, char** argv) {
       sum1.errors, sum1.drops, switches / args.measure, load0, args.nice, args.playersPerSocket, rssMb,
       peakMb, (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, servers, serverThreads,
       serverCores, cpusByProcess.c_str(), JsonList(cpuByProcess, 1).c_str(),
-      JsonList(dropsByProcess, 0).c_str(), static_cast<unsigned long long>(total.expectedCopies),
+      JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
+      static_cast<unsigned long long>(total.expectedCopies),
       static_cast<unsigned long long>(total.deliveredCopies), total.redirects, createFailures, joinFailures,
       total.createRefusals, total.joinRefusals, total.joinRetries,
       cluster ? 100.0 * (redisCpu1 - redisCpu0) / args.measure : 0.0, load1, held ? "true" : "false");
