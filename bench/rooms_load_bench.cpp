@@ -428,6 +428,16 @@ struct ServerChild {
   CounterSample c0, c1;
 };
 
+// After a failed start: every child that runs, at once.
+void StopAll(std::vector<ServerChild>& children, RedisChild& redis) {
+  for (ServerChild& child : children) {
+    if (child.pid <= 0) continue;
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  StopRedis(redis);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -497,14 +507,15 @@ int main(int argc, char** argv) {
   PinTo(generatorCpus);
   if (!started) {
     std::fprintf(stderr, "rooms_load_bench: a server did not start\n");
-    for (ServerChild& child : children)
-      if (child.pid > 0) kill(child.pid, SIGKILL), waitpid(child.pid, nullptr, 0);
-    StopRedis(redis);
+    StopAll(children, redis);
     return 1;
   }
   for (ServerChild& child : children) child.baselineMb = ProcessMemoryMb(child.pid, "VmRSS:");
   if (cluster) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // each process meets the lobby
-  if (!rooms::AcquireEnet()) return 1;
+  if (!rooms::AcquireEnet()) {
+    StopAll(children, redis);
+    return 1;
+  }
 
   rooms_load::LoadPlan plan;
   plan.serverPorts = children[0].ports;

@@ -22,6 +22,9 @@ double Now() {
 namespace {
 
 constexpr int32_t kViewId = 1;  // the game's one networked object
+// A join that reaches a process before the room's listing does is asked again 20 ms later, for up
+// to 2 s: a player would have waited to see the room in that process's lobby.
+constexpr int kMaxJoinRetries = 100;
 
 struct Room;
 
@@ -33,6 +36,7 @@ struct Player {
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
   bool moving = false;      // told the room is served on another port: reconnecting there
   bool redirected = false;  // sent to another process for its room (a client follows that once)
+  int joinRetries = 0;
   int32_t actor = 0;
   double nextHeartbeat = 0, nextTimer = 0, nextSpawn = 0, nextThrow = 0;
   std::vector<double> sendTimes;       // every call this player sent, in order
@@ -351,7 +355,9 @@ class LoadThread {
     }
     if (auto* refused = std::get_if<rooms::Refused>(&m)) {
       if (refused->request == rooms::MessageType::JoinRoom &&
-          refused->code == rooms::ErrorCode::RoomNotFound && !plan_.processPorts.empty() && !p.redirected) {
+          refused->code == rooms::ErrorCode::RoomNotFound && !plan_.processPorts.empty() && !p.redirected &&
+          p.joinRetries < kMaxJoinRetries) {
+        ++p.joinRetries;
         ++result_.joinRetries;  // created a moment ago on another process: not in this lobby yet
         retries_.emplace_back(Now() + 0.02, &p);
         return;
