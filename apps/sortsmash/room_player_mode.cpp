@@ -172,6 +172,9 @@ class RoomPlayer {
 
   bool EnterRoom(game::UIManager& ui, game::MultiplayerConnect& connect) {
     const double end = paced_.Seconds() + kRoomSeconds;
+    // In the room: its screen is up, or already gone again because the master's start came in the
+    // same frame as the entry (a slow frame takes in both; the last joiner's often does).
+    const auto entered = [&] { return connect.isInRoom && (Visible(ui.InRoomScreen) || connect.IsInGame()); };
     std::string lastError;
     while (paced_.Seconds() < end) {
       // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
@@ -189,10 +192,10 @@ class RoomPlayer {
               game::UIPopup* popup = ui.PopupScreen.get();
               error = popup && popup->ContentLabel ? popup->ContentLabel->text : "refused";
             }
-            return !error.empty() || (Visible(ui.InRoomScreen) && connect.isInRoom);
+            return !error.empty() || entered();
           },
           end - paced_.Seconds());
-      if (error.empty() && Visible(ui.InRoomScreen)) return true;
+      if (error.empty() && entered()) return true;
       lastError = error;
       if (options_.createRoom || error.empty()) break;
       // The room may not be made yet: the joiner answers "OK" and tries again in a second.
