@@ -115,13 +115,13 @@ class RoomPlayerInWindow final : public RoomPlayerWindow {
 
 int RunDesktop(const AppOptions& options) {
   const bool offline = !options.screenshotPath.empty() || options.benchFrames > 0;
-  // The room player paces the virtual clock to the wall clock itself.
+  // The room player paces the virtual clock to the wall clock itself, without waiting on the display.
   const bool roomPlayer = !options.room.empty();
   engine::WindowOptions windowOptions;
   windowOptions.width = options.windowWidth;
   windowOptions.height = options.windowHeight;
   windowOptions.fullscreen = options.fullscreen;
-  windowOptions.vsync = !offline;
+  windowOptions.vsync = !offline && !roomPlayer;
   std::string error;
   std::unique_ptr<engine::DesktopWindow> window = engine::DesktopWindow::Open(windowOptions, error);
   if (!window) {
