@@ -117,7 +117,7 @@ const std::vector<Flag>& Flags() {
        }},
       {"--phone-at", "X,Y,Z",
        "with --room: where this player's phone stands, in metres from the belt's centre (x to the right, y "
-       "up, z towards the belt's front; default 0,1,-1.8), looking at the belt",
+       "up, z along the belt away from the default spot 0,1,-1.8), looking at the belt",
        false,
        [](AppOptions& o, const std::string& v) {
          std::vector<float> xyz;
