@@ -1,5 +1,6 @@
 #include "apps/sortsmash/app_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -92,8 +93,8 @@ const std::vector<Flag>& Flags() {
          return std::string();
        }},
       {"--room", "NAME",
-       "with --headless --autoplay: a room player signs in, joins room NAME (or creates it with "
-       "--create), plays its game and prints one JSON line",
+       "with --autoplay: a room player signs in, joins room NAME (or creates it with --create), plays "
+       "its game and prints one JSON line; headless unless --window or --screenshot asks for a window",
        false,
        [](AppOptions& o, const std::string& v) {
          if (v.empty() || v.size() > 64) return std::string("--room needs a name of 1 to 64 characters");
@@ -101,6 +102,39 @@ const std::vector<Flag>& Flags() {
            if (static_cast<unsigned char>(c) < 0x20)
              return std::string("--room may not hold control characters");
          o.room = v;
+         return std::string();
+       }},
+      {"--screenshot-when", "STATE",
+       "with --room and --screenshot: save the first frame in which STATE holds, then quit: room-list "
+       "(the lobby's \"Join a room\" list shows room NAME; nothing is joined) or remote-ball (another "
+       "player's ball in flight on screen, in room NAME's game)",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (v != "room-list" && v != "remote-ball")
+           return std::string("--screenshot-when takes room-list or remote-ball");
+         o.screenshotWhen = v;
+         return std::string();
+       }},
+      {"--phone-at", "X,Y,Z",
+       "with --room: where this player's phone stands, in metres from the belt's centre (x to the right, y "
+       "up, z along the belt away from the default spot 0,1,-1.8), looking at the belt",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         std::vector<float> xyz;
+         size_t at = 0;
+         while (xyz.size() < 3) {
+           const size_t comma = v.find(',', at);
+           double d = 0;
+           if (!ParseDouble(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at), d) ||
+               !(d >= -10 && d <= 10))
+             break;
+           xyz.push_back(static_cast<float>(d));
+           if (comma == std::string::npos) break;
+           at = comma + 1;
+         }
+         if (xyz.size() != 3 || std::count(v.begin(), v.end(), ',') != 2)
+           return std::string("--phone-at needs X,Y,Z: three numbers of metres from -10 to 10");
+         o.phoneAt = xyz;
          return std::string();
        }},
       {"--create", nullptr, "with --room: create the room and be its master client", false,
@@ -280,10 +314,13 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
     result.error =
         "--gyro-rig opens its own scene in the window; it goes with none of --headless, --demo, "
         "--autoplay and --session-only";
-  if (!o.room.empty() && !(o.autoplay && o.headless))
-    result.error = "--room is the headless room player: it needs --headless --autoplay";
-  if (o.room.empty() && (o.createRoom || o.roomPlayers != 1 || o.leaveAfter > 0))
-    result.error = "--create, --players and --leave-after go with --room NAME";
+  if (!o.room.empty() && !o.autoplay) result.error = "--room is the room player: it needs --autoplay";
+  if (o.room.empty() && (o.createRoom || o.roomPlayers != 1 || o.leaveAfter > 0 || o.phoneAt))
+    result.error = "--create, --players, --leave-after and --phone-at go with --room NAME";
+  if (!o.screenshotWhen.empty() && (o.room.empty() || o.screenshotPath.empty() || o.headless))
+    result.error = "--screenshot-when goes with --room NAME and --screenshot FILE.png, in a window";
+  if (o.screenshotWhen == "room-list" && o.createRoom)
+    result.error = "--screenshot-when room-list looks at another player's room: it goes without --create";
   if (!o.createRoom && o.roomPlayers != 1)
     result.error = "--players goes with --create: the master starts the game";
   return result;

@@ -38,6 +38,10 @@ struct AppOptions {
   int roomPlayers = 1;      // the master starts once this many players are in the room
   double leaveAfter = 0;    // > 0: the player leaves its room this many seconds into the game
   std::string accountsUrl;  // --accounts: the same as --set accounts.url=URL
+  // With --room and --screenshot: the picture is taken in the first frame in which this holds
+  // ("room-list" or "remote-ball"); empty: after --frames frames.
+  std::string screenshotWhen;
+  std::optional<std::vector<float>> phoneAt;  // --phone-at X,Y,Z: where the room player's phone stands
 };
 
 struct ParseResult {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/sortsmash/desktop_game.h"
+#include "apps/sortsmash/room_player_mode.h"
 #include "apps/sortsmash/screenshot_layout.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/application.h"
@@ -47,15 +48,80 @@ void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& r
       1000.0 / f.mean);
 }
 
+// Saves the window's last frame and the scene's layout beside it; false (with `error`) when it cannot.
+bool SaveScreenshot(engine::DesktopWindow& window, const std::string& path, std::string& error) {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!window.ReadPixels(pixels, w, h) || !engine::WritePng(path, pixels, w, h)) {
+    error = "cannot write the screenshot " + path;
+    return false;
+  }
+  const std::string layout = path.substr(0, path.size() - 4) + ".layout.json";
+  if (!WriteScreenshotLayout(layout, w, h)) {
+    error = "cannot write " + layout;
+    return false;
+  }
+  return true;
+}
+
+// The room player in the window: its events, its drawing, and a screenshot after --frames frames or
+// at the --screenshot-when moment. A screenshot run draws only the frames near its picture, so that
+// the game keeps pace with the wall clock however slow the drawing is.
+class RoomPlayerInWindow final : public RoomPlayerWindow {
+ public:
+  RoomPlayerInWindow(const AppOptions& options, engine::DesktopWindow& window, engine::Engine& engine,
+                     engine::RenderModule& render, engine::InputModule& input)
+      : options_(options), window_(window), engine_(engine), render_(render), input_(input) {
+    if (!options.screenshotPath.empty()) render_.drawing = false;
+  }
+
+  bool BeforeFrame() override {
+    if (!window_.PumpEvents(input_.raw())) return false;
+    const engine::Vector2 size = window_.drawableSize();
+    engine_.SetScreenSize(size);
+    render_.SetViewport(size);
+    return true;
+  }
+
+  bool AfterFrame(PictureCue cue, std::string& error) override {
+    ++frame_;
+    const bool drew = render_.drawing;
+    if (options_.screenshotPath.empty()) {
+      window_.Swap();
+      return false;
+    }
+    // The picture is a frame drawn after one drawn before it, as in the plain screenshot run.
+    const bool due = options_.screenshotWhen.empty() ? frame_ >= options_.frames : cue.now;
+    if (due && drew && drewBefore_) {
+      if (!SaveScreenshot(window_, options_.screenshotPath, error)) return false;
+      return true;
+    }
+    drewBefore_ = drew;
+    render_.drawing = options_.screenshotWhen.empty() ? frame_ + 2 >= options_.frames : cue.soon || cue.now;
+    return false;
+  }
+
+ private:
+  const AppOptions& options_;
+  engine::DesktopWindow& window_;
+  engine::Engine& engine_;
+  engine::RenderModule& render_;
+  engine::InputModule& input_;
+  int frame_ = 0;
+  bool drewBefore_ = false;
+};
+
 }  // namespace
 
 int RunDesktop(const AppOptions& options) {
   const bool offline = !options.screenshotPath.empty() || options.benchFrames > 0;
+  // The room player paces the virtual clock to the wall clock itself, without waiting on the display.
+  const bool roomPlayer = !options.room.empty();
   engine::WindowOptions windowOptions;
   windowOptions.width = options.windowWidth;
   windowOptions.height = options.windowHeight;
   windowOptions.fullscreen = options.fullscreen;
-  windowOptions.vsync = !offline;
+  windowOptions.vsync = !offline && !roomPlayer;
   std::string error;
   std::unique_ptr<engine::DesktopWindow> window = engine::DesktopWindow::Open(windowOptions, error);
   if (!window) {
@@ -64,7 +130,7 @@ int RunDesktop(const AppOptions& options) {
   }
 
   std::unique_ptr<engine::Clock> clock;
-  if (offline) {
+  if (offline || roomPlayer) {
     clock = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
   } else {
     clock = std::make_unique<engine::SteadyClock>();
@@ -83,6 +149,10 @@ int RunDesktop(const AppOptions& options) {
   }
   render.finishEachFrame = options.benchFrames > 0;
   engine::AudioModule::Get()->SetDevice(std::make_unique<engine::SdlAudioDevice>(options.mute));
+  if (roomPlayer) {
+    RoomPlayerInWindow hooks(options, *window, engine, render, *input);
+    return RunRoomPlayer(options, engine, &hooks);
+  }
 
   if (!StartDesktopGame(engine, options)) {
     std::fprintf(stderr, "sortsmash: the game's first scene did not load\n");
@@ -111,16 +181,8 @@ int RunDesktop(const AppOptions& options) {
       renderMs.push_back(render.lastRenderSeconds() * 1000.0);
     }
     if (!options.screenshotPath.empty() && frame >= framesToRun) {
-      std::vector<uint8_t> pixels;
-      int w = 0, h = 0;
-      if (!window->ReadPixels(pixels, w, h) || !engine::WritePng(options.screenshotPath, pixels, w, h)) {
-        std::fprintf(stderr, "sortsmash: cannot write the screenshot %s\n", options.screenshotPath.c_str());
-        exitCode = 1;
-      }
-      std::string layout =
-          options.screenshotPath.substr(0, options.screenshotPath.size() - 4) + ".layout.json";
-      if (exitCode == 0 && !WriteScreenshotLayout(layout, w, h)) {
-        std::fprintf(stderr, "sortsmash: cannot write %s\n", layout.c_str());
+      if (std::string saveError; !SaveScreenshot(*window, options.screenshotPath, saveError)) {
+        std::fprintf(stderr, "sortsmash: %s\n", saveError.c_str());
         exitCode = 1;
       }
       break;

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     const app::AppOptions& o = parsed.options;
     return app::RunSessionOnly({o.seed, o.secondsGiven ? o.seconds : 3600.0});
   }
-  if (!parsed.options.room.empty()) return app::RunRoomPlayer(parsed.options);
+  if (!parsed.options.room.empty() && !app::WantsWindow(parsed.options))
+    return app::RunRoomPlayer(parsed.options);
   if (parsed.options.autoplay && !app::WantsWindow(parsed.options)) return app::RunAutoplay(parsed.options);
   if (parsed.options.headless) return app::RunHeadless(parsed.options);
   return app::RunDesktop(parsed.options);

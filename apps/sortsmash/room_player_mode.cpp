@@ -10,15 +10,18 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/graphics/camera.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
+#include "game/ui/ui_join_room.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
@@ -44,6 +47,12 @@ constexpr double kDefaultBoundSeconds = 300;
 // After the end screen everyone stays a moment, so that the last calls of the game reach every peer.
 constexpr double kStayAfterEndSeconds = 2.0;
 constexpr double kConnectionLostAnswerSeconds = 1.0;
+// A remote ball counts as in flight for the picture where it is inside the screen, a little way in
+// front of this player's camera (not at the near plane, where it would fill the frame), and on its
+// way in over the belt, well away from the thrower it started from.
+constexpr float kPictureScreenMargin = 0.12f;  // of the screen's width and height
+constexpr float kPictureMinDepth = 0.8f;       // metres
+constexpr float kPictureNearBelt = 1.0f;       // metres from the belt's centre
 
 template <class T>
 bool Visible(const engine::Handle<T>& screen) {
@@ -92,10 +101,40 @@ class PacedEngine {
   long long frames_ = 0;
 };
 
+// Another player's ball (FakeBall) on screen, in front of this player's camera.
+bool RemoteBallInView() {
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return false;
+  const engine::Vector2 size = engine::Engine::Current()->screenSize();
+  for (game::FakeBall* ball : engine::FindObjectsOfType<game::FakeBall>()) {
+    const engine::Vector3 position = ball->transform().position();
+    const engine::Vector3 at = camera->WorldToScreenPoint(position);
+    if (position.Magnitude() <= kPictureNearBelt && at.z >= kPictureMinDepth &&
+        at.x >= size.x * kPictureScreenMargin && at.x <= size.x * (1 - kPictureScreenMargin) &&
+        at.y >= size.y * kPictureScreenMargin && at.y <= size.y * (1 - kPictureScreenMargin))
+      return true;
+  }
+  return false;
+}
+
+// The room list screen shows a row for `room`.
+bool RoomListShows(game::UIManager& ui, const std::string& room) {
+  game::UIJoinRoom* list = ui.JoinRoomScreen.get();
+  engine::GameObject* panel = list ? list->RoomListPanel.get() : nullptr;
+  if (!panel || !Visible(ui.JoinRoomScreen)) return false;
+  for (engine::Transform* row : panel->transform().children()) {
+    if (!row->gameObject().activeInHierarchy()) continue;
+    if (engine::Text* label = row->gameObject().GetComponentInChildren<engine::Text>();
+        label && label->text == room)
+      return true;
+  }
+  return false;
+}
+
 class RoomPlayer {
  public:
-  RoomPlayer(const AppOptions& options, engine::Engine& engine)
-      : options_(options), engine_(engine), paced_(engine), bot_(options.seed, false, 0, 0) {
+  RoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerWindow* window)
+      : options_(options), engine_(engine), paced_(engine), bot_(options.seed, false, 0, 0), window_(window) {
     result.room = options.room;
     bound_ = options.secondsGiven ? options.seconds : kDefaultBoundSeconds;
   }
@@ -106,17 +145,54 @@ class RoomPlayer {
     game::UIManager* ui = game::UIManager::Instance;
     game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
     if (!ui || !connect) return GiveUp("the game's screens or its room connection did not come up");
-    if (!LogIn(*ui)) return false;
-    if (!EnterRoom(*ui, *connect)) return false;
-    if (options_.createRoom && !StartWhenFull(*ui, *connect)) return false;
-    if (!options_.createRoom && !AwaitGameStart(*connect)) return false;
-    return PlayGame(*ui, *connect);
+    const bool ok = Play(*ui, *connect);
+    if (!pictured_) return ok;
+    result.ended = "Screenshot";
+    result.error.clear();
+    if (connect->isInRoom) connect->LeaveRoom();
+    return true;
   }
 
  private:
+  bool Play(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    if (!LogIn(ui)) return false;
+    if (options_.screenshotWhen == "room-list") return LookAtRoomList(ui, connect);
+    if (!EnterRoom(ui, connect)) return false;
+    if (options_.createRoom && !StartWhenFull(ui, connect)) return false;
+    if (!options_.createRoom && !AwaitGameStart(connect)) return false;
+    return PlayGame(ui, connect);
+  }
+
+  // As a player who opens "Join a room" once the lobby knows the room: the list shows its row.
+  bool LookAtRoomList(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    const auto listed = [&] {
+      for (const game::RoomListing& listing : connect.RoomList())
+        if (listing.name == options_.room) return true;
+      return false;
+    };
+    if (!Until(listed, kRoomSeconds)) return GiveUp("the lobby did not list room " + options_.room);
+    if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+    if (ui.ShowJoinRoom) ui.ShowJoinRoom();
+    Until([] { return false; }, kRoomSeconds);
+    return GiveUp("the room list did not show room " + options_.room);
+  }
+
+  // Whether --screenshot-when holds in the frame just run, or may soon.
+  RoomPlayerWindow::PictureCue PictureMoment() const {
+    game::UIManager* ui = game::UIManager::Instance;
+    if (!ui) return {};
+    if (options_.screenshotWhen == "room-list")
+      return {Visible(ui->JoinRoomScreen), RoomListShows(*ui, options_.room)};
+    if (options_.screenshotWhen == "remote-ball" && playing_)
+      // This player's own ball would look like the other's in the picture: it waits until none flies.
+      return {engine::FindObjectOfType<game::FakeBall>() != nullptr,
+              RemoteBallInView() && !engine::FindObjectOfType<game::HomingBall>()};
+    return {};
+  }
+
   bool GiveUp(const std::string& why) {
     result.ended = "GaveUp";
-    result.error = why;
+    result.error = windowError_.empty() ? why : windowError_;
     return false;
   }
 
@@ -124,16 +200,23 @@ class RoomPlayer {
   bool Until(const std::function<bool()>& done, double seconds) {
     const double end = paced_.Seconds() + seconds;
     while (!done()) {
-      if (paced_.Seconds() > end || paced_.Seconds() > bound_ || engine_.quitRequested) return false;
+      if (paced_.Seconds() > end || paced_.Seconds() > bound_ || engine_.quitRequested || pictured_ ||
+          !windowError_.empty())
+        return false;
       Frame();
     }
     return true;
   }
 
   void Frame() {
-    if (playing_) bot_.Act();
+    if (window_ && !window_->BeforeFrame()) {
+      windowError_ = "the window was closed";
+      return;
+    }
+    if (!gameOver_) bot_.Act();
     paced_.Step();
     Tally();
+    if (window_ && window_->AfterFrame(PictureMoment(), windowError_)) pictured_ = true;
   }
 
   void Tally() {
@@ -172,6 +255,9 @@ class RoomPlayer {
 
   bool EnterRoom(game::UIManager& ui, game::MultiplayerConnect& connect) {
     const double end = paced_.Seconds() + kRoomSeconds;
+    // In the room: its screen is up, or already gone again because the master's start came in the
+    // same frame as the entry (a slow frame takes in both; the last joiner's often does).
+    const auto entered = [&] { return connect.isInRoom && (Visible(ui.InRoomScreen) || connect.IsInGame()); };
     std::string lastError;
     while (paced_.Seconds() < end) {
       // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
@@ -189,10 +275,10 @@ class RoomPlayer {
               game::UIPopup* popup = ui.PopupScreen.get();
               error = popup && popup->ContentLabel ? popup->ContentLabel->text : "refused";
             }
-            return !error.empty() || (Visible(ui.InRoomScreen) && connect.isInRoom);
+            return !error.empty() || entered();
           },
           end - paced_.Seconds());
-      if (error.empty() && Visible(ui.InRoomScreen)) return true;
+      if (error.empty() && entered()) return true;
       lastError = error;
       if (options_.createRoom || error.empty()) break;
       // The room may not be made yet: the joiner answers "OK" and tries again in a second.
@@ -256,6 +342,7 @@ class RoomPlayer {
         },
         bound_);
     playing_ = false;
+    gameOver_ = true;  // the bot would quit the end-of-game screen, and the master's quit ends the room
     result.score = game::CheckProp::myScore;
     result.throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
     result.hits = game::HomingBall::smashesMade - hitsBefore;
@@ -282,11 +369,26 @@ class RoomPlayer {
   const AppOptions& options_;
   engine::Engine& engine_;
   PacedEngine paced_;
-  AutoplayBot bot_;  // plays no game of its own: it answers the game's dialogs and throws
+  // Plays no game of its own: it answers the game's dialogs (the safety warning first) and throws.
+  AutoplayBot bot_;
   double bound_;
   bool playing_ = false;
+  bool gameOver_ = false;
   bool summaryUp_ = false;
+  RoomPlayerWindow* window_;
+  bool pictured_ = false;    // the window's screenshot is saved: the run is over
+  std::string windowError_;  // the window was closed, or its screenshot could not be saved
 };
+
+// The phone stands where --phone-at says, looking at the belt's centre.
+void StandThePhone(const AppOptions& options) {
+  if (!options.phoneAt) return;
+  engine::GameObject* camera = engine::FindWithTag("MainCamera");
+  if (!camera) return;
+  const std::vector<float>& at = *options.phoneAt;
+  camera->transform().SetPosition({at[0], at[1], at[2]});
+  camera->transform().LookAt({0, 0, 0});
+}
 
 }  // namespace
 
@@ -305,6 +407,10 @@ std::string RoomPlayerResult::ToJson() const {
 int RunRoomPlayer(const AppOptions& options) {
   engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
   engine::Random::InitState(options.seed);
+  return RunRoomPlayer(options, engine, nullptr);
+}
+
+int RunRoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerWindow* window) {
   platform::InstallGyroscope(platform::MakeGyroscope("none"));
   platform::Analytics::Install(platform::MakeAnalyticsService());
 
@@ -325,7 +431,8 @@ int RunRoomPlayer(const AppOptions& options) {
   } else if (!StartAtMainMenu(engine)) {
     result.error = "the game's screens did not come up";
   } else {
-    RoomPlayer player(options, engine);
+    StandThePhone(options);
+    RoomPlayer player(options, engine, window);
     ok = player.Run();
     result = player.result;
   }

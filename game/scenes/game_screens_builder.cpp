@@ -276,6 +276,15 @@ ThrowCues BuildThrowCues(engine::Transform& canvas) {
   return cues;
 }
 
+namespace {
+// A short streak behind a ball in flight, so that the eye follows its path from the thrower.
+void AddBallTrail(engine::GameObject& ball) {
+  auto& trail = ball.AddComponent<engine::TrailRenderer>();
+  trail.time = 0.15f;
+  trail.width = 0.03f;
+}
+}  // namespace
+
 void RegisterBallTemplates(engine::Templates& templates) {
   templates.Register({"HomingProjectile", [](engine::GameObject& root) {
                         root.transform().SetLocalScale({0.06f, 0.06f, 0.06f});
@@ -287,15 +296,15 @@ void RegisterBallTemplates(engine::Templates& templates) {
                         auto& trigger = root.AddComponent<engine::SphereCollider>();
                         trigger.SetRadius(0.5f);
                         trigger.SetIsTrigger(true);
-                        auto& trail = root.AddComponent<engine::TrailRenderer>();
-                        trail.time = 0.15f;
-                        trail.width = 0.03f;
+                        AddBallTrail(root);
                         root.AddComponent<HomingBall>();
                       }});
   templates.Register({"Fakeball", [](engine::GameObject& root) {
                         root.transform().SetLocalScale({0.06f, 0.06f, 0.06f});
                         auto& renderer = root.AddComponent<engine::MeshRenderer>("Sphere");
                         renderer.material().color = {0.5f, 0.8f, 1, 1};
+                        // Another player's throw: the streak shows where it came from.
+                        AddBallTrail(root);
                         root.AddComponent<FakeBall>();
                       }});
 }

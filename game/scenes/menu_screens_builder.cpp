@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
+#include "game/multiplayer/player_names_panel.h"
 #include "game/ui/ui_base_screen.h"
 #include "game/ui/ui_create_account.h"
 #include "game/ui/ui_join_room.h"
@@ -209,6 +210,9 @@ UIRoom& BuildInRoomScreen(engine::Transform& canvas) {
         Label(t, name.c_str(), "", UILayout::Centered({0, 140 - 70.0f * static_cast<float>(i)}, {1000, 64}),
               kBodyFont);
   }
+  // The names of the room's players on those lines, refreshed every frame while in the room.
+  auto& names = room.gameObject().AddComponent<PlayerNamesPanel>();
+  names.UITexts.assign(room.Players.begin(), room.Players.end());
   room.Play = MenuButton(t, "Play", "Play", {-260, -360}, {460, 120});
   if (auto* image = room.Play->GetComponent<engine::Image>()) image->color = kPlayColor;
   room.Leave = MenuButton(t, "Leave", "Leave", {260, -360}, {460, 120});

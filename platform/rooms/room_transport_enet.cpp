@@ -55,7 +55,9 @@ class EnetRoomTransport final : public RoomTransport {
   }
 
   void Disconnect() override {
-    if (peer_) enet_peer_disconnect(peer_, 0);
+    // After what is still queued: a plain disconnect drops the queues, and with them the calls and
+    // the leave sent in the same frame (the master's quit that takes everyone out of the room).
+    if (peer_) enet_peer_disconnect_later(peer_, 0);
   }
 
   void DropSilently() override {

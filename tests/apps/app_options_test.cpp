@@ -67,6 +67,18 @@ TEST(RoomPlayerOptionsTest, TheRoomPlayerTakesItsRoomServersAndPlayers) {
   EXPECT_EQ(ParseAppOptions({"--headless", "--autoplay", "--room", "K"}).options.roomPlayers, 1);
 }
 
+TEST(RoomPlayerOptionsTest, AWindowRoomPlayerTakesItsPictureWhenAStateHolds) {
+  ParseResult r = ParseAppOptions({"--autoplay", "--room", "Kitchen", "--screenshot", "ball.png",
+                                   "--screenshot-when", "remote-ball", "--phone-at", "1.2,1,-1.25"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(WantsWindow(r.options));
+  EXPECT_EQ(r.options.screenshotWhen, "remote-ball");
+  ASSERT_TRUE(r.options.phoneAt);
+  EXPECT_EQ(*r.options.phoneAt, (std::vector<float>{1.2f, 1.0f, -1.25f}));
+  EXPECT_FALSE(WantsWindow(ParseAppOptions({"--autoplay", "--room", "K"}).options))
+      << "without a window asked for, the room player stays headless";
+}
+
 TEST(RoomPlayerOptionsTest, BadRoomPlayerLinesAreRefusedWithTheFlagNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
       {{"--room", "K"}, "--room"},
@@ -81,6 +93,17 @@ TEST(RoomPlayerOptionsTest, BadRoomPlayerLinesAreRefusedWithTheFlagNamed) {
       {{"--server", ":5055"}, "--server"},
       {{"--accounts", "ftp://x"}, "--accounts"},
       {{"--leave-after", "-1"}, "--leave-after"},
+      {{"--autoplay", "--room", "K", "--screenshot-when", "room-list"}, "--screenshot-when"},
+      {{"--autoplay", "--screenshot", "a.png", "--screenshot-when", "room-list"}, "--screenshot-when"},
+      {{"--autoplay", "--room", "K", "--screenshot", "a.png", "--screenshot-when", "later"},
+       "--screenshot-when"},
+      {{"--autoplay", "--room", "K", "--create", "--screenshot", "a.png", "--screenshot-when", "room-list"},
+       "--screenshot-when"},
+      {{"--autoplay", "--room", "K", "--phone-at", "1,2"}, "--phone-at"},
+      {{"--autoplay", "--room", "K", "--phone-at", "1,2,3,4"}, "--phone-at"},
+      {{"--autoplay", "--room", "K", "--phone-at", "1,x,3"}, "--phone-at"},
+      {{"--autoplay", "--room", "K", "--phone-at", "1,2,30"}, "--phone-at"},
+      {{"--autoplay", "--phone-at", "1,2,3"}, "--phone-at"},
   };
   for (const auto& [args, flag] : bad) {
     ParseResult r = ParseAppOptions(args);

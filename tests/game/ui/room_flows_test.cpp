@@ -3,7 +3,9 @@
 // connection-lost dialog of a game that is not running ends at once and pauses nothing.
 #include "engine/ui/input_field.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/multiplayer/player_names_panel.h"
 #include "game/ui/ui_join_room.h"
+#include "game/ui/ui_room.h"
 #include "ui_scene_fixture.h"
 
 namespace game::testing {
@@ -21,6 +23,19 @@ class RoomFlowsTest : public UISceneTest {
   }
   std::string PopupBody() const { return popup->ContentLabel ? popup->ContentLabel->text : ""; }
 };
+
+TEST_F(RoomFlowsTest, TheRoomScreenShowsItsPlayersNamesOnItsLines) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", true);
+  e.Step();
+  ASSERT_NE(PlayerNamesPanel::Instance, nullptr) << "the room screen has no names panel";
+  PlayerNamesPanel::Instance->Populate({"Ann", "Bob"});  // as the room's player-list routine does
+  UIRoom& room = *ui->InRoomScreen;
+  EXPECT_EQ(room.Players[0]->text, "Ann");
+  EXPECT_EQ(room.Players[1]->text, "Bob");
+  EXPECT_EQ(room.Players[2]->text, "");
+  EXPECT_TRUE(room.Players[1]->gameObject().activeInHierarchy());
+}
 
 TEST_F(RoomFlowsTest, ARefusedCreationShowsTheServicesMessageAndLeadsBackToTheLobby) {
   OpenLobby();

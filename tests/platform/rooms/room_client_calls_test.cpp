@@ -73,6 +73,23 @@ TEST_F(RoomsFixture, RemoteCallsReachEveryoneInSendOrderWithTheirArguments) {
   EXPECT_EQ(handled["Ann"], handled["Cid"]);
 }
 
+// The master's quit at the end of a game: "LeaveRoom" to everyone, its own leave and the goodbye all
+// go out in one frame. The goodbye must not throw away what is still queued before it.
+TEST_F(RoomsFixture, ACallAndALeaveSentJustBeforeDisconnectingStillReachTheOthers) {
+  constexpr int kViewId = 7;
+  TestPeer& ann = InRoom("Ann", "Goodbye", {}, true);
+  TestPeer& bob = InRoom("Bob", "Goodbye");
+  AddSceneView(bob, kViewId).RegisterRemoteCall("LeaveRoom", {}, [](const platform::RemoteCallInfo&) {});
+  ASSERT_TRUE(ann->SendRemoteCall(kViewId, "LeaveRoom", {}));
+  ASSERT_TRUE(ann->LeaveRoom());
+  ann->Disconnect();
+  ASSERT_TRUE(Until([&] { return bob.Saw("gone:Ann"); }));
+  ASSERT_EQ(bob.calls.size(), 1u) << "the call went down with the connection";
+  EXPECT_EQ(bob.calls[0].name, "LeaveRoom");
+  EXPECT_TRUE(Until([&] { return ann.disconnectCause != platform::DisconnectCause::None; }))
+      << "the goodbye itself still ends the connection";
+}
+
 TEST_F(RoomsFixture, CallsWithWrongArgumentsOrUnknownTargetsAreDroppedAndLaterCallsStillRun) {
   TestPeer& ann = InRoom("Ann", "Typed", {}, true);
   int handledValue = 0;
