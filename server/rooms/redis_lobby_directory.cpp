@@ -12,7 +12,7 @@ RedisLobbyDirectory::~RedisLobbyDirectory() = default;
 std::string RedisLobbyDirectory::ValueOf(const RealmKey& realm, const ListedRoom& room) const {
   LobbyRecord record{options_.redis.serverId, realm, room};
   record.room.host = options_.host;
-  record.room.port = options_.port;
+  if (record.room.port == 0) record.room.port = options_.port;  // the service names the room's host
   record.room.info.removed = false;
   return EncodeLobbyValue(record);
 }

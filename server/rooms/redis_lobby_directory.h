@@ -17,8 +17,8 @@ namespace rooms {
 
 struct RedisLobbyOptions {
   RedisLobbySettings redis;
-  std::string host;  // where this process serves its rooms, as clients reach it
-  uint16_t port = 0;
+  std::string host;   // where this process serves its rooms, as clients reach it
+  uint16_t port = 0;  // for a room that names no port of its own
 };
 
 class RedisLobbyDirectory final : public LobbyDirectory {

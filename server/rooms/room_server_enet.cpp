@@ -82,8 +82,21 @@ struct RoomServer::Shard final : RoomOutbox {
 
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> sent{0}, received{0};
+  size_t nextRoomHost = 0;  // this loop's thread only
 
   double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+  // The port a new room is listed with: players sent on from another process all connect to it.
+  // Rooms are dealt to the hosts in turn, passing over a host without a free peer slot while
+  // another has one. In turn rather than to the emptiest: a host's count changes only as players
+  // arrive, so a burst of creations would all go to the host that was emptiest before it.
+  uint16_t PortForNewRoom() {
+    for (size_t tried = 0; tried < hosts.size(); ++tried) {
+      size_t h = nextRoomHost++ % hosts.size();
+      if (hosts[h]->connectedPeers < hosts[h]->peerCount) return hostPorts[h];
+    }
+    return hostPorts[nextRoomHost++ % hosts.size()];
+  }
 
   void Send(std::span<const PeerId> ids, std::span<const uint8_t> bytes) override {
     std::unique_ptr<ENetPacket, PacketDeleter> packet(
@@ -212,10 +225,11 @@ bool RoomServer::Start(std::string* error) {
   // threads' rooms reach it as another process's would, and their own shard serves them.
   LobbyOptions lobby = options_.lobby;
   if (lobby.serverId.empty()) lobby.serverId = protocol::RandomHex(8);
-  std::vector<uint16_t> lobbyPorts;
-  for (auto& shard : shards_)
-    lobbyPorts.push_back(options_.service.publicPort ? options_.service.publicPort
-                                                     : shard->hostPorts.front());
+  // Every room is listed with a port of its thread, so the process knows all of them as its own.
+  // A public port (port forwarding to this process) is the one way in: every room names it, and
+  // joiners sent on from elsewhere arrive at whichever host it leads to.
+  bool spread = options_.service.publicPort == 0;
+  std::vector<uint16_t> lobbyPorts = spread ? ports_ : std::vector<uint16_t>{options_.service.publicPort};
   for (auto& shard : shards_) {
     shard->peersOnHost = std::make_unique<std::atomic<size_t>[]>(shard->hosts.size());
     RoomServiceOptions o = options_.service;
@@ -223,6 +237,7 @@ bool RoomServer::Start(std::string* error) {
     o.directory = directory_.get();
     o.shard = shard->index;
     o.portOfShard = [this](int s) { return PortOfShard(s); };
+    if (spread) o.portForNewRoom = [s = shard.get()] { return s->PortForNewRoom(); };
     o.metrics = metrics_.get();
     o.lobbyHost = LobbyServingHost(options_.bindAddress, o);
     o.lobbyPorts = lobbyPorts;

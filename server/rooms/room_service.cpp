@@ -267,7 +267,7 @@ RoomInfo RoomService::InfoOf(const Room& room) const {
 }
 
 ListedRoom RoomService::ListingOf(const Room& room) const {
-  return ListedRoom{InfoOf(room), room.isVisible, options_.publicHost, options_.publicPort};
+  return ListedRoom{InfoOf(room), room.isVisible, options_.publicHost, room.port};
 }
 
 void RoomService::OnJoinLobby(Session& s) {
@@ -358,6 +358,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   auto room = std::make_unique<Room>();
   room->name = m.name;
   room->realm = &realm;
+  room->port = options_.portForNewRoom ? options_.portForNewRoom() : options_.publicPort;
   room->maxPlayers = maxPlayers;
   room->isVisible = m.isVisible;
   room->isOpen = m.isOpen;
@@ -497,7 +498,7 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   JoinedRoom reply;
   reply.roomName = room.name;
   reply.host = options_.publicHost;
-  reply.port = options_.publicPort;
+  reply.port = room.port;
   reply.maxPlayers = room.maxPlayers;
   reply.created = created;
   reply.actor = s.actor;

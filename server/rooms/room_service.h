@@ -52,8 +52,13 @@ struct RoomServiceOptions {
   RoomDirectory* directory = nullptr;
   int shard = 0;
   std::function<uint16_t(int shard)> portOfShard;
-  // Where the cluster's lobby lists the rooms of this process's shards (its host and each shard's
-  // port): such a room reaches this shard through the shard directory, never as another server's.
+  // The port a new room of this shard is listed with, and that players sent on from another
+  // process connect to: one of the shard's hosts, chosen when the room is created so that a
+  // shard's rooms spread over its hosts (ENet takes at most 4,095 peers on one). Empty: publicPort.
+  std::function<uint16_t()> portForNewRoom;
+  // Where the cluster's lobby lists the rooms of this process's shards (its host and every port
+  // they may be listed with): such a room reaches this shard through the shard directory, never as
+  // another server's.
   std::string lobbyHost;
   std::vector<uint16_t> lobbyPorts;
 };
@@ -122,6 +127,7 @@ class RoomService final : private LobbyDirectoryListener {
   struct Room {
     std::string name;
     Realm* realm = nullptr;
+    uint16_t port = 0;  // the host of this shard that the lobby names for it
     uint8_t maxPlayers = 0;
     bool isVisible = true;
     bool isOpen = true;

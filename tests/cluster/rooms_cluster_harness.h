@@ -57,9 +57,12 @@ class RoomsClusterFixture : public ::testing::Test {
     redis_.reset();
   }
 
-  rooms::RoomServer& StartServer(int expiryMs = 10000, int threads = 1) {
+  rooms::RoomServer& StartServer(int expiryMs = 10000, int threads = 1, int hosts = 1,
+                                 int maxPeersPerHost = 4095) {
     rooms::RoomServerOptions o;
     o.threads = threads;
+    o.hostCount = hosts;
+    o.maxPeersPerHost = maxPeersPerHost;
     o.roomBalanceSlack = 0;  // with several threads, every new room to the emptiest
     o.bindAddress = "127.0.0.1";
     o.port = 0;

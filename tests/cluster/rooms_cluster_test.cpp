@@ -131,6 +131,53 @@ TEST_F(RoomsCluster, AProcessOfSeveralThreadsSharesTheLobbyAndEachRoomIsJoinedOn
   EXPECT_EQ(eve.failedCode, int(rooms::ErrorCode::RoomExists));
 }
 
+// ENet takes at most 4,095 peers on a host: the players sent on from another process must not all
+// be sent to one host of the room's thread.
+TEST_F(RoomsCluster, PlayersSentOnFromAnotherProcessSpreadOverEveryHostOfTheRoomsThread) {
+  rooms::RoomServer& a = StartServer(10000, 2, 4);  // thread 0 on ports 0 and 2, thread 1 on 1 and 3
+  rooms::RoomServer& b = StartServer();
+  WaitForLobbies(3);
+  ASSERT_EQ(a.ports().size(), 4u);
+  const std::vector<std::string> names = {"Can", "Jar", "Box", "Tin"};
+  for (const std::string& name : names) {  // the rooms alternate between A's threads
+    Peer& creator = Connect("Make" + name, a.port());
+    ASSERT_TRUE(creator->CreateRoom(name, RoomOptions{.maxPlayers = 5}));
+    ASSERT_TRUE(Until([&] { return creator->InRoom(); })) << creator.failedMessage;
+  }
+  std::set<uint16_t> landedOn;
+  for (const std::string& name : names) {
+    Peer& joiner = Connect("Join" + name, b.port());
+    ASSERT_TRUE(Until([&] { return joiner.Listed(name) != nullptr; }));
+    ASSERT_TRUE(joiner->JoinRoom(name));
+    ASSERT_TRUE(Until([&] { return joiner->InRoom(); })) << name << ": " << joiner.failedMessage;
+    ASSERT_EQ(joiner->PlayerList().size(), 2u) << name;
+    landedOn.insert(joiner->roomServer().port);
+  }
+  EXPECT_EQ(landedOn, std::set<uint16_t>(a.ports().begin(), a.ports().end()));
+  // Every port is A's own: each lobby of A lists each room once, not again as another server's.
+  for (uint16_t port : a.ports()) {
+    Peer& local = Connect("Local" + std::to_string(port), port);
+    ASSERT_TRUE(Until([&] { return local.listed.size() == names.size(); })) << port;
+    EXPECT_EQ(local->RoomList().size(), names.size()) << port;
+  }
+}
+
+// A host without a free peer slot is passed over when a room is created.
+TEST_F(RoomsCluster, ARoomIsNotListedWithAHostThatIsFull) {
+  rooms::RoomServer& a = StartServer(10000, 1, 2, 1);  // one peer a host
+  rooms::RoomServer& b = StartServer();
+  WaitForLobbies(2);
+  Peer& ann = Connect("Ann", a.ports()[0]);  // the first host is full now
+  ASSERT_TRUE(ann->CreateRoom("Crate", RoomOptions{.maxPlayers = 5}));
+  ASSERT_TRUE(Until([&] { return ann->InRoom(); })) << ann.failedMessage;
+  Peer& bob = Connect("Bob", b.port());
+  ASSERT_TRUE(Until([&] { return bob.Listed("Crate") != nullptr; }));
+  ASSERT_TRUE(bob->JoinRoom("Crate"));
+  ASSERT_TRUE(Until([&] { return bob->InRoom(); })) << bob.failedMessage;
+  EXPECT_EQ(bob->roomServer().port, a.ports()[1]);
+  ASSERT_TRUE(Until([&] { return ann.Saw("entered:Bob"); }));
+}
+
 TEST_F(RoomsCluster, AJoinSentToAServerThatDoesNotAnswerEndsAsARefusedJoin) {
   rooms::RoomServer& b = StartServer();
   WaitForLobbies(1);
