@@ -1,14 +1,20 @@
 // Load generator for the room service: N simulated players in rooms of 5 on loopback with the
 // game's call profile, against a server in a child process. Prints one JSON line.
 //   rooms_load_bench --players 2000 [--server-threads 1] [--threads 8] [--server-hosts H]
-//                    [--warmup 2] [--measure 20]
+//                    [--warmup 2] [--measure 20] [--servers K]
 // The server runs T loop threads pinned to T of the cores this process may use (T = 1: one core),
 // the generator on the others. A load is held when every player is connected, every copy is
-// delivered and p99 <= 50 ms; players_per_server_core is the players over T.
+// delivered and p99 <= 50 ms; players_per_server_core is the players over the server cores.
+// With --servers K, K server processes of T threads each share one lobby in a redis-server this
+// bench starts (on the generator's cores): each room is created through one process and joined
+// through the next, which sends its players on to the room's host.
 #include <dirent.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,9 +41,10 @@ namespace {
 
 struct Args {
   int players = 500;
-  int threads = 0;      // 0: by machine
-  int serverHosts = 0;  // 0: as many as the 4,095-peer limit needs
-  int serverThreads = 1;
+  int threads = 0;        // 0: by machine
+  int serverHosts = 0;    // 0: as many as the 4,095-peer limit needs
+  int serverThreads = 1;  // per server process
+  int servers = 1;        // server processes; more than one share a lobby in Redis
   double warmup = 2;
   double measure = 20;
   int serverPassUs = -1;  // server loop settings, for finding its best
@@ -57,6 +65,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.threads = int(v);
     else if (flag == "--server-threads")
       a.serverThreads = int(v);
+    else if (flag == "--servers")
+      a.servers = int(v);
     else if (flag == "--server-hosts")
       a.serverHosts = int(v);
     else if (flag == "--warmup")
@@ -76,7 +86,7 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     else
       return false;
   }
-  return a.players >= 5 && a.serverThreads >= 1;
+  return a.players >= 5 && a.serverThreads >= 1 && a.servers >= 1 && a.servers <= 64;
 }
 
 std::vector<int> AllowedCpus() {
@@ -169,8 +179,8 @@ CounterSample ReadCounters(int fd) {
 
 // The server runs in its own process so that its CPU and memory are its own.
 // SIGUSR1 asks it for its counters, SIGTERM stops it; both answer on the pipe.
-pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std::vector<uint16_t>& ports,
-                  int& countersFd) {
+pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, const std::string& redisUrl,
+                  int index, std::vector<uint16_t>& ports, int& countersFd) {
   int toParent[2];
   if (pipe(toParent) != 0) return -1;
   pid_t pid = fork();
@@ -186,10 +196,12 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std
     if (args.serverPassUs >= 0) o.busyPassIntervalUs = args.serverPassUs;
     if (args.serverRounds >= 0) o.maxServiceRoundsPerPass = args.serverRounds;
     if (args.serverSocketKb > 0) o.socketBufferBytes = args.serverSocketKb * 1024;
-    o.service.log = [](std::string_view line) {
+    o.lobby.redisUrl = redisUrl;
+    o.lobby.serverId = "load-" + std::to_string(index);
+    o.service.log = [index](std::string_view line) {
       if (line.find("level=info") != std::string_view::npos)
         return;  // a line per join would drown the figures
-      std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data());
+      std::fprintf(stderr, "server %d: %.*s\n", index, int(line.size()), line.data());
     };
     sigset_t set;
     sigemptyset(&set);
@@ -199,7 +211,7 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, std
     rooms::RoomServer server(o);
     std::string error;
     if (!server.Start(&error)) {
-      std::fprintf(stderr, "server: %s\n", error.c_str());
+      std::fprintf(stderr, "server %d: %s\n", index, error.c_str());
       _exit(1);
     }
     PinLoopThreads(cpus);
@@ -272,6 +284,112 @@ double ProcessMemoryMb(pid_t pid, const char* key) {
   return 0;
 }
 
+std::string FindProgram(const char* name) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  path += ":/usr/bin:/usr/sbin:/usr/local/bin";
+  std::istringstream dirs(path);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// A TCP port on 127.0.0.1 that nothing listens on now.
+uint16_t FreeTcpPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
+bool Accepts(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// The cluster's lobby: a redis-server of its own on a free port, nothing kept on disk, pinned to
+// the generator's cores. Stopped by its PID.
+struct RedisChild {
+  pid_t pid = -1;
+  uint16_t port = 0;
+  std::string dir;
+};
+
+bool StartRedis(const std::string& program, const std::vector<int>& cpus, RedisChild& redis) {
+  char dir[] = "/tmp/rooms-load-redis-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  redis.dir = dir;
+  redis.port = FreeTcpPort();
+  std::string port = std::to_string(redis.port);
+  redis.pid = fork();
+  if (redis.pid == 0) {
+    PinTo(cpus);
+    dup2(2, 1);  // its log to stderr: stdout is the JSON line's
+    // Key expiry events tell every process when another's rooms are gone.
+    execl(program.c_str(), program.c_str(), "--port", port.c_str(), "--bind", "127.0.0.1", "--save", "",
+          "--appendonly", "no", "--dir", dir, "--notify-keyspace-events", "Ex", "--loglevel", "warning",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (redis.pid < 0) return false;
+  for (int i = 0; i < 500; ++i) {  // up to 5 s
+    if (Accepts(redis.port)) return true;
+    if (waitpid(redis.pid, nullptr, WNOHANG) == redis.pid) {
+      redis.pid = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void StopRedis(RedisChild& redis) {
+  if (redis.pid > 0) {
+    kill(redis.pid, SIGTERM);
+    waitpid(redis.pid, nullptr, 0);
+    redis.pid = -1;
+  }
+  if (!redis.dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(redis.dir, ignored);
+  }
+}
+
+std::string JsonList(const std::vector<double>& values, int decimals) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%.*f", i ? "," : "", decimals, values[i]);
+    out += text;
+  }
+  return out + "]";
+}
+
+double LoadAverage() {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
 double Percentile(std::vector<float>& v, double q) {
   if (v.empty()) return 0;
   size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
@@ -287,11 +405,40 @@ void SleepUntil(double t) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--threads G] [--server-hosts H]\n"
-    "                        [--warmup S] [--measure S] [--nice N] [--players-per-socket P]\n"
+    "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--servers K] [--threads G]\n"
+    "                        [--server-hosts H] [--warmup S] [--measure S] [--nice N]\n"
+    "                        [--players-per-socket P]\n"
     "  N simulated players in rooms of 5 on loopback with the game's call profile, against a server in a\n"
     "  child process; prints one JSON line. Held when every player is connected, every copy is\n"
-    "  delivered and p99 <= 50 ms.\n";
+    "  delivered and p99 <= 50 ms.\n"
+    "  --servers K: K server processes of T threads each (K x T cores), sharing one lobby in a\n"
+    "  redis-server the bench starts on a free port (skipped, saying so, if it is not installed); each\n"
+    "  room is created through one process and joined through the next, which sends its players on\n"
+    "  to the room's host.\n";
+
+namespace {
+
+struct ServerChild {
+  pid_t pid = -1;
+  int countersFd = -1;
+  std::vector<uint16_t> ports;
+  std::vector<int> cpus;
+  double baselineMb = 0;
+  double cpu0 = 0, cpu1 = 0, switches0 = 0, switches1 = 0, rssMb = 0, peakMb = 0;
+  CounterSample c0, c1;
+};
+
+// After a failed start: every child that runs, at once.
+void StopAll(std::vector<ServerChild>& children, RedisChild& redis) {
+  for (ServerChild& child : children) {
+    if (child.pid <= 0) continue;
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+  }
+  StopRedis(redis);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (bench::PrintedHelp(argc, argv, kUsage)) return 0;
@@ -303,35 +450,77 @@ int main(int argc, char** argv) {
   int rooms = args.players / 5;
   int players = rooms * 5;
   int serverThreads = args.serverThreads;
-  // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host).
-  int hostsPerShard = (players / serverThreads + 3499) / 3500;
+  int servers = args.servers;
+  int serverCores = servers * serverThreads;
+  bool cluster = servers > 1;
+  std::string redisProgram;
+  if (cluster) {
+    redisProgram = FindProgram("redis-server");
+    if (redisProgram.empty()) {
+      std::fprintf(stderr,
+                   "rooms_load_bench: --servers %d needs redis-server, which is not installed "
+                   "(scripts/bootstrap installs it); skipped\n",
+                   servers);
+      std::printf("{\"skipped\":\"redis-server is not installed\"}\n");
+      return 0;
+    }
+  }
+  // Every shard needs hosts enough for its share of the players (ENet: 4,095 peers a host). In a
+  // cluster a process also holds, for a moment, the joiners of the next process's rooms before
+  // it sends them on: up to twice its share.
+  int peersPerShard = (cluster ? 2 : 1) * players / serverCores;
+  int hostsPerShard = (peersPerShard + 3499) / 3500;
   int hosts = args.serverHosts > 0 ? args.serverHosts : serverThreads * std::max(1, hostsPerShard);
   if (args.nice != 0 && setpriority(PRIO_PROCESS, 0, args.nice) != 0)
     std::fprintf(stderr, "rooms_load_bench: cannot set niceness %d\n", args.nice);
   std::vector<int> cpus = CpusByIdleness(AllowedCpus());
   std::vector<int> serverCpus, generatorCpus;
-  if (int(cpus.size()) > serverThreads) {
-    serverCpus.assign(cpus.begin(), cpus.begin() + serverThreads);
-    generatorCpus.assign(cpus.begin() + serverThreads, cpus.end());
+  if (int(cpus.size()) > serverCores) {
+    serverCpus.assign(cpus.begin(), cpus.begin() + serverCores);
+    generatorCpus.assign(cpus.begin() + serverCores, cpus.end());
   }
   unsigned cores = generatorCpus.empty() ? std::max(2u, std::thread::hardware_concurrency()) - 1
                                          : unsigned(generatorCpus.size());
   int threads = args.threads > 0 ? args.threads : int(std::min<unsigned>(cores, 12));
   threads = std::clamp(threads, 1, rooms);
 
-  std::vector<uint16_t> ports;
-  int countersFd = -1;
-  pid_t server = StartServer(args, hosts, serverCpus, ports, countersFd);  // before any thread of ours
+  RedisChild redis;
+  std::string redisUrl;
+  if (cluster) {
+    if (!StartRedis(redisProgram, generatorCpus, redis)) {
+      std::fprintf(stderr, "rooms_load_bench: redis-server did not start on port %u\n", unsigned(redis.port));
+      StopRedis(redis);
+      return 1;
+    }
+    redisUrl = "redis://127.0.0.1:" + std::to_string(redis.port);
+  }
+  // Each process on cores of its own, all before any thread of ours.
+  std::vector<ServerChild> children(servers);
+  bool started = true;
+  for (int i = 0; i < servers; ++i) {
+    ServerChild& child = children[i];
+    if (!serverCpus.empty())
+      child.cpus.assign(serverCpus.begin() + i * serverThreads, serverCpus.begin() + (i + 1) * serverThreads);
+    child.pid = StartServer(args, hosts, child.cpus, redisUrl, i, child.ports, child.countersFd);
+    if (child.pid <= 0 || child.ports.empty()) started = false;
+  }
   PinTo(generatorCpus);
-  if (server <= 0 || ports.empty()) {
-    std::fprintf(stderr, "rooms_load_bench: the server did not start\n");
+  if (!started) {
+    std::fprintf(stderr, "rooms_load_bench: a server did not start\n");
+    StopAll(children, redis);
     return 1;
   }
-  double baselineMb = ProcessMemoryMb(server, "VmRSS:");
-  if (!rooms::AcquireEnet()) return 1;
+  for (ServerChild& child : children) child.baselineMb = ProcessMemoryMb(child.pid, "VmRSS:");
+  if (cluster) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // each process meets the lobby
+  if (!rooms::AcquireEnet()) {
+    StopAll(children, redis);
+    return 1;
+  }
 
   rooms_load::LoadPlan plan;
-  plan.serverPorts = ports;
+  plan.serverPorts = children[0].ports;
+  if (cluster)
+    for (const ServerChild& child : children) plan.processPorts.push_back(child.ports);
   plan.warmupSeconds = args.warmup;
   plan.playersPerSocket = args.playersPerSocket;
   plan.measureSeconds = args.measure;
@@ -356,29 +545,35 @@ int main(int argc, char** argv) {
   shared.startTime = start;
   double windowStart = start + args.warmup, windowEnd = windowStart + args.measure;
   SleepUntil(windowStart);
-  double cpu0 = ProcessCpuSeconds(server);
-  double switches0 = InvoluntarySwitches(server);
-  double load0 = 0;
-  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load0) != 1) load0 = 0;
-    std::fclose(f);
+  double redisCpu0 = cluster ? ProcessCpuSeconds(redis.pid) : 0;
+  for (ServerChild& child : children) {
+    child.cpu0 = ProcessCpuSeconds(child.pid);
+    child.switches0 = InvoluntarySwitches(child.pid);
   }
-  kill(server, SIGUSR1);
-  CounterSample c0 = ReadCounters(countersFd);
+  double load0 = LoadAverage();
+  for (ServerChild& child : children) kill(child.pid, SIGUSR1);
+  for (ServerChild& child : children) child.c0 = ReadCounters(child.countersFd);
   SleepUntil(windowEnd);
-  double cpu1 = ProcessCpuSeconds(server);
-  double switches1 = InvoluntarySwitches(server);
-  kill(server, SIGUSR1);
-  CounterSample c1 = ReadCounters(countersFd);
-  double rssMb = ProcessMemoryMb(server, "VmRSS:");
-  double peakMb = ProcessMemoryMb(server, "VmHWM:");
-  double wallStart = rooms_load::Now();
+  for (ServerChild& child : children) {
+    child.cpu1 = ProcessCpuSeconds(child.pid);
+    child.switches1 = InvoluntarySwitches(child.pid);
+  }
+  double redisCpu1 = cluster ? ProcessCpuSeconds(redis.pid) : 0;
+  double load1 = LoadAverage();
+  for (ServerChild& child : children) kill(child.pid, SIGUSR1);
+  for (ServerChild& child : children) {
+    child.c1 = ReadCounters(child.countersFd);
+    child.rssMb = ProcessMemoryMb(child.pid, "VmRSS:");
+    child.peakMb = ProcessMemoryMb(child.pid, "VmHWM:");
+  }
   for (auto& w : workers) w.join();
-  (void)wallStart;
-  kill(server, SIGTERM);
-  ReadCounters(countersFd);
-  waitpid(server, nullptr, 0);
-  close(countersFd);
+  for (ServerChild& child : children) kill(child.pid, SIGTERM);
+  for (ServerChild& child : children) {
+    ReadCounters(child.countersFd);
+    waitpid(child.pid, nullptr, 0);
+    close(child.countersFd);
+  }
+  StopRedis(redis);
   rooms::ReleaseEnet();
 
   rooms_load::LoadResult total;
@@ -391,15 +586,49 @@ int main(int argc, char** argv) {
     total.expectedCopies += r.expectedCopies;
     total.deliveredCopies += r.deliveredCopies;
     total.moves += r.moves;
+    total.createdRooms += r.createdRooms;
+    total.redirects += r.redirects;
+    total.createRefusals += r.createRefusals;
+    total.joinRefusals += r.joinRefusals;
+    total.joinRetries += r.joinRetries;
     generatorCpu += r.cpuSeconds;
     rtts.insert(rtts.end(), r.roundTripsMs.begin(), r.roundTripsMs.end());
   }
+  // The servers' figures, summed over the processes and by process.
+  CounterSample sum0, sum1;
+  double cpu = 0, switches = 0, rssMb = 0, peakMb = 0, baselineMb = 0;
+  std::vector<double> cpuByProcess, dropsByProcess;
+  for (const ServerChild& child : children) {
+    double percent = 100.0 * (child.cpu1 - child.cpu0) / args.measure;
+    cpuByProcess.push_back(percent);
+    dropsByProcess.push_back(child.c1.drops);
+    cpu += percent;
+    switches += child.switches1 - child.switches0;
+    rssMb += child.rssMb;
+    peakMb += child.peakMb;
+    baselineMb += child.baselineMb;
+    sum0.sent += child.c0.sent;
+    sum0.received += child.c0.received;
+    sum1.sent += child.c1.sent;
+    sum1.received += child.c1.received;
+    sum1.unreadable += child.c1.unreadable;
+    sum1.errors += child.c1.errors;
+    sum1.drops += child.c1.drops;
+    sum0.drops += child.c0.drops;
+  }
   double p50 = Percentile(rtts, 0.50), p95 = Percentile(rtts, 0.95), p99 = Percentile(rtts, 0.99);
   double generatorWall = args.warmup + args.measure + plan.drainSeconds;
-  std::string cpuList;
-  for (int c : serverCpus) cpuList += (cpuList.empty() ? "" : ",") + std::to_string(c);
+  std::string cpuList, cpusByProcess;
+  for (const ServerChild& child : children) {
+    std::string list;
+    for (int c : child.cpus) list += (list.empty() ? "" : ",") + std::to_string(c);
+    cpuList += (cpuList.empty() || list.empty() ? "" : ",") + list;
+    cpusByProcess += std::string(cpusByProcess.empty() ? "" : ",") + "\"" + list + "\"";
+  }
   bool held = total.connected == players && total.joined == players &&
               total.deliveredCopies == total.expectedCopies && p99 <= 50.0;
+  int createFailures = rooms - total.createdRooms;
+  int joinFailures = (players - rooms) - (total.joined - total.createdRooms);
   std::printf(
       "{\"players_requested\":%d,\"players_connected\":%d,\"players_in_rooms\":%d,\"rooms\":%d,"
       "\"server_threads\":%d,\"server_cpus\":\"%s\",\"players_per_server_core\":%.0f,"
@@ -412,13 +641,25 @@ int main(int argc, char** argv) {
       "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,\"players_per_generator_"
       "socket\":%d,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
-      "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,\"held\":%s}\n",
+      "\"server_mb_per_room\":%.4f,\"generator_cpu_cores\":%.2f,"
+      "\"servers\":%d,\"threads_per_server\":%d,\"server_cores\":%d,\"server_cpus_by_process\":[%s],"
+      "\"server_cpu_percent_by_process\":%s,\"server_socket_drops_by_process\":%s,\"server_socket_drops_in_"
+      "window\":%.0f,"
+      "\"copies_expected\":%llu,\"copies_delivered\":%llu,\"redirects_followed\":%d,"
+      "\"create_failures\":%d,\"join_failures\":%d,\"create_refusals\":%d,\"join_refusals\":%d,"
+      "\"join_retries\":%d,\"redis_cpu_percent_of_one_core\":%.1f,\"machine_load_average_end\":%.1f,"
+      "\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
-      double(total.joined) / serverThreads, hosts, total.moves, threads, total.sentInWindow / args.measure,
-      total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99,
-      100.0 * (cpu1 - cpu0) / args.measure, (c1.sent - c0.sent) / args.measure,
-      (c1.received - c0.received) / args.measure, c1.unreadable, c1.errors, c1.drops,
-      (switches1 - switches0) / args.measure, load0, args.nice, args.playersPerSocket, rssMb, peakMb,
-      (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, held ? "true" : "false");
+      double(total.joined) / serverCores, hosts, total.moves, threads, total.sentInWindow / args.measure,
+      total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99, cpu,
+      (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure, sum1.unreadable,
+      sum1.errors, sum1.drops, switches / args.measure, load0, args.nice, args.playersPerSocket, rssMb,
+      peakMb, (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, servers, serverThreads,
+      serverCores, cpusByProcess.c_str(), JsonList(cpuByProcess, 1).c_str(),
+      JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
+      static_cast<unsigned long long>(total.expectedCopies),
+      static_cast<unsigned long long>(total.deliveredCopies), total.redirects, createFailures, joinFailures,
+      total.createRefusals, total.joinRefusals, total.joinRetries,
+      cluster ? 100.0 * (redisCpu1 - redisCpu0) / args.measure : 0.0, load1, held ? "true" : "false");
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "game/device/application_manager.h"
 #include "game/session/ui_hud.h"
+#include "game/ui/ui_manager.h"
 
 namespace app {
 
@@ -17,6 +18,12 @@ void DesktopShortcuts::Update() {
     return;
   }
   if (!Input::GetKeyDown(KeyCode::Escape)) return;
+  // One Escape does one thing: over the pause dialog it returns to the game, and only otherwise
+  // does it press pause, so the dialog it opens is not answered in the same frame.
+  if (game::UIManager* ui = game::UIManager::Instance; ui && ui->isPauseShown()) {
+    ui->ReturnFromPause();
+    return;
+  }
   for (game::UIHUD* hud : engine::FindObjectsOfType<game::UIHUD>()) {
     engine::Button* pause = hud->Pause.get();
     if (pause && pause->IsInteractable()) pause->Click();

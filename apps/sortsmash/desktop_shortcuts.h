@@ -1,5 +1,6 @@
 // The desktop's keys for what a phone does with its screen: Escape presses the HUD's pause
-// button (which opens the pause popup) while the game shows it, like the player's tap would;
+// button (which opens the pause popup) while the game shows it, like the player's tap would, and
+// over the pause popup presses its "Return";
 // Ctrl+Q quits through the ApplicationManager on the same object, as a quit button would.
 #pragma once
 

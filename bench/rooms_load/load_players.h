@@ -9,7 +9,11 @@
 namespace rooms_load {
 
 struct LoadPlan {
-  std::vector<uint16_t> serverPorts;  // players spread over these
+  std::vector<uint16_t> serverPorts;  // one process: a room's players all arrive at one of these
+  // Several processes sharing one lobby (each entry the ports of one): room r is created through
+  // process r mod K and its other players arrive at process r + 1 mod K, which sends them on to
+  // the room's host. Empty: serverPorts alone.
+  std::vector<std::vector<uint16_t>> processPorts;
   int playersPerRoom = 5;
   double startTime = 0;  // steady seconds: when the game profile starts (set once all joined)
   double warmupSeconds = 2;
@@ -37,6 +41,11 @@ struct LoadResult {
   uint64_t expectedCopies = 0;   // of calls sent in the window: one per member of the room
   uint64_t deliveredCopies = 0;  // of those, the copies that arrived
   int moves = 0;                 // players sent to another port for their room
+  int createdRooms = 0;          // rooms whose creator is in them
+  int redirects = 0;             // joins answered with the host of another process, and followed
+  int createRefusals = 0;        // CreateRoom refused (any code)
+  int joinRefusals = 0;          // JoinRoom refused, other than the retried RoomNotFound below
+  int joinRetries = 0;           // joins asked again: the room not yet in that process's lobby
   std::vector<float> roundTripsMs;
   double cpuSeconds = 0;
 };

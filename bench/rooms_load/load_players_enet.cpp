@@ -2,10 +2,13 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "bench/rooms_load/load_players.h"
 #include "protocol/room_codec.h"
@@ -19,6 +22,9 @@ double Now() {
 namespace {
 
 constexpr int32_t kViewId = 1;  // the game's one networked object
+// A join that reaches a process before the room's listing does is asked again 20 ms later, for up
+// to 2 s: a player would have waited to see the room in that process's lobby.
+constexpr int kMaxJoinRetries = 100;
 
 struct Room;
 
@@ -28,7 +34,9 @@ struct Player {
   Room* room = nullptr;
   bool master = false;
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
-  bool moving = false;  // told the room is served on another port: reconnecting there
+  bool moving = false;      // told the room is served on another port: reconnecting there
+  bool redirected = false;  // sent to another process for its room (a client follows that once)
+  int joinRetries = 0;
   int32_t actor = 0;
   double nextHeartbeat = 0, nextTimer = 0, nextSpawn = 0, nextThrow = 0;
   std::vector<double> sendTimes;       // every call this player sent, in order
@@ -95,6 +103,7 @@ class LoadThread {
       }
       if (shared_.abort.load() || (started && now >= end)) break;
       ConnectDue(now);
+      RetryJoinsDue(now);
       ServiceAll();
       if (started && now < stopAt) RunTimers(now);
       for (ENetHost* h : hosts_) enet_host_flush(h);
@@ -140,15 +149,50 @@ class LoadThread {
       Player& p = players_[nextToConnect_];
       ENetAddress address{};
       enet_address_set_host_ip(&address, "127.0.0.1");
-      // A room's players arrive at one port, as the players of one region would.
       size_t room = (firstPlayer_ + nextToConnect_) / size_t(plan_.playersPerRoom);
-      address.port = plan_.serverPorts[room % plan_.serverPorts.size()];
+      address.port = EntryPort(room, p.master);
       p.peer = enet_host_connect(p.host, &address, 2, 0);
       if (!p.peer) {
         p.state = Player::State::Lost;
         continue;
       }
       p.peer->data = &p;
+    }
+  }
+
+  // One process: a room's players arrive at one port, as the players of one region would. A
+  // cluster: the creator at one process, the others at the next, which knows the room only
+  // through the shared lobby.
+  uint16_t EntryPort(size_t room, bool creator) const {
+    if (plan_.processPorts.empty()) return plan_.serverPorts[room % plan_.serverPorts.size()];
+    size_t k = plan_.processPorts.size();
+    const std::vector<uint16_t>& ports = plan_.processPorts[(room + (creator ? 0 : 1)) % k];
+    return ports[(room / k) % ports.size()];
+  }
+
+  // Leaves the player's connection for host:port, where it says Hello and asks again.
+  void Reconnect(Player& p, const std::string& host, uint16_t port) {
+    ENetAddress address{};
+    if (host.empty() || enet_address_set_host_ip(&address, host.c_str()) != 0)
+      enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    p.peer->data = nullptr;  // the old connection's events no longer concern the player
+    enet_peer_disconnect(p.peer, 0);
+    p.peer = enet_host_connect(p.host, &address, 2, 0);
+    if (!p.peer) {
+      p.state = Player::State::Lost;
+      return;
+    }
+    p.peer->data = &p;
+    p.moving = true;
+  }
+
+  // A join the other process refused because the room had not reached its lobby yet.
+  void RetryJoinsDue(double now) {
+    while (!retries_.empty() && retries_.front().first <= now) {
+      Player* p = retries_.front().second;
+      retries_.pop_front();
+      if (p->state == Player::State::Joining) SendMessage(*p, rooms::JoinRoom{p->room->name, ""});
     }
   }
 
@@ -263,6 +307,17 @@ class LoadThread {
       return;
     }
     if (auto* joined = std::get_if<rooms::JoinedRoom>(&m)) {
+      if (joined->actor == 0 && joined->port != 0) {  // served by another process: join it there
+        if (p.redirected) {
+          ++result_.joinRefusals;  // sent on a second time: a client gives up
+          std::fprintf(stderr, "load: %s sent on again for %s\n", p.name.c_str(), room.name.c_str());
+          return;
+        }
+        p.redirected = true;
+        ++result_.redirects;
+        Reconnect(p, joined->host, joined->port);
+        return;
+      }
       p.state = Player::State::InRoom;
       p.actor = joined->actor;
       if (p.actor > 0 && p.actor < int(room.byActor.size())) room.byActor[p.actor] = &p;
@@ -270,6 +325,7 @@ class LoadThread {
       shared_.joined++;
       if (p.master) {
         room.created = true;
+        ++result_.createdRooms;
         for (Player* other : room.players)
           if (other->state == Player::State::Welcomed) {
             other->state = Player::State::Joining;
@@ -294,21 +350,20 @@ class LoadThread {
     }
     if (auto* where = std::get_if<rooms::RoomServedElsewhere>(&m)) {
       ++result_.moves;
-      ENetAddress address{};
-      enet_address_set_host_ip(&address, "127.0.0.1");
-      address.port = where->port;
-      p.peer->data = nullptr;  // the old connection's events no longer concern the player
-      enet_peer_disconnect(p.peer, 0);
-      p.peer = enet_host_connect(p.host, &address, 2, 0);
-      if (!p.peer) {
-        p.state = Player::State::Lost;
-        return;
-      }
-      p.peer->data = &p;
-      p.moving = true;
+      Reconnect(p, where->host, where->port);
       return;
     }
     if (auto* refused = std::get_if<rooms::Refused>(&m)) {
+      if (refused->request == rooms::MessageType::JoinRoom &&
+          refused->code == rooms::ErrorCode::RoomNotFound && !plan_.processPorts.empty() && !p.redirected &&
+          p.joinRetries < kMaxJoinRetries) {
+        ++p.joinRetries;
+        ++result_.joinRetries;  // created a moment ago on another process: not in this lobby yet
+        retries_.emplace_back(Now() + 0.02, &p);
+        return;
+      }
+      if (refused->request == rooms::MessageType::CreateRoom) ++result_.createRefusals;
+      if (refused->request == rooms::MessageType::JoinRoom) ++result_.joinRefusals;
       std::fprintf(stderr, "load: %s refused: %s\n", p.name.c_str(), refused->message.c_str());
     }
   }
@@ -324,6 +379,7 @@ class LoadThread {
   double windowStart_ = 1e300, windowEnd_ = 0;
   double connectStart_ = 0;
   size_t nextToConnect_ = 0;
+  std::deque<std::pair<double, Player*>> retries_;  // in the order they fall due
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "game/device/detect_click.h"
 #include "game/device/float_cubes.h"
@@ -25,13 +26,18 @@ void BuildCalibrationPopup(engine::Scene& scene) {
   using engine::UILayout;
   engine::Canvas& canvas = UIBuilder::CreateCanvas("Gyro Calibration", 10, &scene);
   auto& calibration = canvas.gameObject().AddComponent<GyroCalibrationUI>();
-  engine::Image& popup = UIBuilder::CreatePanel(canvas.transform(), "Gyro Calibration Popup",
-                                                UILayout::Centered({0, 0}, {720, 320}));
-  UIBuilder::CreateText(popup.transform(), "Message",
-                        "You have turned too far.\nHold the phone where you want to look, then recalibrate.",
-                        UILayout::Centered({0, 60}, {680, 150}), 30);
+  // A dark card, as the game's other dialogs, so its light text reads over whatever the camera sees.
+  engine::Image& popup =
+      UIBuilder::CreatePanel(canvas.transform(), "Gyro Calibration Popup",
+                             UILayout::Centered({0, 0}, {900, 380}), {0.1f, 0.12f, 0.16f, 0.92f});
+  engine::Text& message = UIBuilder::CreateText(
+      popup.transform(), "Message",
+      "You have turned too far.\nHold the phone where you want to look, then recalibrate.",
+      UILayout::Centered({0, 60}, {840, 190}), 40);
+  message.color = engine::Color::White();
+  message.raycastTarget = false;
   engine::Button& recalibrate = UIBuilder::CreateButton(popup.transform(), "Recalibrate", "Recalibrate",
-                                                        UILayout::Centered({0, -90}, {320, 90}));
+                                                        UILayout::Centered({0, -115}, {360, 100}));
   engine::Handle<GyroCalibrationUI> target(calibration);
   recalibrate.onClick.AddListener([target] {
     if (GyroCalibrationUI* c = target.get()) c->ApplyCalibration();

@@ -1,5 +1,7 @@
 #include "game/scenes/game_screens_builder.h"
 
+#include <cmath>
+
 #include "engine/core/templates.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/trail_renderer.h"
@@ -45,14 +47,30 @@ engine::Text& Label(engine::Transform& parent, const char* name, const char* tex
   return t;
 }
 
-engine::GameObject& Cue(engine::Transform& parent, const char* name, const char* text, Vector2 position,
+// Where a cue shows and how it moves: each kind of cue has a line of its own below the HUD's
+// thumbnails, tall enough for its text at the end of its rise and growth, so cues that show
+// together (a hit, the swipe prompt, the rat bonus) never cover each other or the HUD.
+struct CueLine {
+  float y;       // centre, canvas units from the middle of the screen
+  int fontSize;  // the rect is one line of it tall
+  float rise;    // canvas units over the animation
+  float growth;  // scale added over the animation
+};
+constexpr CueLine kBonusLine{205, 60, 20, 0.15f};
+constexpr CueLine kHitLine{85, 72, 25, 0.2f};
+constexpr CueLine kSwipeLine{-40, 64, 20, 0.15f};
+
+engine::GameObject& Cue(engine::Transform& parent, const char* name, const char* text, const CueLine& line,
                         engine::Color color) {
-  engine::Text& t = Label(parent, name, text, UILayout::Centered(position, {900, 110}), 72);
+  const float height = std::ceil(line.fontSize * 1.25f);
+  engine::Text& t = Label(parent, name, text, UILayout::Centered({0, line.y}, {900, height}), line.fontSize);
   t.bold = true;
   t.color = color;
   engine::GameObject& cue = t.gameObject();
   cue.AddComponent<VisualCueAnimEnded>();
-  cue.AddComponent<CueAnimation>();
+  CueAnimation& animation = cue.AddComponent<CueAnimation>();
+  animation.rise = line.rise;
+  animation.growth = line.growth;
   cue.SetActive(false);
   return cue;
 }
@@ -67,7 +85,7 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
   hud.Score->alignment = engine::TextAnchor::MiddleLeft;
   hud.Time = Label(t, "Time", "40.00s", At({1, 1}, {-200, -30}, {400, 80}), 54);
   hud.Time->alignment = engine::TextAnchor::MiddleRight;
-  hud.LeaveText = Label(t, "LeaveText", "", At({0.5f, 1}, {0, -30}, {800, 80}), 54);
+  hud.LeaveText = Label(t, "LeaveText", "", At({0.5f, 1}, {0, -30}, {700, 80}), 54);
 
   engine::Image& good =
       UIBuilder::CreateImage(t, "GoodPropsThumbnail", "", At({0.5f, 1}, {-90, -130}, {120, 120}));
@@ -83,14 +101,20 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
     hud.BadPropsThumbnails.push_back({type, std::string("thumb_bad_") + type});
   }
 
+  // The cooldown's slider keeps its value and colour for whoever reads them, but draws nothing:
+  // the ball button's veil and ring show the cooldown where the player's thumb is.
   engine::Slider& slider = UIBuilder::CreateSlider(t, "BallThrowCooldown", At({0.5f, 0}, {0, 60}, {600, 36}));
   slider.interactable = false;
-  if (auto* background = slider.GetComponent<engine::Image>()) background->raycastTarget = false;
+  if (auto* background = slider.GetComponent<engine::Image>()) {
+    background->raycastTarget = false;
+    background->SetEnabled(false);
+  }
   engine::Image& fill =
       UIBuilder::CreatePanel(slider.transform(), "Fill", UILayout::Fill(), {1, 1, 1, 95.0f / 255});
   fill.raycastTarget = false;
   fill.type = engine::ImageType::Filled;
   fill.fillMethod = engine::FillMethod::Horizontal;
+  fill.SetEnabled(false);
   slider.gameObject().SetActive(false);
   hud.BallThrowCooldown = slider;
   hud.BallThrowCooldownFill = fill;
@@ -108,8 +132,12 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
 }
 
 UIPopup& BuildPopup(engine::Transform& canvas) {
-  engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", UILayout::Centered({0, 0}, {1100, 640}),
-                                               {0.1f, 0.12f, 0.16f, 0.92f});
+  // Nearly opaque: the belt, its marker and the props under the dialog must not read through its
+  // text. Anchored 40 units below the middle (showing a screen puts it back on its anchor), so that
+  // the HUD, which stays up under the later objectives and the pause, keeps its thumbnails clear.
+  constexpr float kPopupAnchorY = 0.5f - 40.0f / 1080.0f;
+  const UILayout popupLayout{{0.5f, kPopupAnchorY}, {0.5f, kPopupAnchorY}, {0.5f, 0.5f}, {0, 0}, {1100, 640}};
+  engine::Image& root = UIBuilder::CreatePanel(canvas, "Popup", popupLayout, {0.1f, 0.12f, 0.16f, 0.97f});
   engine::Transform& t = root.transform();
   UIPopup& popup = root.gameObject().AddComponent<UIPopup>();
 
@@ -167,7 +195,7 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
 
 UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
   engine::Image& root = UIBuilder::CreatePanel(
-      canvas, "EndGameScreen", UILayout::Centered({0, 0}, {1200, 760}), {0.1f, 0.12f, 0.16f, 0.94f});
+      canvas, "EndGameScreen", UILayout::Centered({0, 0}, {1200, 760}), {0.1f, 0.12f, 0.16f, 0.97f});
   engine::Transform& t = root.transform();
   UIEndGame& screen = root.gameObject().AddComponent<UIEndGame>();
   screen.GameOutcome = Label(t, "GameOutcome", "Time's up!", UILayout::Centered({0, 290}, {1100, 100}), 72);
@@ -194,9 +222,11 @@ LeaderboardView& BuildLeaderboardPanel(engine::Transform& canvas) {
   // The view sits on an object that stays active, so it is awake to be asked to open.
   engine::RectTransform& holder = UIBuilder::CreateRect(canvas, "Leaderboard", UILayout::Fill());
   LeaderboardView& view = holder.gameObject().AddComponent<LeaderboardView>();
+  // An opaque card wider and taller than the end-of-game screen it opens over, so none of that
+  // screen shows through it or beside it.
   engine::Image& panel =
-      UIBuilder::CreatePanel(holder.transform(), "LeaderboardPanel", UILayout::Centered({0, 0}, {1000, 900}),
-                             {0.06f, 0.08f, 0.1f, 0.97f});
+      UIBuilder::CreatePanel(holder.transform(), "LeaderboardPanel", UILayout::Centered({0, 0}, {1240, 900}),
+                             {0.06f, 0.08f, 0.1f, 1});
   engine::Transform& t = panel.transform();
   engine::Image& back =
       UIBuilder::CreatePanel(t, "BackPanel", UILayout::Centered({0, 0}, {3840, 2160}), {0, 0, 0, 0.6f});
@@ -233,16 +263,16 @@ ThrowCues BuildThrowCues(engine::Transform& canvas) {
   engine::Transform& t = root.transform();
   ThrowCues cues;
   const engine::Color warn{1, 0.35f, 0.3f, 1}, good{0.4f, 1, 0.45f, 1};
-  cues.textCues.emplace_back(&Cue(t, "Cue0", "Oops! Let that one pass", {0, 200}, warn));
-  cues.textCues.emplace_back(&Cue(t, "Cue1", "Not that one!", {0, 200}, warn));
-  cues.textCues.emplace_back(&Cue(t, "Cue2", "Hit", {0, 200}, good));
-  cues.textCues.emplace_back(&Cue(t, "Cue3", "Great!", {0, 200}, good));
-  cues.textCues.emplace_back(&Cue(t, "Cue4", "Smashing!", {0, 200}, good));
-  cues.textCues.emplace_back(&Cue(t, "Cue5", "Well sorted!", {0, 200}, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue0", "Oops! Let that one pass", kHitLine, warn));
+  cues.textCues.emplace_back(&Cue(t, "Cue1", "Not that one!", kHitLine, warn));
+  cues.textCues.emplace_back(&Cue(t, "Cue2", "Hit", kHitLine, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue3", "Great!", kHitLine, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue4", "Smashing!", kHitLine, good));
+  cues.textCues.emplace_back(&Cue(t, "Cue5", "Well sorted!", kHitLine, good));
   cues.swipeRatCue = engine::Handle<engine::GameObject>(
-      &Cue(t, "SwipeRatCue", "Swipe the rat away!", {0, 80}, {1, 0.9f, 0.3f, 1}));
+      &Cue(t, "SwipeRatCue", "Swipe the rat away!", kSwipeLine, {1, 0.9f, 0.3f, 1}));
   cues.bonusTextCue = engine::Handle<engine::GameObject>(
-      &Cue(t, "BonusTextCue", "Rat bonus! Belt speeds up", {0, 320}, good));
+      &Cue(t, "BonusTextCue", "Rat bonus! Belt speeds up", kBonusLine, good));
   return cues;
 }
 

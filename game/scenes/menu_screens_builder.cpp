@@ -218,9 +218,9 @@ UIRoom& BuildInRoomScreen(engine::Transform& canvas) {
 ARButtons BuildARButtons(engine::Transform& canvas) {
   ARButtons buttons;
   buttons.reposition = &UIBuilder::CreateButton(canvas, "RePositionConveyorButton", "Move belt",
-                                                At({0, 0}, {40, 40}, {380, 110}));
+                                                At({0, 0}, {40, 40}, {360, 110}));
   buttons.disableAR =
-      &UIBuilder::CreateButton(canvas, "DisableARButton", "AR off", At({0, 0}, {40, 170}, {380, 110}));
+      &UIBuilder::CreateButton(canvas, "DisableARButton", "AR off", At({0, 0}, {40, 170}, {360, 110}));
   for (engine::Button* b : {buttons.reposition, buttons.disableAR})
     if (engine::Text* caption = b->caption()) caption->fontSize = 46;
   return buttons;

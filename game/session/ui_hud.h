@@ -1,6 +1,7 @@
 // The in-game screen: score, remaining time, the stage objective, the two thumbnails, the throw
-// cooldown bar, the reloading flash and the pause button. Game code reaches it through the UI
-// manager; every setter returns the HUD so calls chain.
+// cooldown slider (kept for its value and colour; the ball button draws the cooldown), the
+// reloading flash and the pause button. Game code reaches it through the UI manager; every setter
+// returns the HUD so calls chain.
 #pragma once
 
 #include <string>

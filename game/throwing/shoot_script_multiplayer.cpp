@@ -50,6 +50,13 @@ void SetActive(const engine::Handle<engine::GameObject>& object, bool on) {
   if (auto* o = object.get()) o->SetActive(on);
 }
 
+// The text cues share one line on the screen: the newest one shows from the start of its
+// animation, and one still playing there goes, rather than lying under it.
+void ShowOnly(const std::vector<engine::Handle<engine::GameObject>>& cues, int index) {
+  for (const auto& cue : cues) SetActive(cue, false);
+  SetActive(cues[static_cast<size_t>(index)], true);
+}
+
 }  // namespace
 
 void ShootScriptMultiplayer::Awake() {
@@ -142,11 +149,11 @@ void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoo
   if (isGoodItem) {
     if (WrongHitFlash::Instance) WrongHitFlash::Instance->Play();
     if (cueCount < 2) return;
-    SetActive(TextCues[engine::Random::Range(0, 2)], true);
+    ShowOnly(TextCues, engine::Random::Range(0, 2));
     if (SoundManager::Instance) SoundManager::Instance->PlayWrongItemHitSound();
   } else if (ShowCorrectCue) {
     if (cueCount < 4) return;
-    SetActive(TextCues[engine::Random::Range(3, cueCount)], true);
+    ShowOnly(TextCues, engine::Random::Range(3, cueCount));
     ShowCorrectCue = false;
     if (SoundManager::Instance) SoundManager::Instance->PlayCorrectItemHitSound();
   }

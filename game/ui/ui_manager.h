@@ -147,6 +147,10 @@ class UIManager : public UIBaseScreen {
   // rate prompt), or the tracking-lost dialog is up over it.
   bool isDialogWaiting() const { return static_cast<bool>(waitingDialog_); }
   bool isTrackingLostShown() const { return trackingLostShown_; }
+  // The pause dialog is up (and no tracking-lost dialog over it).
+  bool isPauseShown() const { return pauseShown_ && !trackingLostShown_; }
+  // Answers the pause dialog with "Return", as the player's tap would; false when it is not up.
+  bool ReturnFromPause();
   // The multiplayer login or the connection to the room service is under way.
   bool isLoggingIn() const { return loggingIn_; }
   bool isConnecting() const { return connecting_; }

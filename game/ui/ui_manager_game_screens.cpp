@@ -293,6 +293,13 @@ void UIManager::PresentPauseDialog() {
   popup->Show();
 }
 
+bool UIManager::ReturnFromPause() {
+  if (!isPauseShown()) return false;
+  UIPopup* popup = PopupScreen.get();
+  engine::Button* back = popup ? popup->ButtonSecondary.get() : nullptr;
+  return back && back->IsInteractable() && back->Click();
+}
+
 // ---- quitting and clearing the belt ----
 
 void UIManager::QuitToMenu(bool showAdvert) {

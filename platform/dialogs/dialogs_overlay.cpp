@@ -39,8 +39,10 @@ class OverlayDialog final : public NativeDialog, public std::enable_shared_from_
     engine::DontDestroyOnLoad(canvas.gameObject());
     root_ = engine::Handle<engine::GameObject>(&canvas.gameObject());
     engine::Transform& parent = canvas.transform();
-    // The blocker catches every press, so the game behind cannot be touched while it is up.
-    engine::UIBuilder::CreatePanel(parent, "Blocker", engine::UILayout::Fill(), {0, 0, 0, 0.5f});
+    // The blocker catches every press, so the game behind cannot be touched while it is up, and
+    // dims it well down, so the placement's cards and buttons beside the box do not read as part
+    // of the dialog.
+    engine::UIBuilder::CreatePanel(parent, "Blocker", engine::UILayout::Fill(), {0, 0, 0, 0.78f});
     // Sized to be read on a small phone screen as well.
     engine::Image& box = engine::UIBuilder::CreatePanel(
         parent, "Box", engine::UILayout::Centered({0, 0}, {1200, 560}), {1, 1, 1, 1});

@@ -218,6 +218,9 @@ RoomMetrics::Snapshot RoomMetrics::Read(Clock::time_point now) const {
   s.messagesReceived = load(messagesReceived_);
   s.remoteCalls = load(remoteCalls_);
   s.copiesSent = load(copiesSent_);
+  s.unreadableDatagrams = load(unreadableDatagrams_);
+  s.serviceErrors = load(serviceErrors_);
+  s.oversizeMessages = load(oversizeMessages_);
   uint64_t cumulative = 0;
   for (size_t i = 0; i < passBuckets_.size(); ++i) s.passBuckets[i] = cumulative += load(passBuckets_[i]);
   s.passCount = load(passCount_);

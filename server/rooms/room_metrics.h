@@ -63,6 +63,9 @@ class RoomMetrics {
   void LoopStopped(size_t loop);
   void SetStopping() { stopping_ = true; }
   void SetSocketInodes(std::vector<uint64_t> inodes);
+  void UnreadableDropped(uint64_t datagrams) { Add(unreadableDatagrams_, datagrams); }
+  void ServiceError() { Add(serviceErrors_, 1); }
+  void OversizeRefused() { Add(oversizeMessages_, 1); }
 
   struct Snapshot {
     int64_t playersConnected = 0;
@@ -77,6 +80,9 @@ class RoomMetrics {
     uint64_t messagesReceived = 0;
     uint64_t remoteCalls = 0;
     uint64_t copiesSent = 0;
+    uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
+    uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
+    uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
     std::array<uint64_t, kPassBuckets.size()> passBuckets{};  // cumulative, as Prometheus has them
     uint64_t passCount = 0;
     double passSecondsSum = 0;
@@ -109,6 +115,9 @@ class RoomMetrics {
   std::atomic<uint64_t> messagesReceived_{0};
   std::atomic<uint64_t> remoteCalls_{0};
   std::atomic<uint64_t> copiesSent_{0};
+  std::atomic<uint64_t> unreadableDatagrams_{0};
+  std::atomic<uint64_t> serviceErrors_{0};
+  std::atomic<uint64_t> oversizeMessages_{0};
   std::array<std::atomic<uint64_t>, kPassBuckets.size()> passBuckets_{};  // per bucket, not cumulative
   std::atomic<uint64_t> passCount_{0};
   std::atomic<uint64_t> passNanosSum_{0};

@@ -50,7 +50,8 @@ struct RoomServerOptions {
   LobbyOptions lobby;
 };
 
-// What the loops counted since Start, summed over the shards; safe to read from any thread.
+// What the loops counted since Start, summed over the shards; safe to read from any thread. The
+// first three are the metrics' (also on /metrics), the rest ENet's and the kernel's.
 struct RoomServerCounters {
   uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
   uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)

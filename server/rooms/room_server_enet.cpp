@@ -81,7 +81,7 @@ struct RoomServer::Shard final : RoomOutbox {
   Clock::time_point drainDeadline;
 
   std::atomic<size_t> sessions{0};
-  std::atomic<uint64_t> unreadable{0}, serviceErrors{0}, oversizeMessages{0}, sent{0}, received{0};
+  std::atomic<uint64_t> sent{0}, received{0};
 
   double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -102,7 +102,7 @@ struct RoomServer::Shard final : RoomOutbox {
     if (it == peers.end()) return;
     ENetPeer* peer = it->second;
     peer->data = nullptr;  // its remaining events no longer reach the service
-    if (reason == DisconnectReason::MessageTooLarge) ++oversizeMessages;
+    if (reason == DisconnectReason::MessageTooLarge) owner->metrics_->OversizeRefused();
     peers.erase(it);
     if (reason == DisconnectReason::Misbehaving) {
       enet_peer_disconnect(peer, static_cast<uint32_t>(reason));
@@ -137,7 +137,7 @@ int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
     if (fromPeer && IdOf(&peer) != 0)
       shard->tooLarge.push_back({IdOf(&peer), big.messageType, big.totalBytes});
   }
-  if (shard->guarding) shard->unreadable += DropUnreadableDatagrams(host->socket);
+  if (shard->guarding) shard->owner->metrics_->UnreadableDropped(DropUnreadableDatagrams(host->socket));
   if (shard->owner->options_.dispatchWhileReading) {
     ENetEvent ev;
     while (enet_host_check_events(host, &ev) > 0) shard->owner->HandleEvent(*shard, ev);
@@ -259,10 +259,11 @@ size_t RoomServer::sessionCount() const {
 
 RoomServerCounters RoomServer::counters() const {
   RoomServerCounters c;
+  RoomMetrics::Snapshot m = metrics_->Read(Clock::now());
+  c.unreadableDatagrams = m.unreadableDatagrams;
+  c.serviceErrors = m.serviceErrors;
+  c.oversizeMessages = m.oversizeMessages;
   for (const auto& s : shards_) {
-    c.unreadableDatagrams += s->unreadable.load();
-    c.serviceErrors += s->serviceErrors.load();
-    c.oversizeMessages += s->oversizeMessages.load();
     c.datagramsSent += s->sent.load();
     c.datagramsReceived += s->received.load();
     for (ENetHost* host : s->hosts) {
@@ -321,7 +322,7 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
 void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
   int errors = 0;
   for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass);) {
-    if (shard.guarding) shard.unreadable += DropUnreadableDatagrams(host->socket);
+    if (shard.guarding) metrics_->UnreadableDropped(DropUnreadableDatagrams(host->socket));
     // One service call sends what is queued, reads up to 256 datagrams and hands out events.
     ENetEvent ev;
     int got = enet_host_service(host, &ev, 0);
@@ -329,7 +330,7 @@ void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
     if (failed) {
       // ENet could not read one datagram (1.3.17 says so of any over 4,096 bytes) and stopped
       // there; it is gone from the socket, so the events before it go out and the round runs again.
-      ++shard.serviceErrors;
+      metrics_->ServiceError();
       shard.guarding = true;
       shard.guardUntil = Clock::now() + kGuardTime;
       got = enet_host_check_events(host, &ev);

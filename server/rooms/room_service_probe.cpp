@@ -91,6 +91,15 @@ std::string RoomServiceProbe::MetricsText(const RoomMetrics::Snapshot& s,
            "Datagrams the kernel dropped on the room sockets (receive buffer full).");
     out << "sortsmash_rooms_datagrams_dropped_total " << *kernelDrops << "\n";
   }
+  Family(out, "sortsmash_rooms_unreadable_datagrams_total", "counter",
+         "Datagrams the room loop dropped unread (empty, or over 4,096 bytes).");
+  out << "sortsmash_rooms_unreadable_datagrams_total " << s.unreadableDatagrams << "\n";
+  Family(out, "sortsmash_rooms_oversize_messages_total", "counter",
+         "Clients refused and disconnected for a packet over 8,192 bytes.");
+  out << "sortsmash_rooms_oversize_messages_total " << s.oversizeMessages << "\n";
+  Family(out, "sortsmash_rooms_service_errors_total", "counter",
+         "Reads ENet gave up on (the datagram is lost, the loop goes on).");
+  out << "sortsmash_rooms_service_errors_total " << s.serviceErrors << "\n";
   Family(out, "sortsmash_rooms_loop_pass_seconds", "histogram", "Work time of one pass of the room loop.");
   for (size_t i = 0; i < RoomMetrics::kPassBuckets.size(); ++i)
     out << "sortsmash_rooms_loop_pass_seconds_bucket{le=\"" << RoomMetrics::kPassBuckets[i] << "\"} "

@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/device/float_cubes.h"
 #include "game/device/gyro_calibration_ui.h"
 #include "game/device/gyro_control.h"
@@ -46,6 +48,15 @@ TEST_F(GyroRigSceneTest, BuildsTheThreeLevelRigAndItsPopup) {
   EXPECT_EQ(ui->gyroControl.get(), control);
   ASSERT_TRUE(ui->popup);
   EXPECT_FALSE(ui->popup->activeSelf());
+  // Light text on a dark card that hides what is behind it, as the game's other dialogs.
+  auto luminance = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  const Color card = ui->popup->GetComponent<Image>()->color;
+  Transform* message = ui->popup->transform().Find("Message");
+  ASSERT_NE(message, nullptr);
+  const Color text = message->gameObject().GetComponent<Text>()->color;
+  EXPECT_GE(card.a, 0.85f);
+  EXPECT_LT(luminance(card), 0.25f);
+  EXPECT_GT(luminance(text), 0.8f);
 }
 
 TEST_F(GyroRigSceneTest, UprightPhoneGivesALevelViewAndTooFarShowsThePopup) {

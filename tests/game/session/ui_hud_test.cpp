@@ -1,4 +1,5 @@
-// The HUD's texts, thumbnails, cooldown bar, reloading flash and pause button.
+// The HUD's texts, thumbnails, cooldown slider, reloading flash and pause button, and where they
+// and the hit cues lie.
 #include "game/session/ui_hud.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,15 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/scenes/menu_screens_builder.h"
 #include "game/session/sound_manager.h"
+#include "game/throwing/cue_animation.h"
+#include "game/ui/ui_popup.h"
 
 namespace game {
 namespace {
@@ -94,6 +99,69 @@ TEST_F(HudTest, CooldownBarFillsOverItsTimeThenHides) {
   for (size_t i = 1; i < watch.values.size(); ++i) EXPECT_GT(watch.values[i], watch.values[i - 1]);
   EXPECT_LT(watch.values.back(), 1.0f);
   EXPECT_GT(watch.values.back(), 0.9f);
+}
+
+// The largest box, in canvas units, that an element covers: a cue's at the end of its rise and
+// growth, where its text is highest and widest.
+engine::ScreenRect LargestBox(engine::GameObject& object) {
+  engine::ScreenRect r = object.GetComponent<engine::RectTransform>()->GetCanvasRect();
+  if (auto* animation = object.GetComponent<CueAnimation>()) {
+    const float grow = animation->growth;
+    r = {r.x - r.width * grow / 2, r.y - r.height * grow / 2 + animation->rise, r.width * (1 + grow),
+         r.height * (1 + grow)};
+  }
+  return r;
+}
+
+bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+TEST_F(HudTest, NothingThatCanShowAtOnceOverlapsAtEitherWindowSize) {
+  scenes::ThrowCues cues = scenes::BuildThrowCues(canvas->transform());
+  hud->SetThumbnails("Glass", "Metal");
+  // One of the text cues at a time (they share a line), the swipe prompt and the rat bonus
+  // can all be up with the whole HUD.
+  std::vector<engine::GameObject*> shown{&hud->Score->gameObject(),
+                                         &hud->Time->gameObject(),
+                                         &hud->LeaveText->gameObject(),
+                                         &hud->Pause->gameObject(),
+                                         &hud->GoodPropsThumbnail->gameObject(),
+                                         &hud->BadPropsThumbnail->gameObject(),
+                                         hud->ReloadingPanel.get(),
+                                         cues.swipeRatCue.get(),
+                                         cues.bonusTextCue.get()};
+  for (const auto& cue : cues.textCues) {
+    SCOPED_TRACE(cue->name);
+    for (engine::Vector2 window : {engine::Vector2{1280, 720}, engine::Vector2{640, 360}}) {
+      e.SetScreenSize(window);
+      std::vector<engine::GameObject*> all = shown;
+      all.push_back(cue.get());
+      for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+          EXPECT_FALSE(Overlap(LargestBox(*all[i]), LargestBox(*all[j])))
+              << all[i]->name << " and " << all[j]->name << " at " << window.x << "x" << window.y;
+    }
+  }
+}
+
+TEST_F(HudTest, TheGameDialogLeavesTheHudAndTheARButtonsClear) {
+  // The HUD stays up under the later objectives and the pause dialog, and the pause dialog shows
+  // "AR off" and "Move belt" beside it.
+  UIPopup& popup = scenes::BuildPopup(canvas->transform());
+  popup.Show();  // where showing puts it
+  hud->SetThumbnails("Glass", "Metal");
+  scenes::ARButtons ar = scenes::BuildARButtons(canvas->transform());
+  for (engine::Vector2 window : {engine::Vector2{1280, 720}, engine::Vector2{640, 360}}) {
+    e.SetScreenSize(window);
+    const engine::ScreenRect dialog = LargestBox(popup.gameObject());
+    for (engine::GameObject* shown :
+         {&hud->Score->gameObject(), &hud->Time->gameObject(), &hud->LeaveText->gameObject(),
+          &hud->Pause->gameObject(), &hud->GoodPropsThumbnail->gameObject(),
+          &hud->BadPropsThumbnail->gameObject(), &ar.reposition->gameObject(), &ar.disableAR->gameObject()})
+      EXPECT_FALSE(Overlap(dialog, LargestBox(*shown)))
+          << shown->name << " at " << window.x << "x" << window.y;
+  }
 }
 
 TEST_F(HudTest, ReloadingFlashesForTwoFrames) {

@@ -147,6 +147,11 @@ TEST(TapThrowing, HitCuesForGoodItemsAndRewardedHits) {
   EXPECT_EQ(activeCues(3, w.shooter->TextCues.size()), 1);
   EXPECT_FALSE(ShootScriptMultiplayer::ShowCorrectCue);
 
+  // The cues share one line: a good-item hit while the rewarded cue plays takes its place.
+  w.shooter->DisplayOnHit(&target, true);
+  EXPECT_EQ(activeCues(0, 2), 1);
+  EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 1);
+
   for (auto& cue : w.shooter->TextCues) cue->SetActive(false);
   w.shooter->DisplayOnHit(&target, false);  // neither: no cue
   EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 0);

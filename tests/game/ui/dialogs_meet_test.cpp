@@ -90,15 +90,21 @@ TEST_F(DialogsMeet, TrackingLostOverThePauseGivesThePauseBackWithTimeStillStoppe
   ASSERT_EQ(PopupTitle(), "Pause");
   ui->ShowTrackingLost();
   e.Step();
+  // The desktop's Escape answers the pause only: the tracking-lost dialog over it waits for a tap.
+  EXPECT_FALSE(ui->isPauseShown());
+  EXPECT_FALSE(ui->ReturnFromPause());
+  EXPECT_NE(PopupTitle(), "Pause");
   Tap("Cancel");
   EXPECT_EQ(PopupTitle(), "Pause");
   EXPECT_TRUE(popup->ContentLabel->gameObject().activeInHierarchy());
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
   EXPECT_TRUE(ThrowsHeld());
+  EXPECT_TRUE(ui->isPauseShown());
   Tap("Return");
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   EXPECT_FALSE(ThrowsHeld());
   EXPECT_FALSE(popup->IsVisible());
+  EXPECT_FALSE(ui->ReturnFromPause());  // nothing to answer any more
 }
 
 TEST_F(DialogsMeet, ThePauseUnderAnObjectiveReturnsToTheObjective) {
@@ -119,6 +125,21 @@ TEST_F(DialogsMeet, ThePauseUnderAnObjectiveReturnsToTheObjective) {
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   Play();
   EXPECT_FALSE(ThrowsHeld());
+}
+
+TEST_F(DialogsMeet, EscapeFromAPauseOverAnObjectiveGoesBackToTheObjectiveAsReturnDoes) {
+  StartGame();
+  Play();
+  ClearTheStage();
+  Tap("Next Stage");
+  const std::string next = PopupTitle();
+  Tap(ui->HUDScreen->Pause.get());
+  ASSERT_EQ(PopupTitle(), "Pause");
+  ASSERT_TRUE(ui->ReturnFromPause());
+  EXPECT_EQ(PopupTitle(), next);
+  EXPECT_TRUE(ThrowsHeld());
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(ui->isPauseShown());
 }
 
 TEST_F(DialogsMeet, TrackingLostOverTheMainMenuIsRefusedAndLeavesNothingBehind) {

@@ -10,6 +10,7 @@
 #include "engine/storage/text_resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
@@ -182,6 +183,13 @@ TEST_F(EndGameScreenTest, TheLeaderboardOpensOverTheScreenAndCloses) {
   EXPECT_EQ(entries->gameObject().GetComponent<engine::Text>()->text, "1. Gamer_1 500");
   EXPECT_NE(HitAt(end->QuitToRoom->gameObject()), end->QuitToRoom.get()) << "the board lies over the screen";
   EXPECT_TRUE(end->IsVisible());
+  // And hides it: an opaque card over the whole of it, so the two screens' texts do not mix.
+  engine::Transform* panel = view->transform().Find("LeaderboardPanel");
+  const engine::ScreenRect card = engine::RectTransform::ScreenRectOf(panel->gameObject());
+  const engine::ScreenRect under = engine::RectTransform::ScreenRectOf(end->gameObject());
+  EXPECT_EQ(panel->gameObject().GetComponent<engine::Image>()->color.a, 1.0f);
+  EXPECT_TRUE(card.x <= under.x && card.y <= under.y && card.xMax() >= under.xMax() &&
+              card.yMax() >= under.yMax());
 
   engine::Transform* close = view->transform().Find("LeaderboardPanel/Close");
   ASSERT_NE(close, nullptr);

@@ -175,5 +175,22 @@ TEST(RoomServiceProbe, PassTimesFillTheHistogramCumulatively) {
   EXPECT_EQ(text.find("datagrams_dropped"), std::string::npos);  // unknown: left out, not 0
 }
 
+TEST(RoomServiceProbe, WhatTheLoopDropsBeforeTheServiceAreCountersOfTheirOwn) {
+  RoomMetrics metrics;
+  metrics.UnreadableDropped(250);
+  metrics.UnreadableDropped(6);
+  metrics.ServiceError();
+  metrics.ServiceError();
+  metrics.OversizeRefused();
+  std::string text = RoomServiceProbe::MetricsText(metrics.Read(RoomMetrics::Clock::now()), std::nullopt);
+  for (auto [family, count] : {std::pair{"sortsmash_rooms_unreadable_datagrams_total", 256},
+                               std::pair{"sortsmash_rooms_service_errors_total", 2},
+                               std::pair{"sortsmash_rooms_oversize_messages_total", 1}}) {
+    std::string name = family;
+    EXPECT_NE(text.find("# TYPE " + name + " counter\n"), std::string::npos) << name;
+    EXPECT_NE(text.find("\n" + name + " " + std::to_string(count) + "\n"), std::string::npos) << name;
+  }
+}
+
 }  // namespace
 }  // namespace rooms

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/rooms/room_server.h"
+#include "server/rooms/room_service_probe.h"
 #include "tests/server/rooms/raw_room_client.h"
 
 namespace rooms {
@@ -61,6 +62,8 @@ TEST_F(RoomServerTest, APacketOverTheLimitIsRefusedAndItsSenderDisconnectedNotLe
     EXPECT_FALSE(client.Has<LobbyJoined>());
   }
   EXPECT_EQ(server_->counters().oversizeMessages, 3u);  // each stopped at its first fragment
+  std::string text = RoomServiceProbe::MetricsText(server_->metrics()->Read(RoomMetrics::Clock::now()), 0);
+  EXPECT_NE(text.find("\nsortsmash_rooms_oversize_messages_total 3\n"), std::string::npos) << text;
 }
 
 TEST_F(RoomServerTest, ARoomKeepsDeliveringEveryCallUnderAFloodOfUnreadableDatagrams) {
@@ -110,6 +113,16 @@ TEST_F(RoomServerTest, ARoomKeepsDeliveringEveryCallUnderAFloodOfUnreadableDatag
   EXPECT_TRUE(bob.connected);
   RoomServerCounters counters = server_->counters();
   EXPECT_GT(counters.unreadableDatagrams + counters.serviceErrors, 0u);
+  // The loop counts into the metrics that /metrics shows (the flood may still be arriving).
+  RoomMetrics::Snapshot m = server_->metrics()->Read(RoomMetrics::Clock::now());
+  EXPECT_GE(m.unreadableDatagrams, counters.unreadableDatagrams);
+  EXPECT_GE(m.serviceErrors, counters.serviceErrors);
+  std::string text = RoomServiceProbe::MetricsText(m, 0);
+  EXPECT_NE(text.find("\nsortsmash_rooms_unreadable_datagrams_total " +
+                      std::to_string(m.unreadableDatagrams) + "\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nsortsmash_rooms_service_errors_total " + std::to_string(m.serviceErrors) + "\n"),
+            std::string::npos);
   std::printf("flooded with %llu datagrams: %llu dropped unread, %llu service errors\n",
               static_cast<unsigned long long>(flooded.load()),
               static_cast<unsigned long long>(counters.unreadableDatagrams),
