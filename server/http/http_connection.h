@@ -22,10 +22,10 @@
 #include <type_traits>
 
 #include "server/http/address_slots.h"
-#include "server/http/http_json.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_metrics.h"
 #include "server/http/http_request.h"
+#include "server/http/http_wire.h"
 #include "server/http/request_parser.h"
 
 namespace server {
@@ -64,7 +64,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   template <class... StreamArgs>
   HttpConnection(const ConnectionContext& context, AddressSlot slot, StreamArgs&&... streamArgs)
       : context_(context), slot_(std::move(slot)), stream_(std::forward<StreamArgs>(streamArgs)...) {
-    buffer_.max_size(context_.limits.maxHeaderBytes + kReadAheadBytes);
+    buffer_.max_size(ReadBufferBytes(context_.limits));
   }
 
   void Run() {
@@ -74,9 +74,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
  private:
   using error_code = boost::beast::error_code;
 
-  // Pipelined bytes beyond one header that the read buffer may hold, and the first read's size.
-  static constexpr size_t kReadAheadBytes = 4096;
-  static constexpr size_t kFirstReadBytes = 1024;
   // After an answer that closes the connection, what the client may still send us to read and
   // discard, so that its unread bytes do not turn our close into a reset that loses the answer.
   static constexpr size_t kDrainBytes = 64 * 1024;
@@ -154,34 +151,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   // A read that ended in an error: a deadline or a vanished client closes the connection; a request
   // we will not take gets an answer that says why, then the connection closes.
   void Fail(error_code ec, std::atomic<uint64_t>& timeouts) {
-    namespace http = boost::beast::http;
     if (ec == boost::beast::error::timeout) {
       ++timeouts;
       return Close();
     }
-    if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
-        ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset ||
-        ec == boost::asio::error::operation_aborted || ec == boost::asio::ssl::error::stream_truncated)
-      return Close();
+    std::optional<HttpResponse> answer = AnswerToUnreadRequest(ec, context_.limits, context_.stats);
+    if (!answer) return Close();
     if (parser_) version_ = parser_->version();
     keepAlive_ = false;
-    HttpResponse response;
-    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-      ++context_.stats.headerTooLarge;
-      SendError(response, Status::Error(StatusCode::InvalidArgument, "RequestHeaderTooLarge",
-                                        "The request header is over " +
-                                            std::to_string(context_.limits.maxHeaderBytes) + " bytes or " +
-                                            std::to_string(context_.limits.maxHeaderFields) + " fields."));
-      response.status = 431;
-    } else if (ec == http::error::body_limit) {
-      ++context_.stats.bodyTooLarge;
-      SendError(response, InvalidParams("The request body is over 16 KiB."));
-      response.status = 413;
-    } else {
-      ++context_.stats.malformed;
-      SendError(response, InvalidParams("The request could not be read."));
-    }
-    Write(std::move(response));
+    Write(std::move(*answer));
   }
 
   void Dispatch() {
@@ -206,20 +184,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   void Write(HttpResponse answer) {
     namespace http = boost::beast::http;
-    response_.emplace();
-    response_->version(version_ == 10 ? 10 : 11);
-    response_->result(static_cast<unsigned>(answer.status));
-    response_->set(http::field::content_type, answer.contentType);
-    for (auto& [name, value] : answer.headers) response_->insert(name, value);
     keepAlive_ = keepAlive_ && !context_.stopping;
-    response_->keep_alive(keepAlive_);
-    size_t length = answer.body.size();
-    response_->body() = std::move(answer.body);
-    response_->prepare_payload();
-    if (head_) {  // the same header as the GET answer, without its body
-      response_->body().clear();
-      response_->content_length(length);
-    }
+    response_.emplace(ToWire(std::move(answer), version_, keepAlive_, head_));
     Lowest().expires_after(context_.limits.writeTimeout);
     http::async_write(stream_, *response_, [self = this->shared_from_this()](error_code ec, size_t) {
       self->writing_.reset();
@@ -273,7 +239,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   Stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
-  std::optional<boost::beast::http::response<boost::beast::http::string_body>> response_;
+  std::optional<WireResponse> response_;
   std::shared_ptr<Unanswered> writing_;  // the request whose answer is being written
   int version_ = 11;
   bool keepAlive_ = false;

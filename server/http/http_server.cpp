@@ -51,8 +51,8 @@ std::string HttpServer::baseUrl() const {
   return scheme + host + ":" + std::to_string(port_);
 }
 
-Status HttpServer::Start() {
-  if (running_) return Status::Ok();
+Status HttpServer::Open() {
+  if (router_) return Status::Ok();
   std::string throttleError;
   throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
   if (!throttle_)
@@ -74,15 +74,20 @@ Status HttpServer::Start() {
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
+  startedAt_ = std::chrono::steady_clock::now();
+  return Status::Ok();
+}
 
+Status HttpServer::Start() {
+  if (running_) return Status::Ok();
+  if (Status s = Open(); !s.ok()) return s;
   HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
                              options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
   listener_ = std::make_unique<HttpListener>(
       listen,
-      [this](HttpRequest request, HttpRespond respond) { Dispatch(std::move(request), std::move(respond)); },
+      [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
       metrics_->connections);
   if (Status s = listener_->Start(); !s.ok()) {
-    running_ = true;  // so that Stop takes down what was built
     Stop();
     return s;
   }
@@ -99,7 +104,7 @@ Status HttpServer::Start() {
 }
 
 void HttpServer::Stop() {
-  if (!running_) return;
+  if (!router_) return;  // neither open nor listening
   if (listener_) {
     listener_->Drain(kStopDrain);
     listener_->Stop();
@@ -117,7 +122,7 @@ void HttpServer::Stop() {
   running_ = false;
 }
 
-void HttpServer::Dispatch(HttpRequest request, HttpRespond respond) {
+void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))
     return respond(ErrorResponse(InvalidParams("The request target could not be read.")));

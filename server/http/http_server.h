@@ -56,7 +56,13 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  // Opens the store and builds the services and their routes without listening: then Handle
+  // answers requests handed over in-process. Start opens the server too when it is not open yet.
+  Status Open();
   Status Start();
+  // Answers one request as the listener's connections hand it over: `respond` is called once, at
+  // once or later from a hash worker. The server must be open.
+  void Handle(HttpRequest request, HttpRespond respond);
   // Takes no new connections, answers the requests already read (for up to 5 s, password checks
   // included), then closes every connection; Start may be called again.
   void Stop();
@@ -71,7 +77,6 @@ class HttpServer {
 
  private:
   void AddServiceRoutes();
-  void Dispatch(HttpRequest request, HttpRespond respond);
   std::string RenderMetrics();
   std::string RenderStatusPage();
 
