@@ -33,6 +33,7 @@ class CountingAccounts final : public platform::AccountService {
                          std::function<void(const platform::AccountError&)> onError) override {
     loginNames.push_back(request.username);
     loginPasswords.push_back(request.password);
+    if (onLogin) onLogin();
     if (holdLogins) {
       heldLogin = [this, request, onSuccess, onError] {
         inner_->LoginWithUsername(
@@ -68,6 +69,7 @@ class CountingAccounts final : public platform::AccountService {
   int registrations = 0;
   bool holdLogins = false;
   std::function<void()> heldLogin;  // sends the held login on, whose answer then comes late
+  std::function<void()> onLogin;    // runs as a login is asked for, before the game awaits its answer
   bool heldAnswered = false;
 
  private:
@@ -247,17 +249,16 @@ TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStale
 
 TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswerIsDropped) {
   accounts->holdLogins = true;
+  // The account is made (its answer awaited as long as it takes); the login that follows is held
+  // back by the service, and its answer is awaited 2 s on the frames. The registration's answer can
+  // come within the frame that asked for it, so the shorter wait is set as the login goes out.
+  accounts->onLogin = [&] { ui->AccountAnswerWaitMs = 2000; };
   TapMenu(UIManager::kMultiplayerButton);
   ASSERT_TRUE(RunUntilReal([&] { return signIn->signIns > 0; }));
   signIn->Answer(true);
-  // The account is made (its answer awaited as long as it takes); the login that follows is held
-  // back by the service, and its answer is awaited on the frames.
-  ASSERT_TRUE(RunUntilReal([&] { return accounts->registrations == 1; }));
-  ui->AccountAnswerWaitMs = 2000;
   ASSERT_TRUE(RunUntilReal([&] { return !accounts->loginNames.empty(); }));
-  // On a busy machine the login may have gone out before the shorter wait was set: it then waits
-  // the default, which the frames below still cover.
-  ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 12));
+  EXPECT_EQ(accounts->registrations, 1);
+  ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 3));
   EXPECT_FALSE(ui->isLoggingIn());
   // Its welcome comes after the dialog: dropped, no connection, the dialog stays.
   accounts->holdLogins = false;
