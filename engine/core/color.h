@@ -25,4 +25,9 @@ struct Color {
   }
 };
 
+// An opaque colour from its red, green and blue.
+constexpr Color Rgb(float r, float g, float b) {
+  return {r, g, b, 1};
+}
+
 }  // namespace engine

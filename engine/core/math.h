@@ -57,8 +57,9 @@ inline Vector3 operator*(float s, Vector3 v) {
   return v * s;
 }
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kRadToDeg = 180.0f / kPi;
 
 // Unit quaternion. Euler angles follow the engine's convention: applied z, then x, then y
 // (so the combined rotation is y * x * z), read back in [0, 360).

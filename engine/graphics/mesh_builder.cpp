@@ -6,7 +6,6 @@
 namespace engine {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 // A repeatable bump in [-1, 1] for crumpled surfaces.
 float Hash(int a, int b) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
+#include "engine/core/math.h"
 
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}  // namespace
+namespace engine {
 
 SpriteShape CircleShape(float cx, float cy, float r) {
   return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };

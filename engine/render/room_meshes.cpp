@@ -2,12 +2,6 @@
 
 namespace engine {
 
-namespace {
-Color Rgb(float r, float g, float b) {
-  return {r, g, b, 1};
-}
-}  // namespace
-
 MeshData RoomMeshes::Table(Vector2 footprint, float height) {
   MeshBuilder b;
   b.SetSurface(Surface::Wood);

@@ -23,11 +23,9 @@ using engine::Surface;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 
-Color Rgb(float r, float g, float b) {
-  return {r, g, b, 1};
-}
+using engine::Rgb;
 
 const Color kBottleGreen = Rgb(0.2f, 0.62f, 0.3f);
 const Color kLabelCream = Rgb(0.95f, 0.9f, 0.74f);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/graphics/sprite_recipes.h"
 #include "game/session/smash_stage_type.h"
 
@@ -18,7 +19,7 @@ using engine::RoundBoxShape;
 using engine::SegmentShape;
 using engine::SpritePainter;
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 constexpr Color kWhite = Color::White();
 
 void BottleSilhouette(SpritePainter& p, Color c) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/math.h"
 #include "engine/graphics/mesh_recipes.h"
 #include "engine/graphics/sprite_painter.h"
 #include "engine/graphics/sprite_recipes.h"
@@ -21,7 +22,7 @@ using engine::Quaternion;
 using engine::SpritePainter;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 constexpr Color kWhite = Color::White();
 constexpr Color kMarkerCyan = {0.35f, 0.9f, 1.0f, 1};
 

@@ -81,9 +81,7 @@ GameObject& Piece(GameObject& prop, std::string name, const char* mesh) {
   return piece;
 }
 
-engine::Color Rgb(float r, float g, float b) {
-  return {r, g, b, 1};
-}
+using engine::Rgb;
 
 // A shard lies still inside the bottle until the shatter drops it: kinematic, its collider off.
 void Shard(GameObject& bottle, int index, Vector3 offset) {

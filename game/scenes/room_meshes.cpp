@@ -17,11 +17,9 @@ using engine::Surface;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 
-Color Rgb(float r, float g, float b) {
-  return {r, g, b, 1};
-}
+using engine::Rgb;
 
 const Color kWallBack = Rgb(0.86f, 0.83f, 0.76f);
 const Color kWallSide = Rgb(0.8f, 0.82f, 0.78f);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/graphics/camera.h"
 #include "engine/ui/canvas.h"
@@ -18,7 +19,7 @@ namespace game {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 const engine::Color kGain{0.45f, 1.0f, 0.45f, 1};
 const engine::Color kLoss{1.0f, 0.4f, 0.35f, 1};
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
@@ -17,7 +18,7 @@ namespace game {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using engine::kPi;
 const engine::Color kNormalRing{1, 1, 1, 0.95f};
 const engine::Color kWarningRing{1, 0.3f, 0.25f, 0.95f};
 
