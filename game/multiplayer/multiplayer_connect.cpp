@@ -304,8 +304,7 @@ void MultiplayerConnect::ShowJoinTimeoutDialog() {
     popup->SetMessage("Timeout", "Couldn't reach room for too long");
     popup->SetPrimary("OK", [self] {
       if (UIPopup* p = Popup()) p->Hide();
-      if (UIManager::Instance)
-        if (UIBaseScreen* menu = UIManager::Instance->MainMenuScreen.get()) menu->Show();
+      if (UIManager::Instance) UIManager::Instance->Router().Show(Screen::MainMenu);
       if (!self) return;
       platform::RoomClient& client = *self->client_;
       if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;

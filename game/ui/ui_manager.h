@@ -16,6 +16,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
 #include "game/session/variable_assets.h"
+#include "game/ui/screen_router.h"
 #include "game/ui/ui_base_screen.h"
 
 namespace engine {
@@ -108,6 +109,15 @@ class UIManager : public UIBaseScreen {
   std::function<void(int regionIndex)> DoSelectRegion;
   Action PlayMultiplayer, DoLeaveRoom;
   Action PauseGame;
+
+  // Which full screen is up; every screen change goes through it.
+  ScreenRouter& Router() { return router_; }
+  const ScreenRouter& Router() const { return router_; }
+  // The screen's object, or nullptr when it is absent; Screen::None gives the backdrop panel.
+  UIBaseScreen* ScreenView(Screen screen) const;
+  void HidePopup();
+  // The error message with its one "OK".
+  void ShowError(const std::string& message, Action onOK);
 
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
@@ -232,6 +242,7 @@ class UIManager : public UIBaseScreen {
   uint64_t loginFlow_ = 0;    // a login's answers count only for the flow that asked
   uint64_t accountStep_ = 0;  // and only for its latest request
   bool connecting_ = false;
+  ScreenRouter router_;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 // the tracking-lost dialog can come over any of them. The dialog the player still has to answer is
 // kept as a way to show it again, and comes back when the dialog that cut in is answered; a dialog
 // that arrives while the pause or the tracking-lost dialog is up waits behind it.
+#include <optional>
 #include <string>
 
 #include "engine/core/application.h"
@@ -41,15 +42,6 @@ namespace {
 constexpr const char* kLevelSceneName = "Level";
 constexpr int kTrackingRetryMs = 1000;
 
-template <class T>
-void ShowScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Show();
-}
-template <class T>
-void HideScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Hide();
-}
-
 void Progress(const char* name) {
   platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, name);
 }
@@ -78,6 +70,20 @@ void StartTrackingWatch() {
 engine::Task<> StartTrackingWatchAfter(int delayMs) {
   co_await engine::Delay(delayMs);
   StartTrackingWatch();
+}
+
+std::string ObjectiveTitle(const std::string& material) {
+  return material + " Stage";
+}
+
+std::string ObjectiveText(const std::string& material) {
+  return "We are collecting " + material + ", smash everything that is NOT " + material;
+}
+
+// The first stage's "Got it!" starts the session; a later stage's resumes it.
+void StartOrResumeSession(bool firstStage) {
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
 }
 
 void UnloadLevel() {
@@ -132,23 +138,15 @@ void UIManager::ShowObjective(bool firstStage) {
 void UIManager::PresentObjective(const std::string& name, bool firstStage) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
   engine::Handle<UIManager> self(this);
-  popup->SetPrimary("Got it!", [self, firstStage] {
-    if (!self) return;
-    self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->HUDScreen);
-    if (SmashSessionController* session = SmashSessionController::Instance) {
-      if (firstStage)
-        session->StartSmashSession();
-      else
-        session->ResumeSmashSession();
-    }
-  });
-  popup->SetSingleOption(true);
-  popup->Show();
-  popup->SetNormalPopup();
+  popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name),
+                     PopupButton{"Got it!", [self, firstStage] {
+                                   if (!self) return;
+                                   self->DialogAnswered();
+                                   self->HidePopup();
+                                   self->router_.Show(Screen::HUD);
+                                   StartOrResumeSession(firstStage);
+                                 }});
 }
 
 // The objective on every client of a room: only the master client can confirm it.
@@ -164,21 +162,14 @@ void UIManager::ShowPreStagePopup(int index) {
 void UIManager::ShowRoomObjective(int index, bool firstStage) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  const bool master = IsMasterClient();
   const std::string name = DecodeStageTypeFromIntToString(index);
-  popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
-  if (master) {
-    popup->SetPrimary("Got it!", [firstStage] {
-      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->ChangeUI();
-      if (SmashSessionController* session = SmashSessionController::Instance)
-        firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
-    });
-    popup->SetSingleOption(true);
-  } else {
-    popup->SetNoButton();
-  }
-  popup->Show();
-  popup->SetNormalPopup();
+  std::optional<PopupButton> gotIt;
+  if (IsMasterClient())
+    gotIt = PopupButton{"Got it!", [firstStage] {
+                          if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->ChangeUI();
+                          StartOrResumeSession(firstStage);
+                        }};
+  popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name), std::move(gotIt));
 }
 
 // ---- stage summary and next stage ----
@@ -217,12 +208,12 @@ void UIManager::PresentSummary(float timeBonus, int badPropsCollected) {
     popup->SetNoButton();
   }
   popup->Show();
-  HideScreen(HUDScreen);
+  router_.Leave(Screen::HUD);
 }
 
 void UIManager::CloseSummaryScreen() {
-  ShowScreen(HUDScreen);
-  HideScreen(PopupScreen);
+  router_.Show(Screen::HUD);
+  HidePopup();
   ShowPreStageScreen();
 }
 
@@ -265,32 +256,33 @@ void UIManager::OpenPauseDialog() {
 void UIManager::PresentPauseDialog() {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  // The normal layout: a tracking-lost dialog may have switched its labels off.
-  popup->SetNormalPopup();
-  popup->SetMessage("Pause", "Please return to the game");
   engine::Handle<UIManager> self(this);
-  popup->SetSecondary("Return", [self] {
-    engine::Time::SetTimeScale(1);
-    if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Unpause();
-    if (SoundManager::Instance) SoundManager::Instance->PlayConveyorBackgroundSound();
-    if (!self) return;
-    self->HideButton(self->RePositionConveyorButton);
-    self->HideButton(self->DisableARButton);
-    HideScreen(self->PopupScreen);
-    self->pauseShown_ = false;
-    // Paused over an objective: it comes back, and throws wait for its answer again.
-    self->waitingDialog_ = std::move(self->underThePause_);
-    self->underThePause_ = nullptr;
-    if (self->waitingDialog_) {
-      HoldThrows(true);
-      self->waitingDialog_();
-    }
-  });
-  popup->SetPrimary("Quit to menu", [self] {
-    if (self) self->QuitToMenu(true);
-  });
-  popup->SetSingleOption(false);
-  popup->Show();
+  // The normal layout: a tracking-lost dialog may have switched its labels off.
+  popup->ShowMessage("Pause", "Please return to the game",
+                     PopupButton{"Quit to menu",
+                                 [self] {
+                                   if (self) self->QuitToMenu(true);
+                                 }},
+                     PopupButton{"Return", [self] {
+                                   engine::Time::SetTimeScale(1);
+                                   if (MainControllerMultiplayer::Instance)
+                                     MainControllerMultiplayer::Instance->Unpause();
+                                   if (SoundManager::Instance)
+                                     SoundManager::Instance->PlayConveyorBackgroundSound();
+                                   if (!self) return;
+                                   self->HideButton(self->RePositionConveyorButton);
+                                   self->HideButton(self->DisableARButton);
+                                   self->HidePopup();
+                                   self->pauseShown_ = false;
+                                   // Paused over an objective: it comes back, and throws wait for its answer
+                                   // again.
+                                   self->waitingDialog_ = std::move(self->underThePause_);
+                                   self->underThePause_ = nullptr;
+                                   if (self->waitingDialog_) {
+                                     HoldThrows(true);
+                                     self->waitingDialog_();
+                                   }
+                                 }});
 }
 
 bool UIManager::ReturnFromPause() {
@@ -304,21 +296,20 @@ bool UIManager::ReturnFromPause() {
 
 void UIManager::QuitToMenu(bool showAdvert) {
   engine::Time::SetTimeScale(1);
-  HideScreen(PopupScreen);
-  HideScreen(HUDScreen);
+  HidePopup();
   StopAllRoutines();
   waitingDialog_ = nullptr;
   underThePause_ = nullptr;
   pauseShown_ = false;
   if (IsSinglePlayer && IsSinglePlayer->Value) {
-    ShowMainMenuPerAR();
+    router_.Show(Screen::MainMenu, Backdrop::On);
+    SetButtonPerAR(RePositionConveyorButton);
   } else {
-    ShowScreen(InRoomScreen);
+    router_.Show(Screen::Room, Backdrop::On);
   }
   UnloadLevel();
   ClearBelt();
   if (showAdvert && AdManager::Instance) AdManager::Instance->ShowAd();
-  ShowScreen(BackgroundPanel);
 }
 
 void UIManager::ClearBelt() {
@@ -354,16 +345,13 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
       }
     });
   }
-  ShowScreen(EndGameScreen);
-  ShowScreen(BackgroundPanel);
-  HideScreen(HUDScreen);
+  router_.Show(Screen::EndGame, Backdrop::On);
 }
 
 void UIManager::QuitEndGameToMenu() {
   if (AdManager::Instance) AdManager::Instance->ShowAd();
   ShowMainMenuPerAR();
   HideButton(DisableARButton);
-  HideScreen(EndGameScreen);
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
     LeaderboardHandler::PostScoreToLeaderboard(CheckProp::myScore);
 }
@@ -383,26 +371,21 @@ void UIManager::ShowRateAppPopup(const std::string& URL) {
 void UIManager::PresentRateAppPopup(const std::string& URL) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  popup->Show();
-  popup->SetNormalPopup();
-  HideScreen(EndGameScreen);
-  popup->SetMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think");
+  router_.Leave(Screen::EndGame);
   engine::Handle<UIManager> self(this);
-  popup->SetSecondary("Rate the game", [self, URL] {
-    engine::Application::OpenURL(URL);
-    engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
+  auto backToEndGame = [self] {
     if (!self) return;
     self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->EndGameScreen);
-  });
-  popup->SetPrimary("Remind me later", [self] {
-    if (!self) return;
-    self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->EndGameScreen);
-  });
-  popup->SetSingleOption(false);
+    self->HidePopup();
+    self->router_.Show(Screen::EndGame);
+  };
+  popup->ShowMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think",
+                     PopupButton{"Remind me later", backToEndGame},
+                     PopupButton{"Rate the game", [backToEndGame, URL] {
+                                   engine::Application::OpenURL(URL);
+                                   engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
+                                   backToEndGame();
+                                 }});
 }
 
 // ---- tracking lost ----
@@ -447,7 +430,7 @@ void UIManager::AnswerTrackingLost(bool disableAR) {
     }
   }
   if (UIPopup* popup = PopupScreen.get()) SetBackPanel(*popup, false);
-  HideScreen(PopupScreen);
+  HidePopup();
   trackingLostShown_ = false;
   if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Unpause();
   // A dialog that was up, or came meanwhile, is shown again and keeps the throws waiting.

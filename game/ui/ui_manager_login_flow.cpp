@@ -33,15 +33,6 @@ namespace game {
 
 namespace {
 
-template <class T>
-void ShowScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Show();
-}
-template <class T>
-void HideScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Hide();
-}
-
 void StartTrackingWatch() {
   if (ARGamePlaneManager::Instance)
     engine::Start(ARGamePlaneManager::Instance->CheckTrackingDistance(), "CheckTrackingDistance");
@@ -67,11 +58,8 @@ void UIManager::StartLogin() {
 }
 
 engine::Task<> UIManager::LoginFlow(engine::Handle<UIManager> self, uint64_t flow) {
-  HideScreen(self->MainMenuScreen);
-  if (UIPopup* popup = self->PopupScreen.get()) {
-    popup->SetNoContentPopup().SetWaitingMode().SetMessage("Logging in", "");
-    popup->Show();
-  }
+  self->router_.Leave(Screen::MainMenu);
+  if (UIPopup* popup = self->PopupScreen.get()) popup->ShowWaiting("Logging in");
   co_await engine::Delay(kLoginStartDelayMs);
   if (!self || !self->AwaitingAnswer(flow, self->accountStep_)) co_return;
   // Only this sign-in's answer counts: the identity token it brings is the one a registration uses.
@@ -119,11 +107,7 @@ void UIManager::LogInAccount(uint64_t flow, const std::string& username, const s
 }
 
 void UIManager::RegisterThenLogIn(uint64_t flow) {
-  if (UIPopup* popup = PopupScreen.get()) {
-    popup->SetMessage("Creating account", "").SetWaitingMode();
-    popup->Show();
-    popup->SetNoContentPopup();
-  }
+  if (UIPopup* popup = PopupScreen.get()) popup->ShowWaiting("Creating account");
   if (!Register::Instance) return LoginFailed("Login Failed");
   const uint64_t step = ++accountStep_;
   engine::Handle<UIManager> self(this);
@@ -137,7 +121,7 @@ void UIManager::RegisterThenLogIn(uint64_t flow) {
       },
       [self, flow, step](const std::string&) {
         if (!self || !self->AwaitingAnswer(flow, step)) return;
-        HideScreen(self->CreateAccountScreen);
+        self->router_.Leave(Screen::CreateAccount);
         self->LoginFailed("Login Failed");
       });
   WaitForAnswer(flow, step);
@@ -168,8 +152,8 @@ void UIManager::LoggedIn(const std::string& username, const std::string& passwor
   loggingIn_ = false;
   ++accountStep_;
   StoredCredentials::Save(username, password);
-  HideScreen(CreateAccountScreen);
-  HideScreen(PopupScreen);
+  router_.Leave(Screen::CreateAccount);
+  HidePopup();
   StartTrackingWatch();
   if (ShowMultiplayer) ShowMultiplayer();
   SetButtonPerAR(DisableARButton);
@@ -179,30 +163,25 @@ void UIManager::LoggedIn(const std::string& username, const std::string& passwor
 void UIManager::LoginFailed(const std::string& title) {
   loggingIn_ = false;
   ++loginFlow_;  // what the ended flow still awaits is dropped when it comes
-  HideScreen(LoginScreen);
+  router_.Leave(Screen::Login);
   UIPopup* popup = PopupScreen.get();
   if (!popup) return ShowMainMenuPerAR();
   engine::Handle<UIManager> self(this);
   const bool afterFailedToLogin = title == "Failed to login";
-  popup->SetNormalPopup();
-  popup->SetMessage(title, "You can login again or play locally")
-      .SetPrimary("Retry",
-                  [self] {
-                    if (!self) return;
-                    HideScreen(self->PopupScreen);
-                    if (self->DoLogin) self->DoLogin();
-                  })
-      .SetSecondary("Play Offline",
-                    [self, afterFailedToLogin] {
-                      if (self) self->PlayOffline(afterFailedToLogin);
-                    })
-      .SetSingleOption(false);
-  popup->Show();
-  popup->SetNormalPopup();
+  popup->ShowMessage(title, "You can login again or play locally",
+                     PopupButton{"Retry",
+                                 [self] {
+                                   if (!self) return;
+                                   self->HidePopup();
+                                   if (self->DoLogin) self->DoLogin();
+                                 }},
+                     PopupButton{"Play Offline", [self, afterFailedToLogin] {
+                                   if (self) self->PlayOffline(afterFailedToLogin);
+                                 }});
 }
 
 void UIManager::PlayOffline(bool afterFailedToLogin) {
-  HideScreen(PopupScreen);
+  HidePopup();
   ShowMainMenuPerAR();
   if (afterFailedToLogin) SetButtonPerAR(DisableARButton);
   StartTrackingWatch();
@@ -218,10 +197,10 @@ void UIManager::InstallScreenHooks() {
   engine::Handle<UIManager> self(this);
   MultiplayerScreens& screens = connect->screens;
   screens.HideLobbyScreen = [self] {
-    if (self) HideScreen(self->LobbyScreen);
+    if (self) self->router_.Leave(Screen::Lobby);
   };
   screens.HideJoinRoomScreen = [self] {
-    if (self) HideScreen(self->JoinRoomScreen);
+    if (self) self->router_.Leave(Screen::JoinRoom);
   };
   screens.HasAlreadyTriedToJoinRoom = [self] { return self && self->HasAlreadyTriedToJoinRoom; };
   screens.ClearHasAlreadyTriedToJoinRoom = [self] {
@@ -233,10 +212,8 @@ void UIManager::InstallScreenHooks() {
   screens.ShowConnectionLost = [self] { return ConnectionLost(self); };
   screens.ShowServerGoingAway = [self](const std::string& message) {
     if (!self) return;
-    HideScreen(self->LobbyScreen);
-    HideScreen(self->JoinRoomScreen);
-    HideScreen(self->CreateRoomScreen);
-    HideScreen(self->InRoomScreen);
+    for (Screen screen : {Screen::Lobby, Screen::JoinRoom, Screen::CreateRoom, Screen::Room})
+      self->router_.Leave(screen);
     self->ShowErrorThenMainMenu(message);
   };
   screens.ShowInitialPopup = [self](int stageType) {
@@ -283,7 +260,7 @@ engine::Task<> UIManager::ConnectionLost(engine::Handle<UIManager> self) {
       if (SoundManager::Instance) SoundManager::Instance->PlayConveyorBackgroundSound();
       self->HideButton(self->RePositionConveyorButton);
       self->HideButton(self->DisableARButton);
-      HideScreen(self->PopupScreen);
+      self->HidePopup();
       co_return;
     }
     engine::Log::Error("Master is disconnected");
@@ -292,18 +269,13 @@ engine::Task<> UIManager::ConnectionLost(engine::Handle<UIManager> self) {
 }
 
 void UIManager::CreateRoomRefused(const std::string& message) {
-  UIPopup* popup = PopupScreen.get();
-  if (!popup) return ShowScreen(LobbyScreen);
+  if (!PopupScreen) return router_.Show(Screen::Lobby);
   engine::Handle<UIManager> self(this);
-  popup->Hide();
-  popup->SetMessage("Error", message).SetPrimary("OK", [self] {
+  ShowError(message, [self] {
     if (!self) return;
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->LobbyScreen);
+    self->HidePopup();
+    self->router_.Show(Screen::Lobby);
   });
-  popup->SetSingleOption(true);
-  popup->Show();
-  popup->SetNormalPopup();
 }
 
 }  // namespace game

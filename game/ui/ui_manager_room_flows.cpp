@@ -31,15 +31,6 @@ constexpr int kLevelSceneIndex = 2;
 constexpr const char* kLevelSceneName = "Level";
 constexpr int kUsRegionCode = 1;
 
-template <class T>
-void ShowScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Show();
-}
-template <class T>
-void HideScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Hide();
-}
-
 }  // namespace
 
 void UIManager::StartSingleplayerGame() {
@@ -49,10 +40,9 @@ void UIManager::StartSingleplayerGame() {
   }
   HideButton(ExitMultiplayerGameButton);
   GameState = GameMode::Singleplayer;
-  HideScreen(MainMenuScreen);
+  router_.Show(Screen::None, Backdrop::Off);
   HideButton(RePositionConveyorButton);
   HideButton(DisableARButton);
-  HideScreen(BackgroundPanel);
   if (IsSinglePlayer) IsSinglePlayer->Value = true;
   // The HUD itself comes with the first objective's "Got it!".
   if (UIHUD* hud = HUDScreen.get()) hud->ShowPauseButton(true);
@@ -71,12 +61,10 @@ engine::Routine UIManager::WaitForSceneToLoad() {
 // connected (after a logout, say), the lobby comes at once.
 void UIManager::ConnectToRoomService() {
   if (connecting_) return;
-  UIPopup* popup = PopupScreen.get();
-  if (popup) popup->SetMessage("Connecting...", "").SetWaitingMode();
-  HideScreen(MainMenuScreen);
+  router_.Leave(Screen::MainMenu);
   HideButton(RePositionConveyorButton);
   HideButton(DisableARButton);
-  if (popup) popup->Show();
+  if (UIPopup* popup = PopupScreen.get()) popup->ShowWaiting("Connecting...");
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
   if (!connect) return ShowErrorThenMainMenu("No room service in this game");
   engine::Handle<UIManager> self(this);
@@ -85,8 +73,8 @@ void UIManager::ConnectToRoomService() {
     self->connecting_ = false;
     platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete,
                                           "OnMultiplayerButtonClicked");
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->LobbyScreen);
+    self->HidePopup();
+    self->router_.Show(Screen::Lobby);
   };
   if (connect->IsConnected()) return connected();
   connecting_ = true;
@@ -102,32 +90,25 @@ void UIManager::ConnectToRoomService() {
 }
 
 void UIManager::AskToCreateRoom() {
-  HideScreen(LobbyScreen);
+  router_.Leave(Screen::Lobby);
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
   engine::Handle<UIManager> self(this);
-  popup->SetMessage("Create Game", "Do you want to use a password")
-      .SetPrimary("Yes",
-                  [self] {
-                    if (self && self->PopupScreen) self->PopupScreen->SetGetPasswordPopup(nullptr);
-                  })
-      .SetSecondary("No",
-                    [self] {
-                      if (self && self->DoCreateRoom)
-                        self->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), "");
-                    })
-      .SetNormalPopup()
-      .SetSingleOption(false);
-  popup->Show();
+  popup->ShowMessage("Create Game", "Do you want to use a password",
+                     PopupButton{"Yes",
+                                 [self] {
+                                   if (self && self->PopupScreen)
+                                     self->PopupScreen->SetGetPasswordPopup(nullptr);
+                                 }},
+                     PopupButton{"No", [self] {
+                                   if (self && self->DoCreateRoom)
+                                     self->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), "");
+                                 }});
   PlayButtonClick();
 }
 
 void UIManager::CreateRoom(const std::string& roomName, const std::string& password) {
-  if (UIPopup* popup = PopupScreen.get()) {
-    popup->SetMessage("Creating room", "").SetWaitingMode();
-    popup->Show();
-    popup->SetNoContentPopup();
-  }
+  if (UIPopup* popup = PopupScreen.get()) popup->ShowWaiting("Creating room");
   if (!MultiplayerConnect::Instance) return;
   engine::Handle<UIManager> self(this);
   MultiplayerConnect::Instance->CreateNewRoom(
@@ -141,11 +122,7 @@ void UIManager::CreateRoom(const std::string& roomName, const std::string& passw
 }
 
 void UIManager::JoinRoom(const std::string& roomName, const std::string& password) {
-  if (UIPopup* popup = PopupScreen.get()) {
-    popup->SetMessage("Joining room", "").SetWaitingMode();
-    popup->Show();
-    popup->SetNoContentPopup();
-  }
+  if (UIPopup* popup = PopupScreen.get()) popup->ShowWaiting("Joining room");
   if (!MultiplayerConnect::Instance) return;
   engine::Handle<UIManager> self(this);
   MultiplayerConnect::Instance->JoinExistentRoom(
@@ -154,18 +131,13 @@ void UIManager::JoinRoom(const std::string& roomName, const std::string& passwor
         if (self) self->ShowRoom(owner, isOwner);
       },
       [self](const std::string& message) {
-        UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
-        if (!popup) return;
-        popup->Hide();
-        popup->SetMessage("Error", message).SetPrimary("OK", [self] {
+        if (!self || !self->PopupScreen) return;
+        self->router_.Leave(Screen::JoinRoom);
+        self->ShowError(message, [self] {
           if (!self) return;
-          HideScreen(self->PopupScreen);
-          ShowScreen(self->JoinRoomScreen);
+          self->HidePopup();
+          self->router_.Show(Screen::JoinRoom);
         });
-        popup->SetSingleOption(true);
-        popup->Show();
-        popup->SetNormalPopup();
-        HideScreen(self->JoinRoomScreen);
       });
 }
 
@@ -189,18 +161,15 @@ void UIManager::AskForPassword(const std::string& roomName) {
   });
   popup->SetSecondary("Cancel", [self] {
     if (!self) return;
-    ShowScreen(self->JoinRoomScreen);
-    HideScreen(self->PopupScreen);
+    self->router_.Show(Screen::JoinRoom);
+    self->HidePopup();
   });
 }
 
 UIManager& UIManager::ShowRoom(const std::string& owner, bool isOwner) {
   HasAlreadyTriedToJoinRoom = false;
-  HideScreen(PopupScreen);
-  ShowScreen(InRoomScreen);
-  HideScreen(JoinRoomScreen);
-  HideScreen(EndGameScreen);
-  ShowScreen(BackgroundPanel);
+  HidePopup();
+  router_.Show(Screen::Room, Backdrop::On);
   if (UIRoom* room = InRoomScreen.get()) room->SetOwnerText(owner).SetPlayButtonActive(isOwner);
   return *this;
 }
@@ -214,9 +183,7 @@ void UIManager::UpdateNumberOfPlayers(int value) {
 }
 
 void UIManager::StartMultiplayerCommon() {
-  ShowScreen(HUDScreen);
-  HideScreen(InRoomScreen);
-  HideScreen(BackgroundPanel);
+  router_.Show(Screen::HUD, Backdrop::Off);
   if (auto* b = ExitMultiplayerGameButton.get()) b->gameObject().SetActive(true);
   if (IsSinglePlayer) IsSinglePlayer->Value = false;
   if (UIHUD* hud = HUDScreen.get()) hud->ShowPauseButton(false);
@@ -225,8 +192,8 @@ void UIManager::StartMultiplayerCommon() {
 
 void UIManager::ChangeUIForPlay() {
   if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->isPaused = false;
-  ShowScreen(HUDScreen);
-  HideScreen(PopupScreen);
+  router_.Show(Screen::HUD);
+  HidePopup();
   if (!MultiplayerConnect::Instance) return;
   engine::GameObject* player = MultiplayerConnect::Instance->InstantiateNetworked(
       "PlayerObject", engine::Vector3{0, 0, 0}, engine::Quaternion::Identity());
@@ -239,8 +206,6 @@ void UIManager::OnGameOver(bool isMultiplayer) {
 }
 
 void UIManager::OnLeftRoom() {
-  HideScreen(InRoomScreen);
-  HideScreen(EndGameScreen);
   ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
@@ -248,7 +213,7 @@ void UIManager::OnLeftRoom() {
 }
 
 void UIManager::LeaveRoom() {
-  HideScreen(HUDScreen);
+  router_.Leave(Screen::HUD);
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
 }
 

@@ -65,6 +65,27 @@ void UIPopup::Start() {
     });
 }
 
+UIPopup& UIPopup::ShowMessage(const std::string& title, const std::string& text,
+                              std::optional<PopupButton> primary, std::optional<PopupButton> secondary) {
+  Hide();
+  SetNormalPopup();
+  SetMessage(title, text);
+  if (primary) SetPrimary(primary->caption, std::move(primary->onClick));
+  if (secondary) SetSecondary(secondary->caption, std::move(secondary->onClick));
+  if (primary)
+    SetSingleOption(!secondary);
+  else
+    SetNoButton();
+  Show();
+  return *this;
+}
+
+UIPopup& UIPopup::ShowWaiting(const std::string& title) {
+  SetMessage(title, "").SetWaitingMode().SetNoContentPopup();
+  Show();
+  return *this;
+}
+
 UIPopup& UIPopup::SetNormalPopup() {
   SetOn(TitleLabel, true);
   SetOn(ContentLabel, true);
