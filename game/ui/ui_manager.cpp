@@ -166,11 +166,15 @@ void UIManager::SetupActions() {
   DoCreateRoom = [self](const std::string& roomName, const std::string& password) {
     if (self) self->CreateRoom(roomName, password);
   };
-  DoLogin = bind(&UIManager::StartLogin);
+  DoLogin = [self] {
+    if (self) self->login_.Start();
+  };
   ShowCreateAccount = [self] {
     if (self) self->router_.Show(Screen::CreateAccount);
   };
-  DoCreateAccount = bind(&UIManager::CreateAccountFromScreen);
+  DoCreateAccount = [self] {
+    if (self) self->login_.CreateAccount();
+  };
   Retry = [self] {
     if (!self) return;
     self->router_.Leave(Screen::EndGame);

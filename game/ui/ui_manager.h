@@ -16,6 +16,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
 #include "game/session/variable_assets.h"
+#include "game/ui/multiplayer_login.h"
 #include "game/ui/screen_router.h"
 #include "game/ui/ui_base_screen.h"
 
@@ -56,9 +57,8 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kBackButton = "BackButton";
   // The sound switch's state, kept across runs (1 on, 0 off).
   static constexpr const char* kSoundOnKey = "soundOn";
-  // The multiplayer login's waits: before the sign-in is asked for, for the sign-in's answer (the
-  // identity), and for each answer of the account service.
-  static constexpr int kLoginStartDelayMs = 1000;
+  // The multiplayer login's waits: for the sign-in's answer (the identity), and for each answer of
+  // the account service.
   static constexpr int kSignInWaitMs = 3000;
   static constexpr int kAccountAnswerWaitMs = 10000;
   static constexpr int kConnectionLostPollMs = 1000;
@@ -119,6 +119,12 @@ class UIManager : public UIBaseScreen {
   // The error message with its one "OK".
   void ShowError(const std::string& message, Action onOK);
 
+  // The AR buttons: offered while AR is on, or taken away.
+  void SetButtonPerAR(const engine::Handle<engine::Button>& button);
+  void HideButton(const engine::Handle<engine::Button>& button);
+  // The main menu, with the belt's reposition button while AR is on.
+  void ShowMainMenuPerAR();
+
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
 
@@ -162,7 +168,8 @@ class UIManager : public UIBaseScreen {
   // Answers the pause dialog with "Return", as the player's tap would; false when it is not up.
   bool ReturnFromPause();
   // The multiplayer login or the connection to the room service is under way.
-  bool isLoggingIn() const { return loggingIn_; }
+  MultiplayerLogin& AccountLogin() { return login_; }
+  bool isLoggingIn() const { return login_.IsBusy(); }
   bool isConnecting() const { return connecting_; }
 
   void Awake() override;
@@ -177,9 +184,6 @@ class UIManager : public UIBaseScreen {
   void InstallRoomCallbacks();
   void InstallScreenHooks();
   void ApplySoundState(bool soundOn);
-  void SetButtonPerAR(const engine::Handle<engine::Button>& button);
-  void HideButton(const engine::Handle<engine::Button>& button);
-  void ShowMainMenuPerAR();
   void ShowErrorThenMainMenu(const std::string& message, Action afterOK = nullptr);
 
   // Menu and room flows.
@@ -197,21 +201,6 @@ class UIManager : public UIBaseScreen {
   void OnLeftRoom();
   engine::Routine WaitForSceneToLoad();
 
-  // The multiplayer login: platform sign-in, account login, registration on first use.
-  void StartLogin();
-  static engine::Task<> LoginFlow(engine::Handle<UIManager> self, uint64_t flow);
-  void LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
-                    bool afterRegistration);
-  void RegisterThenLogIn(uint64_t flow);
-  void CreateAccountFromScreen();
-  // The account service's answer to request `step` of login `flow` is still awaited.
-  bool AwaitingAnswer(uint64_t flow, uint64_t step) const {
-    return loggingIn_ && flow == loginFlow_ && step == accountStep_;
-  }
-  void WaitForAnswer(uint64_t flow, uint64_t step);
-  void LoggedIn(const std::string& username, const std::string& password);
-  void LoginFailed(const std::string& title);
-  void PlayOffline(bool afterFailedToLogin);
   static engine::Task<> ConnectionLost(engine::Handle<UIManager> self);
   void CreateRoomRefused(const std::string& message);
 
@@ -238,9 +227,7 @@ class UIManager : public UIBaseScreen {
   bool pauseShown_ = false;
   bool trackingLostShown_ = false;
   bool throwsHeldBeforeTrackingLost_ = false;
-  bool loggingIn_ = false;
-  uint64_t loginFlow_ = 0;    // a login's answers count only for the flow that asked
-  uint64_t accountStep_ = 0;  // and only for its latest request
+  MultiplayerLogin login_{*this};
   bool connecting_ = false;
   ScreenRouter router_;
 };
