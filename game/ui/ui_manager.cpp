@@ -133,7 +133,9 @@ void UIManager::SetupActions() {
     };
   };
   PlaySingleplayer = bind(&UIManager::StartSingleplayerGame);
-  ShowMultiplayer = bind(&UIManager::ConnectToRoomService);
+  ShowMultiplayer = [self] {
+    if (self) self->room_.Connect();
+  };
   Quit = [] { engine::Application::Quit(); };
   ChangeSoundFXStatus = bind(&UIManager::SwitchSoundFX);
   ShowJoinRoom = [self] {
@@ -141,7 +143,9 @@ void UIManager::SetupActions() {
     if (UIJoinRoom* list = self->JoinRoomScreen.get()) list->InstantiateRoomList("");
     self->router_.Show(Screen::JoinRoom);
   };
-  ShowCreateRoom = bind(&UIManager::AskToCreateRoom);
+  ShowCreateRoom = [self] {
+    if (self) self->room_.AskToCreateRoom();
+  };
   DoLogout = [self] {
     if (!self) return;
     StoredCredentials::Clear();
@@ -158,13 +162,13 @@ void UIManager::SetupActions() {
     });
   };
   DoJoinRoom = [self](const std::string& roomName, const std::string& password) {
-    if (self) self->JoinRoom(roomName, password);
+    if (self) self->room_.JoinRoom(roomName, password);
   };
   DoGetPass = [self](const std::string& roomName) {
-    if (self) self->AskForPassword(roomName);
+    if (self) self->room_.AskForPassword(roomName);
   };
   DoCreateRoom = [self](const std::string& roomName, const std::string& password) {
-    if (self) self->CreateRoom(roomName, password);
+    if (self) self->room_.CreateRoom(roomName, password);
   };
   DoLogin = [self] {
     if (self) self->login_.Start();
@@ -277,34 +281,62 @@ void UIManager::InstallRoomCallbacks() {
     if (!self) return;
     if (MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient())
       MultiplayerConnect::Instance->SendMasterConnected();
-    self->StartMultiplayerCommon();
-    self->GameState = GameMode::Multiplayer;
+    self->room_.GameStarts();
   };
   connect->StartMultiplayerAsNonMaster = [self] {
     if (!self) return;
     if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->CheckForConnection();
     if (auto* b = self->ExitMultiplayerGameButton.get()) b->gameObject().SetActive(true);
-    self->StartMultiplayerCommon();
-    self->GameState = GameMode::Multiplayer;
+    self->room_.GameStarts();
   };
   connect->OnChangeUI = [self] {
-    if (self) self->ChangeUIForPlay();
+    if (self) self->room_.Play();
   };
   connect->UpdateNumberOfPlayers = [self](int value) {
-    if (self) self->UpdateNumberOfPlayers(value);
+    if (self) self->room_.UpdateNumberOfPlayers(value);
   };
   connect->GameOverAction = [self](bool isMultiplayer) {
-    if (self) self->OnGameOver(isMultiplayer);
+    if (self) self->room_.GameOver(isMultiplayer);
   };
   connect->OnRetryButtonPressed = [self](const std::string& owner, bool isOwner) {
-    if (self) self->ShowRoom(owner, isOwner);
+    if (self) self->room_.Entered(owner, isOwner);
   };
   connect->UpdateScoreUI = [self] {
     if (!self) return;
     if (UIHUD* hud = self->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
   };
   connect->OnLeftRoomRPC = [self] {
-    if (self) self->OnLeftRoom();
+    if (self) self->room_.LeftRoom();
+  };
+}
+
+void UIManager::InstallScreenHooks() {
+  MultiplayerConnect* connect = MultiplayerConnect::Instance;
+  if (!connect) return;
+  engine::Handle<UIManager> self(this);
+  MultiplayerScreens& screens = connect->screens;
+  screens.HideLobbyScreen = [self] {
+    if (self) self->router_.Leave(Screen::Lobby);
+  };
+  screens.HideJoinRoomScreen = [self] {
+    if (self) self->router_.Leave(Screen::JoinRoom);
+  };
+  screens.HasAlreadyTriedToJoinRoom = [self] { return self && self->HasAlreadyTriedToJoinRoom; };
+  screens.ClearHasAlreadyTriedToJoinRoom = [self] {
+    if (self) self->HasAlreadyTriedToJoinRoom = false;
+  };
+  screens.DoGetPass = [self](const std::string& roomName) {
+    if (self && self->DoGetPass) self->DoGetPass(roomName);
+  };
+  screens.ShowConnectionLost = [self] { return RoomFlow::ConnectionLost(self); };
+  screens.ShowServerGoingAway = [self](const std::string& message) {
+    if (self) self->room_.ServerGoingAway(message);
+  };
+  screens.ShowInitialPopup = [self](int stageType) {
+    if (self) self->ShowInitialPopup(stageType);
+  };
+  screens.ShowPreStagePopup = [self](int stageType) {
+    if (self) self->ShowPreStagePopup(stageType);
   };
 }
 

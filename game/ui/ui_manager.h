@@ -17,6 +17,7 @@
 #include "engine/core/task.h"
 #include "game/session/variable_assets.h"
 #include "game/ui/multiplayer_login.h"
+#include "game/ui/room_flow.h"
 #include "game/ui/screen_router.h"
 #include "game/ui/ui_base_screen.h"
 
@@ -40,6 +41,9 @@ class UISelectRegion;
 enum class GameMode { Singleplayer = 0, Multiplayer = 1, Menu = 2 };
 
 class UIManager : public UIBaseScreen {
+  friend class MultiplayerLogin;
+  friend class RoomFlow;
+
  public:
   using RoomAction = std::function<void(const std::string& roomName, const std::string& password)>;
 
@@ -61,7 +65,6 @@ class UIManager : public UIBaseScreen {
   // the account service.
   static constexpr int kSignInWaitMs = 3000;
   static constexpr int kAccountAnswerWaitMs = 10000;
-  static constexpr int kConnectionLostPollMs = 1000;
 
   // Screens, wired by the UI scene; any may be absent.
   engine::Handle<UIMenu> MainMenuScreen;
@@ -170,7 +173,11 @@ class UIManager : public UIBaseScreen {
   // The multiplayer login or the connection to the room service is under way.
   MultiplayerLogin& AccountLogin() { return login_; }
   bool isLoggingIn() const { return login_.IsBusy(); }
-  bool isConnecting() const { return connecting_; }
+  bool isConnecting() const { return room_.state() == RoomFlow::State::Connecting; }
+  RoomFlow& Rooms() { return room_; }
+
+  // Loads the game's scene; once it is in, the session's controller starts the first stage.
+  void LoadLevel() { StartRoutine(WaitForSceneToLoad()); }
 
   void Awake() override;
   void Start() override;
@@ -186,23 +193,11 @@ class UIManager : public UIBaseScreen {
   void ApplySoundState(bool soundOn);
   void ShowErrorThenMainMenu(const std::string& message, Action afterOK = nullptr);
 
-  // Menu and room flows.
+  // The main menu's own actions.
   void StartSingleplayerGame();
-  void ConnectToRoomService();
   void SwitchSoundFX();
   void ShowLeaderboard();
-  void CreateRoom(const std::string& roomName, const std::string& password);
-  void JoinRoom(const std::string& roomName, const std::string& password);
-  void AskForPassword(const std::string& roomName);
-  void AskToCreateRoom();
-  void StartMultiplayerCommon();
-  void ChangeUIForPlay();
-  void OnGameOver(bool isMultiplayer);
-  void OnLeftRoom();
   engine::Routine WaitForSceneToLoad();
-
-  static engine::Task<> ConnectionLost(engine::Handle<UIManager> self);
-  void CreateRoomRefused(const std::string& message);
 
   // Game screens.
   void ShowObjective(bool firstStage);
@@ -228,7 +223,7 @@ class UIManager : public UIBaseScreen {
   bool trackingLostShown_ = false;
   bool throwsHeldBeforeTrackingLost_ = false;
   MultiplayerLogin login_{*this};
-  bool connecting_ = false;
+  RoomFlow room_{*this};
   ScreenRouter router_;
 };
 
