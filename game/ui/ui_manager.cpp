@@ -150,12 +150,12 @@ void UIManager::SetupActions() {
     if (!self) return;
     StoredCredentials::Clear();
     self->router_.Leave(Screen::Lobby);
-    self->PresentGameDialog([self] {
+    self->dialogs_.Present([self] {
       UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
       if (!popup) return;
       popup->ShowMessage("Logout", "Logged out successfully!", PopupButton{"OK", [self] {
                                                                              if (!self) return;
-                                                                             self->DialogAnswered();
+                                                                             self->dialogs_.Answered();
                                                                              self->ShowMainMenuPerAR();
                                                                              self->HidePopup();
                                                                            }});
@@ -221,7 +221,9 @@ void UIManager::SetupActions() {
   DoLeaveRoom = [] {
     if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
   };
-  PauseGame = bind(&UIManager::OpenPauseDialog);
+  PauseGame = [self] {
+    if (self) self->dialogs_.OpenPause();
+  };
 }
 
 void UIManager::SetupBackButtonsActions() {
@@ -374,7 +376,7 @@ void UIManager::ShowMainMenuPerAR() {
 
 void UIManager::ShowErrorThenMainMenu(const std::string& message, Action afterOK) {
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, message, afterOK] {
+  dialogs_.Present([self, message, afterOK] {
     UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
     if (!popup) {
       if (self) self->ShowMainMenuPerAR();
@@ -382,7 +384,7 @@ void UIManager::ShowErrorThenMainMenu(const std::string& message, Action afterOK
     }
     self->ShowError(message, [self, afterOK] {
       if (!self) return;
-      self->DialogAnswered();
+      self->dialogs_.Answered();
       self->HidePopup();
       self->ShowMainMenuPerAR();
       if (afterOK) afterOK();

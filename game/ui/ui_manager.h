@@ -16,6 +16,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
 #include "game/session/variable_assets.h"
+#include "game/ui/game_dialogs.h"
 #include "game/ui/multiplayer_login.h"
 #include "game/ui/room_flow.h"
 #include "game/ui/screen_router.h"
@@ -41,6 +42,7 @@ class UISelectRegion;
 enum class GameMode { Singleplayer = 0, Multiplayer = 1, Menu = 2 };
 
 class UIManager : public UIBaseScreen {
+  friend class GameDialogs;
   friend class MultiplayerLogin;
   friend class RoomFlow;
 
@@ -164,12 +166,13 @@ class UIManager : public UIBaseScreen {
 
   // A game dialog is waiting for the player's answer (an objective, a summary, the pause or the
   // rate prompt), or the tracking-lost dialog is up over it.
-  bool isDialogWaiting() const { return static_cast<bool>(waitingDialog_); }
-  bool isTrackingLostShown() const { return trackingLostShown_; }
+  bool isDialogWaiting() const { return dialogs_.IsWaiting(); }
+  bool isTrackingLostShown() const { return dialogs_.IsTrackingLostShown(); }
   // The pause dialog is up (and no tracking-lost dialog over it).
-  bool isPauseShown() const { return pauseShown_ && !trackingLostShown_; }
+  bool isPauseShown() const { return dialogs_.IsPauseShown(); }
   // Answers the pause dialog with "Return", as the player's tap would; false when it is not up.
-  bool ReturnFromPause();
+  bool ReturnFromPause() { return dialogs_.ReturnFromPause(); }
+  GameDialogs& Dialogs() { return dialogs_; }
   // The multiplayer login or the connection to the room service is under way.
   MultiplayerLogin& AccountLogin() { return login_; }
   bool isLoggingIn() const { return login_.IsBusy(); }
@@ -205,25 +208,14 @@ class UIManager : public UIBaseScreen {
   void ShowRoomObjective(int index, bool firstStage);
   void PresentSummary(float timeBonus, int badPropsCollected);
   void ShowPreStageScreen();
-  void OpenPauseDialog();
-  void PresentPauseDialog();
   void PresentRateAppPopup(const std::string& URL);
   void QuitToMenu(bool showAdvert);
   void QuitEndGameToMenu();
   void ClearBelt();
-  void AnswerTrackingLost(bool disableAR);
-  // Shows a dialog the player must answer, unless the tracking-lost dialog is up: then it waits
-  // and comes when that one is answered.
-  void PresentGameDialog(std::function<void()> present);
-  void DialogAnswered();
 
-  std::function<void()> waitingDialog_;  // brings back the dialog the player still has to answer
-  std::function<void()> underThePause_;  // the dialog the pause dialog opened over, if any
-  bool pauseShown_ = false;
-  bool trackingLostShown_ = false;
-  bool throwsHeldBeforeTrackingLost_ = false;
   MultiplayerLogin login_{*this};
   RoomFlow room_{*this};
+  GameDialogs dialogs_{*this};
   ScreenRouter router_;
 };
 
