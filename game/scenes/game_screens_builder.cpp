@@ -235,7 +235,7 @@ LeaderboardView& BuildLeaderboardPanel(engine::Transform& canvas) {
   title.bold = true;
   engine::Text& lines = Label(t, "Entries", "", UILayout::Centered({0, -30}, {800, 560}), 44);
   lines.alignment = engine::TextAnchor::UpperLeft;
-  engine::Text& status = Label(t, "base::Status", "", UILayout::Centered({0, 300}, {900, 60}), 36);
+  engine::Text& status = Label(t, "Status", "", UILayout::Centered({0, 300}, {900, 60}), 36);
   engine::Button& close =
       UIBuilder::CreateButton(t, "Close", "Close", UILayout::Centered({0, -370}, {400, 110}));
   panel.gameObject().SetActive(false);
