@@ -95,11 +95,11 @@ base::Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  LogEvent(LogLevel::Info, "http_listening",
+  LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
             {"tls", !options_.tlsCertFile.empty()},
-            {"database", RedactUrl(options_.dbPath)},
+            {"database", base::RedactUrl(options_.dbPath)},
             {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return base::Status::Ok();
 }
@@ -135,7 +135,7 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   try {
     (*handler)(request, respond);
   } catch (const std::exception& e) {
-    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
+    LogEvent(base::LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
     respond(ErrorResponse(base::Status::Error(base::StatusCode::Internal, "InternalError",
                                               "The server could not complete the request.")));
   }

@@ -421,7 +421,7 @@ bool RoomServer::StartDrainIfAsked(Shard& shard) {
   for (auto& [id, peer] : shard.peers)
     enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   server::LogEvent(
-      server::LogLevel::Info, "rooms_draining",
+      base::LogLevel::Info, "rooms_draining",
       {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
   return true;
 }
