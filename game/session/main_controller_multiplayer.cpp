@@ -1,8 +1,8 @@
 #include "game/session/main_controller_multiplayer.h"
 
 #include "engine/core/time.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/game_score.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
@@ -17,11 +17,6 @@ namespace {
 
 UIHUD* Hud() {
   return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
-}
-
-float SpeedStep() {
-  return SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
-                                          : SmashSessionController::InitialConveyorSpeedStep;
 }
 
 }  // namespace
@@ -43,7 +38,7 @@ void MainControllerMultiplayer::GameOver() {
   if (IsSp) {
     if (UIManager::Instance) UIManager::Instance->ShowAdAtEndOfGame(false);
   } else {
-    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoGameOver();
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::GameOver>();
     if (MovePlayerObject::Instance) MovePlayerObject::Instance->StopMoveObjectToCamera();
   }
   if (auto* sounds = Sounds.get()) sounds->SetActive(false);
@@ -95,15 +90,15 @@ void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
   if (rat && (!rat->activeInHierarchy() || rat->IsBeingDestroyed())) rat = nullptr;
   if (!IsSp) {
     if (MultiplayerConnect* connect = MultiplayerConnect::Instance) {
-      connect->IncreaseConveyorSpeed();
-      if (rat) connect->MoveObjectAway(NetworkIdOf(*rat), true);
+      connect->Send<calls::IncreaseConveyorSpeedRPC>();
+      if (rat) connect->Send<calls::MoveObjectAwayRPC>(NetworkIdOf(*rat), true);
     }
     return;
   }
   // No rat selected: nothing goes back to the pool, and the belt still speeds up.
   if (rat && ShootScriptMultiplayer::Instance)
     ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
-  CheckProp::NewConveyerSpeed += SpeedStep();
+  SpeedUpBelt("a rat dragged off");
 }
 
 void MainControllerMultiplayer::StopSwipeCooldown() {

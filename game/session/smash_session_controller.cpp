@@ -1,11 +1,12 @@
 #include "game/session/smash_session_controller.h"
+#include "game/conveyor/belt_speed.h"
+#include "game/session/game_score.h"
 
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/storage/settings.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
 #include "game/session/main_controller_multiplayer.h"
@@ -64,7 +65,7 @@ void WithSound(Fn&& fn) {
 }  // namespace
 
 void SmashSessionController::Awake() {
-  CheckProp::NewConveyerSpeed = InitialConveyorSpeed;
+  BeltSpeed::Set(InitialConveyorSpeed, "the session wakes");
   ConveyorSpeedStep = InitialConveyorSpeedStep;
   Instance = this;
   StagesPlayed.clear();
@@ -89,6 +90,11 @@ void SmashSessionController::ForceInstance() {
 
 int SmashSessionController::TimeBonus(int badPropsCollected) {
   return badPropsCollected > 9 ? 0 : 20 - 2 * badPropsCollected;
+}
+
+void SmashSessionController::LoadFirstSmashStage() {
+  GameScore::Reset("a game starts");
+  LoadNextSmashStage();
 }
 
 void SmashSessionController::LoadNextSmashStage() {
@@ -169,7 +175,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
     co_return;
   }
   if (IsMasterClient()) {
-    MultiplayerConnect::Instance->StartSmashStage(static_cast<int>(CurrentSmashStageType));
+    MultiplayerConnect::Instance->Send<calls::StartSmashStageRPC>(static_cast<int>(CurrentSmashStageType));
   } else {
     StartSmashStage(CurrentSmashStageType);
   }
@@ -196,7 +202,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
 
 void SmashSessionController::BroadcastOrUpdateTimer() {
   if (IsMasterClient()) {
-    MultiplayerConnect::Instance->UpdateTimerHUDText(timer);
+    MultiplayerConnect::Instance->Send<calls::UpdateTimerHUDTextRPC>(timer);
   } else if (UIManager::Instance) {
     UIManager::Instance->UpdateTimeOnHUD(timer);
   } else {
@@ -230,7 +236,8 @@ void SmashSessionController::StopSessionAndShowSummaryPopup() {
   if (IsSinglePlayerGame()) {
     UIManager::Instance->ShowSummaryScreen(static_cast<float>(timeBonus), BadPropsCollected);
   } else if (IsMasterClient()) {
-    MultiplayerConnect::Instance->ShowSummaryScreen(static_cast<float>(timeBonus), BadPropsCollected);
+    MultiplayerConnect::Instance->Send<calls::ShowSummaryScreenRPC>(static_cast<float>(timeBonus),
+                                                                    BadPropsCollected);
   }
 }
 

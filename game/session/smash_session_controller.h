@@ -32,6 +32,8 @@ class SmashSessionController : public engine::Component {
   float ConveyorSpeedStep = InitialConveyorSpeedStep;
   engine::Handle<engine::GameObject> BallThrowButton;
 
+  // The first stage of a game: the score starts from 0.
+  void LoadFirstSmashStage();
   void LoadNextSmashStage();
   void StartSmashSession();
   void ResumeSmashSession();

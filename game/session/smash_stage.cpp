@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "game/conveyor/check_prop.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
@@ -22,7 +22,7 @@ SmashStage::SpawnChoice SmashStage::ChooseSpawn(float r) {
 }
 
 float SmashStage::Step() {
-  return SpawningStepMod / CheckProp::NewConveyerSpeed;
+  return SpawningStepMod / BeltSpeed::Target();
 }
 
 bool SmashStage::isSpawning() const {
@@ -63,8 +63,8 @@ void SmashStage::StartSmashStage() {
     ui->SetLeaveText(GoodPropsNeededToClearStage, std::string(typeText));
     ui->UpdateThumbnails(static_cast<int>(Type));
   } else if (MultiplayerConnect* net = MultiplayerConnect::Instance) {
-    net->UpdateLeaveText(GoodPropsNeededToClearStage, static_cast<int>(Type));
-    net->UpdateThumbnails(static_cast<int>(Type));
+    net->Send<calls::UpdateLeaveTextRPC>(GoodPropsNeededToClearStage, static_cast<int>(Type));
+    net->Send<calls::UpdateThumbnailsRPC>(static_cast<int>(Type));
   } else {
     LogMissing("MultiplayerConnect.Instance");
   }

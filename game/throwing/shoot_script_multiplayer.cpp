@@ -92,9 +92,9 @@ void ShootScriptMultiplayer::Shoot() {
   engine::RaycastHit hit;
   // Trigger volumes (the end-of-belt check, balls in flight) are never what the player aims at.
   const bool hasHit = engine::Physics::Raycast(ray, kRayLength, hit, /*hitTriggers=*/false);
-  if (MultiplayerConnect::Instance)
-    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z,
-                                                    origin.x, origin.y, origin.z);
+  if (MultiplayerConnect* net = MultiplayerConnect::Instance)
+    net->Send<calls::BallDirectionRPC>(ray.direction.x, ray.direction.y, ray.direction.z, origin.x, origin.y,
+                                       origin.z, net->username);
 
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||

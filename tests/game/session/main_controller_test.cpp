@@ -1,5 +1,7 @@
 // The game controller: pause and resume of throws, the rat drag bonus and its shot denial, and
 // the end of a single-player game.
+#include "game/conveyor/belt_speed.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +43,12 @@ class RatTest : public ::testing::Test {
 TEST_F(RatTest, DraggingTheRatAwayGrantsTheBonusAndSendsItBack) {
   w.TapOn(*rat);  // the tap that selects the rat
   ASSERT_EQ(ShootScriptMultiplayer::Target.get(), rat);
-  const float speed = CheckProp::NewConveyerSpeed;
-  const int score = CheckProp::myScore;
+  const float speed = BeltSpeed::Target();
+  const int score = GameScore::Value();
   Drag();
   EXPECT_FALSE(MainControllerMultiplayer::DonotHitRat);  // raised by the start, lowered by the bonus
-  EXPECT_NEAR(CheckProp::NewConveyerSpeed - speed, 0.05f, 1e-5f);
-  EXPECT_EQ(CheckProp::myScore, score);  // no points, no time
+  EXPECT_NEAR(BeltSpeed::Target() - speed, 0.05f, 1e-5f);
+  EXPECT_EQ(GameScore::Value(), score);  // no points, no time
   EXPECT_EQ(Started("Swipe"), 1);
   EXPECT_EQ(Started("CorrectItemHit"), 1);
   EXPECT_TRUE(w.controller->BonusTextCue->activeSelf());
@@ -60,9 +62,9 @@ TEST_F(RatTest, DraggingTheRatAwayGrantsTheBonusAndSendsItBack) {
 }
 
 TEST_F(RatTest, WithNoRatSelectedTheBeltStillSpeedsUp) {
-  const float speed = CheckProp::NewConveyerSpeed;
+  const float speed = BeltSpeed::Target();
   Drag();
-  EXPECT_NEAR(CheckProp::NewConveyerSpeed - speed, 0.05f, 1e-5f);
+  EXPECT_NEAR(BeltSpeed::Target() - speed, 0.05f, 1e-5f);
   w.e.RunGameSeconds(1.0);
   EXPECT_TRUE(rat->activeSelf());
   EXPECT_TRUE(w.spawner->Targets->empty());

@@ -2,6 +2,7 @@
 // tap throws again, shakes the button at a tap it turns away, and pops when it is ready. Also the
 // other answers a throw gets: the wrong hit's red edge and shake, and the score's popup.
 #include "game/throwing/throw_cooldown_display.h"
+#include "game/session/game_score.h"
 
 #include <gtest/gtest.h>
 
@@ -171,10 +172,10 @@ TEST(ThrowFeedback, AScoringSmashPopsItsPointWhereThePropWas) {
   engine::GameObject& can = f.w.AddProp({"SodaCan", "soda_can (1)"}, {0.4f, 0, 0});
   const engine::Vector2 onScreen = f.w.ScreenPointOf(can);
   ASSERT_NE(ScorePopups::Instance, nullptr);
-  const int before = CheckProp::myScore;
+  const int before = GameScore::Value();
   f.w.TapOn(can);
-  for (int i = 0; i < 60 && CheckProp::myScore == before; ++i) f.w.e.Step();
-  ASSERT_EQ(CheckProp::myScore, before + 1) << "the ball never smashed the can";
+  for (int i = 0; i < 60 && GameScore::Value() == before; ++i) f.w.e.Step();
+  ASSERT_EQ(GameScore::Value(), before + 1) << "the ball never smashed the can";
   f.w.e.Step();
   engine::Text* shown = nullptr;
   for (const auto& text : ScorePopups::Instance->Pool)

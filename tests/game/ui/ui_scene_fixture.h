@@ -25,6 +25,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -52,7 +53,7 @@ class UISceneTest : public ::testing::Test {
     ShootScriptMultiplayer::Target = nullptr;
     MainControllerMultiplayer::DonotHitRat = false;
     SmashStage::GoodPropsNeededToClearStage = 5;
-    CheckProp::myScore = 0;
+    GameScore::Reset("test setup");
     engine::Random::InitState(3);
     platform::Analytics::Install(analytics);
     platform::Advertising::Install(ads);
