@@ -225,7 +225,7 @@ class Bot {
   }
 
   void TapAtRandom() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     if (randomWait_ > 0) {
       --randomWait_;
       return;
@@ -238,7 +238,7 @@ class Bot {
   }
 
   void Aim() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     auto* belt = game::ConveyorBeltManager::Instance;
     auto* session = game::SmashSessionController::Instance;
     engine::Camera* camera = engine::Camera::main();

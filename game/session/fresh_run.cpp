@@ -10,10 +10,10 @@ namespace game {
 
 void ResetForFreshRun() {
   SmashStage::GoodPropsNeededToClearStage = 5;
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "a fresh run");
   ShootScriptMultiplayer::ShowCorrectCue = false;
-  ShootScriptMultiplayer::Target = nullptr;
-  MainControllerMultiplayer::DonotHitRat = false;
+  ShootScriptMultiplayer::SetTarget(nullptr, "a fresh run");
+  MainControllerMultiplayer::SetDonotHitRat(false, "a fresh run");
   GameScore::Reset("a fresh run");
   BeltSpeed::Set(BeltSpeed::kDefault, "a fresh run");
 }

@@ -1,5 +1,6 @@
 #include "game/session/main_controller_multiplayer.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/game_score.h"
@@ -54,27 +55,34 @@ void MainControllerMultiplayer::Unpause() {
   if (auto* image = inputImage.get()) image->SetActive(true);
 }
 
+void MainControllerMultiplayer::SetDonotHitRat(bool dragging, std::string_view why) {
+  if (dragging != donotHitRat_)
+    engine::Log::Debug(std::string("DonotHitRat: ") + (dragging ? "true" : "false") + " (" +
+                       std::string(why) + ")");
+  donotHitRat_ = dragging;
+}
+
 void MainControllerMultiplayer::RatDragStarted(engine::GameObject* rat) {
   // The press that starts a drag on a rat selects it, whichever saw the press first.
-  if (rat) ShootScriptMultiplayer::Target = engine::Handle<engine::GameObject>(rat);
+  if (rat) ShootScriptMultiplayer::SetTarget(rat, "a rat drag starts");
   RatDragStarted();
 }
 
 void MainControllerMultiplayer::RatDragStarted() {
-  DonotHitRat = true;
+  SetDonotHitRat(true, "a rat drag starts");
   SwipeCooldown = StartRoutine(DenyShooting());
 }
 
 engine::Routine MainControllerMultiplayer::DenyShooting() {
-  ShootScriptMultiplayer::CanShoot = false;
+  ShootScriptMultiplayer::SetCanShoot(false, "the rat's shot denial");
   ThrowCooldownDisplay::CooldownStarted(kShotDenialSeconds, true);
   if (UIHUD* hud = Hud()) hud->ChangeSliderFillCollor(true).PlayCooldownSliderAnimation(kShotDenialSeconds);
   co_await engine::WaitForSeconds(kShotDenialSeconds);
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "the rat's shot denial is over");
 }
 
 void MainControllerMultiplayer::RatDragBonus() {
-  RatDragBonus(ShootScriptMultiplayer::Target.get());
+  RatDragBonus(ShootScriptMultiplayer::Target().get());
 }
 
 void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
@@ -83,7 +91,7 @@ void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
     SoundManager::Instance->PlayCorrectItemHitSound();
   }
   if (auto* cue = BonusTextCue.get()) cue->SetActive(true);
-  DonotHitRat = false;
+  SetDonotHitRat(false, "the rat's bonus");
   ++ratBonusesGranted;
   // A rat that is already back in its pool (it reached the belt's end while dragged) or going
   // with its scene is not returned again.

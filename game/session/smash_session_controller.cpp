@@ -92,6 +92,31 @@ int SmashSessionController::TimeBonus(int badPropsCollected) {
   return badPropsCollected > 9 ? 0 : 20 - 2 * badPropsCollected;
 }
 
+namespace {
+
+const char* SessionStateName(SmashSessionState state) {
+  switch (state) {
+    case SmashSessionState::Ready:
+      return "Ready";
+    case SmashSessionState::Running:
+      return "Running";
+    case SmashSessionState::Summary:
+      return "Summary";
+    case SmashSessionState::Over:
+      return "Over";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void SmashSessionController::SetState(SmashSessionState state, std::string_view why) {
+  if (state == state_) return;
+  engine::Log::Debug(std::string("Session: ") + SessionStateName(state_) + " -> " + SessionStateName(state) +
+                     " (" + std::string(why) + ")");
+  state_ = state;
+}
+
 void SmashSessionController::LoadFirstSmashStage() {
   GameScore::Reset("a game starts");
   LoadNextSmashStage();
@@ -146,11 +171,11 @@ void SmashSessionController::StartSmashStage(SmashStageType stageType) {
 void SmashSessionController::StartSmashSession() {
   // Throw flags outlive a game: one quit during a cooldown or the rat's shot denial must not refuse
   // the next game's throws, nor leave it a rat from a game that has gone.
-  ShootScriptMultiplayer::CanShoot = true;
-  ShootScriptMultiplayer::Target = nullptr;
+  ShootScriptMultiplayer::SetCanShoot(true, "the session starts");
+  ShootScriptMultiplayer::SetTarget(nullptr, "the session starts");
   TurnInputImageOn();
   BadPropsCollected = 0;
-  state_ = SmashSessionState::Running;
+  SetState(SmashSessionState::Running, "the session starts");
   gameFlow = StartRoutine(PlaySmashSession());
   SetShooterPaused(false);
 }
@@ -164,8 +189,8 @@ void SmashSessionController::ResumeSmashSession() {
   } else {
     LogMissing("SmashSessionController.BallThrowButton");
   }
-  ShootScriptMultiplayer::CanShoot = true;
-  state_ = SmashSessionState::Running;
+  ShootScriptMultiplayer::SetCanShoot(true, "the session resumes");
+  SetState(SmashSessionState::Running, "the session resumes");
   gameFlow = StartRoutine(PlaySmashSession());
 }
 
@@ -192,7 +217,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
     s.PlayLevelCompletedSound();
     s.StopConveyorBackgroundSound();
   });
-  state_ = SmashSessionState::Over;
+  SetState(SmashSessionState::Over, "the time is up");
   if (MainControllerMultiplayer::Instance) {
     MainControllerMultiplayer::Instance->GameOver();
   } else {
@@ -219,8 +244,8 @@ void SmashSessionController::StopSmashSession() {
 void SmashSessionController::StopSessionAndShowSummaryPopup() {
   const int timeBonus = TimeBonus(BadPropsCollected);
   StopSmashSession();
-  if (state_ != SmashSessionState::Over) state_ = SmashSessionState::Summary;
-  ShootScriptMultiplayer::CanShoot = false;
+  if (state_ != SmashSessionState::Over) SetState(SmashSessionState::Summary, "the stage summary");
+  ShootScriptMultiplayer::SetCanShoot(false, "the stage summary");
   if (ShootScriptMultiplayer::Instance) {
     ShootScriptMultiplayer::Instance->StopProjectile();
   } else {

@@ -95,7 +95,7 @@ class LevelFixture : public ::testing::Test {
     SmashStage::GoodPropsNeededToClearStage = 5;
     GameScore::Reset("test setup");
     BeltSpeed::Set(1.0f, "test setup");
-    ShootScriptMultiplayer::CanShoot = true;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
     engine::Random::InitState(seed);
     analytics = std::make_shared<platform::RecordingAnalytics>();
     platform::Analytics::Install(analytics);

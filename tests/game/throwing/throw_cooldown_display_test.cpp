@@ -68,7 +68,7 @@ TEST(ThrowCooldownOnTheBallButton, FillsAsTheCooldownRunsAndIsFullWhenATapThrows
 
     engine::GameObject& prop = f.w.AddProp({c.tag, "first"}, {-0.5f, 0, 0});
     f.w.TapOn(prop);
-    ASSERT_FALSE(ShootScriptMultiplayer::CanShoot);
+    ASSERT_FALSE(ShootScriptMultiplayer::CanShoot());
     const double start = engine::Time::realtimeAsDouble();
     EXPECT_LT(f.display->Progress(), 0.15f);
     EXPECT_TRUE(f.Shown(f.display->Veil));
@@ -80,7 +80,7 @@ TEST(ThrowCooldownOnTheBallButton, FillsAsTheCooldownRunsAndIsFullWhenATapThrows
     // while taps are turned away.
     const float perFrame = (1.0f / 60) / c.seconds;
     float last = f.display->Progress();
-    for (int frames = 0; !ShootScriptMultiplayer::CanShoot; ++frames) {
+    for (int frames = 0; !ShootScriptMultiplayer::CanShoot(); ++frames) {
       ASSERT_LT(engine::Time::realtimeAsDouble() - start, c.seconds + 0.2) << "the cooldown never ended";
       const float p = f.display->Progress();
       EXPECT_LT(p, 1.0f);
@@ -117,7 +117,7 @@ TEST(ThrowCooldownOnTheBallButton, ShowsTheSecondsLeftAndShakesAtATapItTurnsAway
 
   engine::LogCapture quiet;
   f.w.TapOn(second);  // turned away: the cooldown still runs
-  ASSERT_FALSE(ShootScriptMultiplayer::CanShoot);
+  ASSERT_FALSE(ShootScriptMultiplayer::CanShoot());
   float widest = 0;
   for (int i = 0; i < 10; ++i) {
     float z = f.button->transform().localEulerAngles().z;
@@ -133,11 +133,11 @@ TEST(ThrowCooldownOnTheBallButton, TheRatDragsShotDenialShowsToo) {
   FeedbackWorld f;
   MainControllerMultiplayer::Instance->RatDragStarted();
   f.w.e.Step();
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
   EXPECT_TRUE(f.Shown(f.display->Veil));
   EXPECT_LT(f.display->Progress(), 1.0f);
   f.w.e.RunGameSeconds(MainControllerMultiplayer::kShotDenialSeconds + 0.1);
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
   EXPECT_FLOAT_EQ(f.display->Progress(), 1.0f);
   f.w.e.Step();
   EXPECT_FALSE(f.Shown(f.display->Veil));

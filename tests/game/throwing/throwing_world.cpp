@@ -33,10 +33,10 @@ namespace game {
 namespace {
 
 void ResetProcessFlags() {
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "test setup");
   ShootScriptMultiplayer::ShowCorrectCue = false;
-  ShootScriptMultiplayer::Target = nullptr;
-  MainControllerMultiplayer::DonotHitRat = false;
+  ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
+  MainControllerMultiplayer::SetDonotHitRat(false, "test setup");
   GameScore::Reset("test setup");
   BeltSpeed::Set(1.0f, "test setup");
 }

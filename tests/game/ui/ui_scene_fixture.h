@@ -49,9 +49,9 @@ namespace game::testing {
 class UISceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShootScriptMultiplayer::CanShoot = true;
-    ShootScriptMultiplayer::Target = nullptr;
-    MainControllerMultiplayer::DonotHitRat = false;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
+    ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
+    MainControllerMultiplayer::SetDonotHitRat(false, "test setup");
     SmashStage::GoodPropsNeededToClearStage = 5;
     GameScore::Reset("test setup");
     engine::Random::InitState(3);
@@ -86,8 +86,8 @@ class UISceneTest : public ::testing::Test {
     engine::Application::SetReachabilityOverride(nullptr);
     platform::SetDialogService(nullptr);
     engine::Time::SetTimeScale(1);
-    ShootScriptMultiplayer::CanShoot = true;
-    ShootScriptMultiplayer::Target = nullptr;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
+    ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
   }
   // Player data a test wants in place before the screens start.
   virtual void BeforeTheScreens() {}
