@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "apps/sortsmash/autoplay_mode.h"
+#include "apps/sortsmash/embedded_account_server.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -420,6 +421,7 @@ int RunRoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerW
   accountOptions.serverUrl = settings.GetString("accounts.url");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
+  accountOptions.startEmbedded = StartEmbeddedAccountServer;
   if (auto dir = engine::DataDirectory::Ensure()) accountOptions.dataDirectory = *dir;
   platform::AccountServerEndpoint accounts = platform::SetUpAccountServices(accountOptions);
 

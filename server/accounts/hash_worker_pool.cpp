@@ -8,7 +8,7 @@
 #include <future>
 #include <string>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 

@@ -11,9 +11,9 @@
 
 #include "server/host/service_notify.h"
 #include "server/http/http_server.h"
+#include "server/log/server_log.h"
 #include "server/rooms/room_service_probe.h"
 #include "server/rooms/rooms_server_main.h"
-#include "server/store/server_log.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -78,7 +78,7 @@ int RunServer(const ServerConfig& config) {
   HttpServerOptions httpOptions = settings.http;
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
   HttpServer http(httpOptions);
-  if (Status s = http.Start(); !s.ok()) {
+  if (base::Status s = http.Start(); !s.ok()) {
     LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();
     return 1;

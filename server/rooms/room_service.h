@@ -16,10 +16,10 @@
 
 #include "protocol/room_protocol.h"
 #include "protocol/sealed_password.h"
+#include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
 #include "server/rooms/room_metrics.h"
-#include "server/store/server_log.h"
 
 namespace rooms {
 

@@ -1,6 +1,6 @@
 #include "server/rooms/rooms_server_main.h"
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace rooms {
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/sortsmash/embedded_account_server.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "platform/accounts/account_service_http.h"
@@ -131,7 +132,8 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
   auto dir = std::filesystem::temp_directory_path() / ("sortsmash-embedded-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
-    AccountServerEndpoint endpoint = ResolveAccountServer("", dir / "profile", "SORTSMASH");
+    AccountServerEndpoint endpoint =
+        ResolveAccountServer("", dir / "profile", "SORTSMASH", app::StartEmbeddedAccountServer);
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     ASSERT_TRUE(endpoint.embedded);
     EXPECT_EQ(endpoint.baseUrl.rfind("http://127.0.0.1:", 0), 0u);
@@ -147,7 +149,8 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
     ASSERT_TRUE(platform::testing::PumpUntil(e, [&] { return done; }));
     EXPECT_TRUE(registered);
   }
-  AccountServerEndpoint configured = ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH");
+  AccountServerEndpoint configured =
+      ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH", app::StartEmbeddedAccountServer);
   EXPECT_EQ(configured.baseUrl, "http://example.invalid:1");
   EXPECT_FALSE(configured.embedded);
   std::filesystem::remove_all(dir);
@@ -160,7 +163,8 @@ TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccount
   std::filesystem::remove_all(dir);
   SetSecureStore(std::make_shared<MemorySecureStore>());
   {
-    AccountServerEndpoint endpoint = SetUpAccountServices({"", dir, kDefaultTitleId, "default", 5000, ""});
+    AccountServerEndpoint endpoint = SetUpAccountServices(
+        {"", dir, kDefaultTitleId, "default", 5000, "", app::StartEmbeddedAccountServer});
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     auto gs = GetGameServices();
     ASSERT_TRUE(gs && GetAccountService());

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
