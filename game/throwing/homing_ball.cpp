@@ -105,8 +105,8 @@ void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool i
     if (ShootScriptMultiplayer::Instance)
       ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
     if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
-    if (outcome.singleplayerScore != 0 && connect)
-      CountHit(outcome.singleplayerScore, "a hit", connect->UpdateScoreUI);
+    if (outcome.singleplayerScore != 0)
+      CountHit(outcome.singleplayerScore, "a hit", connect ? connect->UpdateScoreUI : nullptr);
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);
     switch (outcome.effect) {
