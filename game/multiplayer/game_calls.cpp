@@ -97,6 +97,7 @@ engine::GameObject* GameCalls::CheckProp(Info call, int networkID) const {
 void GameCalls::On(calls::LoadLevel, Info, bool trigger) {
   GameScore::Reset("a room game starts");
   net_.BeginGame();
+  firstStagePending_ = true;
   if (!trigger) return;
   if (net_.IsMasterClient()) {
     Run(net_.StartMultiplayerAsMaster);
@@ -120,6 +121,13 @@ void GameCalls::On(calls::ChangeUIRPC, Info) {
 
 void GameCalls::On(calls::StartSmashStageRPC, Info call, int32_t stageType) {
   if (!CheckStageType(call, stageType, true)) return;
+  if (!net_.IsMasterClient()) {
+    // The master's session start opens the throws; here the stage does. A game before this one
+    // that ended during a cooldown or the rat's shot denial leaves them shut, and its rat behind.
+    ShootScriptMultiplayer::SetCanShoot(true, "a room stage starts");
+    if (firstStagePending_) ShootScriptMultiplayer::SetTarget(nullptr, "a room game starts");
+  }
+  firstStagePending_ = false;
   SetShooterPaused(false);
   if (SmashSessionController* session = SmashSessionController::Instance)
     session->StartSmashStage(static_cast<SmashStageType>(stageType));
@@ -127,6 +135,9 @@ void GameCalls::On(calls::StartSmashStageRPC, Info call, int32_t stageType) {
 
 void GameCalls::On(calls::UpdateLeaveTextRPC, Info call, int32_t goodPropsLeft, int32_t stageType) {
   if (!CheckStageType(call, stageType, false)) return;
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    for (const auto& stage : session->SmashStages)
+      if (stage && static_cast<int>(stage->Type) == stageType) stage->TakeMastersGoodPropsLeft(goodPropsLeft);
   if (UIManager* ui = Ui())
     ui->UpdateLeaveText(goodPropsLeft, ToText(static_cast<SmashStageType>(stageType)));
 }

@@ -78,6 +78,7 @@ class GameCalls {
   engine::GameObject* SmashTarget(Info call, int networkID) const;
 
   MultiplayerConnect& net_;
+  bool firstStagePending_ = false;  // from "LoadLevel" to the game's first stage
 };
 
 }  // namespace game

@@ -57,7 +57,12 @@ void SmashStage::StartSmashStage() {
     LogMissing("UIManager.Instance");
     return;
   }
-  if (!ui->IsSessionController()) return;
+  if (!ui->IsSessionController()) {
+    // The master counts this stage; here the count starts afresh until the master's arrives.
+    GoodPropsCollected = 0;
+    TakeMastersGoodPropsLeft(GoodPropsNeededToClearStage);
+    return;
+  }
 
   if (ui->IsSinglePlayer && ui->IsSinglePlayer->Value) {
     ui->SetLeaveText(GoodPropsNeededToClearStage, std::string(typeText));
@@ -99,6 +104,18 @@ engine::Routine SmashStage::UpdateSmashStage() {
     }
     co_await engine::WaitForSeconds(Step());
   }
+}
+
+int SmashStage::CountGoodPropCollected(bool isSessionController) {
+  ++GoodPropsCollected;
+  if (isSessionController) return GoodPropsNeededToClearStage - GoodPropsCollected;
+  ++collectedSinceMastersCount_;
+  return mastersGoodPropsLeft_ - collectedSinceMastersCount_;
+}
+
+void SmashStage::TakeMastersGoodPropsLeft(int goodPropsLeft) {
+  mastersGoodPropsLeft_ = goodPropsLeft;
+  collectedSinceMastersCount_ = 0;
 }
 
 void SmashStage::StopSmashStage() {
