@@ -16,8 +16,8 @@
 #include "engine/storage/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/game_score.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -344,7 +344,7 @@ class RoomPlayer {
         bound_);
     playing_ = false;
     gameOver_ = true;  // the bot would quit the end-of-game screen, and the master's quit ends the room
-    result.score = game::CheckProp::myScore;
+    result.score = game::GameScore::Value();
     result.throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
     result.hits = game::HomingBall::smashesMade - hitsBefore;
     result.gameSeconds = engine_.time().time - gameStart;
