@@ -5,11 +5,11 @@
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/multiplayer/room_name_generator.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/stored_credentials.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
@@ -228,7 +228,7 @@ void RoomFlow::LeftRoom() {
   ui_.ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(CheckProp::myScore);
+    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
 }
 
 void RoomFlow::Leave() {
