@@ -167,15 +167,14 @@ void RoomFlow::AskForPassword(const std::string& roomName) {
     if (!ui) return;
     ui->HasAlreadyTriedToJoinRoom = true;
     // The typed password leaves the field as soon as it is read; only the server keeps it.
-    std::string password;
-    if (UIPopup* popup = ui->PopupScreen.get()) {
-      password = popup->GetInputText();
-      if (auto* field = popup->InputField.get()) field->SetText("");
-    }
+    UIPopup* popup = ui->PopupScreen.get();
+    const std::string password = popup ? popup->TakeInputText() : std::string();
     if (ui->DoJoinRoom) ui->DoJoinRoom(roomName, password);
   });
   popup->SetSecondary("Cancel", [ui] {
     if (!ui) return;
+    // What was typed goes with the prompt: the next one starts empty.
+    if (UIPopup* popup = ui->PopupScreen.get()) popup->TakeInputText();
     ui->Router().Show(Screen::JoinRoom);
     ui->HidePopup();
   });

@@ -66,6 +66,8 @@ class UIPopup : public UIBaseScreen {
   UIPopup& SetGetPasswordPopup(Action onComplete);
   UIPopup& DisableAllElements();
   std::string GetInputText() const;
+  // The typed text, read once and gone: the field is emptied and hidden.
+  std::string TakeInputText();
 
   // Refused, with "Menu Is Visible", while the main menu is shown.
   void Show(Action onComplete = nullptr) override;

@@ -78,6 +78,41 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
 
+// Either answer to a join's password prompt takes the typed text and its field away: the wait
+// that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
+class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PasswordPromptTest, EitherAnswerEmptiesAndHidesTheField) {
+  const std::string answer = GetParam();
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kJoinRoomButton));
+  if (answer == "Confirm") {
+    // A service slow to answer: the join's wait stays up.
+    engine::Destroy(&MultiplayerConnect::Instance->gameObject());
+    e.Step();
+  }
+  ui->DoGetPass("Dusty Bottle");  // as the join timer asks
+  ASSERT_EQ(PopupTitle(), "Enter Password");
+  popup->InputField->SetText("hunter2");
+  Tap(answer);
+  EXPECT_EQ(popup->GetInputText(), "");
+  EXPECT_FALSE(popup->InputField->gameObject().activeInHierarchy());
+  if (answer == "Confirm") {
+    EXPECT_EQ(PopupTitle(), "Joining room");
+  } else {
+    EXPECT_FALSE(Shown(popup));
+    EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
+  }
+  ui->HidePopup();
+  ui->Router().Show(Screen::Lobby);
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  Tap("Yes");
+  EXPECT_TRUE(popup->InputField->gameObject().activeInHierarchy());
+  EXPECT_EQ(popup->GetInputText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasswordPromptTest, ::testing::Values("Confirm", "Cancel"));
+
 TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNothing) {
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
   ASSERT_NE(connect, nullptr);
