@@ -177,10 +177,7 @@ void GameDialogs::AnswerTrackingLost(bool disableAR) {
   if (disableAR) {
     ui_.HideButton(ui_.DisableARButton);
     ui_.HideButton(ui_.RePositionConveyorButton);
-    if (ARGamePlaneManager* ar = ARGamePlaneManager::Instance) {
-      ar->isTrackingDistance = false;
-      ar->DisableAR();
-    }
+    if (ARGamePlaneManager* ar = ARGamePlaneManager::Instance) ar->DisableAR();  // the watch ends with AR
   }
   if (UIPopup* popup = ui_.PopupScreen.get()) SetBackPanel(*popup, false);
   ui_.HidePopup();
@@ -189,7 +186,8 @@ void GameDialogs::AnswerTrackingLost(bool disableAR) {
   // A dialog that was up, or came meanwhile, is shown again and keeps the throws waiting.
   HoldThrows(throwsHeldBeforeTrackingLost_ || waiting_);
   if (waiting_) waiting_();
-  StartTrackingWatch();
+  // "Cancel" watches on; after "Disable AR" there is no phone to watch.
+  if (!disableAR) StartTrackingWatch();
 }
 
 }  // namespace game
