@@ -65,7 +65,7 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kSoundOnKey = "soundOn";
   // The multiplayer login's waits: for the sign-in's answer (the identity), and for each answer of
   // the account service.
-  static constexpr int kSignInWaitMs = 3000;
+  static constexpr int kSignInWaitMs = 20000;  // a platform sign-in may take its time
   static constexpr int kAccountAnswerWaitMs = 10000;
 
   // Screens, wired by the UI scene; any may be absent.
@@ -95,7 +95,8 @@ class UIManager : public UIBaseScreen {
   engine::Handle<engine::Button> RePositionConveyorButton;  // offered only while AR is on
   engine::Handle<engine::Button> DisableARButton;           // offered only while AR is on
   engine::Handle<engine::Button> ExitMultiplayerGameButton;
-  // How long the login waits for the sign-in's identity and for each account answer (real time).
+  // How long the login waits for the sign-in's identity (the "login.signInWaitMs" setting) and for
+  // each account answer (real time).
   int SignInWaitMs = kSignInWaitMs;
   int AccountAnswerWaitMs = kAccountAnswerWaitMs;
 
