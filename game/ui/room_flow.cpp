@@ -146,6 +146,7 @@ void RoomFlow::JoinRoom(const std::string& roomName, const std::string& password
 
 void RoomFlow::JoinRefused(const std::string& message) {
   SetState(State::Connected);
+  ui_.HasAlreadyTriedToJoinRoom = false;  // the next join of a locked room asks for its password again
   if (!ui_.PopupScreen) return;
   ui_.Router().Leave(Screen::JoinRoom);
   engine::Handle<UIManager> ui(&ui_);

@@ -69,11 +69,11 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   ASSERT_EQ(PopupTitle(), "Enter Password");
   popup->InputField->SetText("hunter2");
   Tap("Confirm");
-  EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom);
   EXPECT_EQ(popup->GetInputText(), "") << "the typed password stays nowhere but on its way to the server";
   ASSERT_EQ(PopupTitle(), "Error");
   EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
   EXPECT_FALSE(Shown(ui->JoinRoomScreen.get()));
+  EXPECT_FALSE(ui->HasAlreadyTriedToJoinRoom) << "a refused join leaves the next one to ask afresh";
   Tap("OK");
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
@@ -99,6 +99,7 @@ TEST_P(PasswordPromptTest, EitherAnswerEmptiesAndHidesTheField) {
   EXPECT_FALSE(popup->InputField->gameObject().activeInHierarchy());
   if (answer == "Confirm") {
     EXPECT_EQ(PopupTitle(), "Joining room");
+    EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom) << "a refusal now would be the last word";
   } else {
     EXPECT_FALSE(Shown(popup));
     EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
