@@ -52,7 +52,7 @@ struct Args {
   int serverSocketKb = -1;
   int nice = 0;
   int playersPerSocket =
-      500;  // scheduling niceness of the server and the generator (negative: before others)
+      500;                   // scheduling niceness of the server and the generator (negative: before others)
   double datagramLimit = 0;  // udp_limit_bench's datagrams_per_s for one core; 0: not known
 };
 
@@ -649,7 +649,8 @@ int main(int argc, char** argv) {
       "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
-      "\"server_datagrams_in_per_s\":%.0f,\"datagrams_per_s_share_of_limit\":%s,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
+      "\"server_datagrams_in_per_s\":%.0f,\"datagrams_per_s_share_of_limit\":%s,\"unreadable_datagrams\":%."
+      "0f,\"service_errors\":%.0f,"
       "\"server_socket_drops\":%.0f,"
       "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,\"players_per_generator_"
       "socket\":%d,"
@@ -665,11 +666,11 @@ int main(int argc, char** argv) {
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
       double(total.joined) / serverCores, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99, cpu,
-      (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure, shareOfLimit.c_str(), sum1.unreadable,
-      sum1.errors, sum1.drops, switches / args.measure, load0, args.nice, args.playersPerSocket, rssMb,
-      peakMb, (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, servers, serverThreads,
-      serverCores, cpusByProcess.c_str(), JsonList(cpuByProcess, 1).c_str(),
-      JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
+      (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure,
+      shareOfLimit.c_str(), sum1.unreadable, sum1.errors, sum1.drops, switches / args.measure, load0,
+      args.nice, args.playersPerSocket, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
+      generatorCpu / generatorWall, servers, serverThreads, serverCores, cpusByProcess.c_str(),
+      JsonList(cpuByProcess, 1).c_str(), JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
       static_cast<unsigned long long>(total.expectedCopies),
       static_cast<unsigned long long>(total.deliveredCopies), total.redirects, createFailures, joinFailures,
       total.createRefusals, total.joinRefusals, total.joinRetries,
