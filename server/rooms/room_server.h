@@ -63,9 +63,6 @@ struct RoomServerCounters {
   uint64_t socketDrops = 0;  // datagrams the kernel dropped at the hosts' sockets (full receive buffer)
 };
 
-// The cores this process may run on (its affinity mask), at least 1.
-int UsableCores();
-
 class RoomServer {
  public:
   explicit RoomServer(RoomServerOptions options);

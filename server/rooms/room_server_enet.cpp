@@ -1,7 +1,6 @@
 #include <enet/enet.h>
 #include <linux/sock_diag.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -50,13 +49,6 @@ bool Readable(const ENetHost* host) {
 }
 
 }  // namespace
-
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 struct RoomServer::Shard final : RoomOutbox {
   struct TooLarge {
