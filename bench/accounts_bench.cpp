@@ -332,8 +332,9 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     std::printf(
         "flood of 1000 concurrent logins: %ld ok, %ld failed in %.1f s; server resident %ld KiB before, "
-        "peak %ld KiB during (bound: %u hash workers x 19 MiB)\n",
-        ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"), cores);
+        "peak %ld KiB during (bound: %zu hash workers x 19 MiB)\n",
+        ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"),
+        server::HashWorkerPool::DefaultThreads(int(cores)));
     for (const auto& [why, n] : reasons) std::printf("  failed: %s x %d\n", why.c_str(), n);
   }
   kill(child, SIGTERM);
