@@ -1,5 +1,6 @@
 #include "apps/sortsmash/desktop_game.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "apps/sortsmash/autoplay_mode.h"
@@ -112,6 +113,8 @@ void BeforeDesktopFrame(engine::Engine&) {
 }
 
 void EndDesktopGame() {
+  // The window's autoplay reports the same line as a headless one, however the window ended.
+  if (gBot) std::printf("%s\n", gBot->Result().ToJson().c_str());
   gBot.reset();
   gPlacementBot.reset();
   platform::SetGameServices(nullptr);

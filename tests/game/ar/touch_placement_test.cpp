@@ -307,6 +307,7 @@ TEST_F(TouchPlacement, AFreshCopyOfTheSceneIsTakenOverByTheManagerThatLivesOn) {
   EXPECT_EQ(Marker().transform().position(), ARGamePlaneManager::kParkedPosition);
   EXPECT_EQ(manager->PlacementText->text, "Scan your environment for a game surface");
   EXPECT_EQ(engine::FindObjectsOfType<ARGamePlaneManager>().size(), 1u);
+  AnswerTheWarning();  // the fresh scene greets the player again
   FindTheTable();
   Hold(OnScreen({0, 0, 0.3f}));
   EXPECT_NEAR(Marker().transform().position().z, 0.3f, 0.01f);
