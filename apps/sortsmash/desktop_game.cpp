@@ -8,6 +8,7 @@
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
 #include "apps/sortsmash/placement_bot.h"
+#include "apps/sortsmash/prop_sheet.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -74,6 +75,10 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
       platform::MakeGyroscope(engine::Settings::Instance().GetString("gyroscope", "simulated")));
   if (options.demo) {
     InstallDemoScene(engine);
+    return engine.scenes().LoadSceneNow(0) != nullptr;
+  }
+  if (options.propSheet) {
+    InstallPropSheet(engine);
     return engine.scenes().LoadSceneNow(0) != nullptr;
   }
   if (options.gyroRig) {
