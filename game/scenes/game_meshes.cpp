@@ -347,6 +347,14 @@ void HitMarker(MeshBuilder& b) {
   }
 }
 
+// The ring a missed ball leaves on the surface it lands on, lying flat.
+void MissRing(MeshBuilder& b) {
+  b.SetTransform(Matrix4x4::TRS({0, 0.004f, 0}, Quaternion::Euler(90, 0, 0), {1, 1, 1}));
+  b.Ring({0, 0, 0}, 0.03f, 0.042f, Rgb(0.95f, 0.93f, 0.86f), 40);
+  b.Ring({0, 0, 0}, 0.012f, 0.018f, Rgb(0.95f, 0.93f, 0.86f), 28);
+  b.ResetTransform();
+}
+
 void BeltSurface(MeshBuilder& b, Vector3 size) {
   b.SetSurface(Surface::Rubber);
   b.Box({0, 0, 0}, size, Rgb(0.2f, 0.21f, 0.23f), 0.2f);
@@ -432,6 +440,7 @@ void RegisterGameMeshes(engine::MeshRecipes& meshes) {
   meshes.Register("Rat", Parts(Rat));
   meshes.Register("DebrisChip", Parts(Chip, {.castsShadow = false}));
   meshes.Register("SmashBurst", Parts(SmashBurst, {.unlit = true, .castsShadow = false}));
+  meshes.Register("MissRing", Parts(MissRing, {.unlit = true, .castsShadow = false}));
   meshes.Register("HitMarker", Parts(HitMarker, {.billboard = true, .unlit = true, .castsShadow = false}));
   const auto beltSize = [](Vector3 box) { return box.x > 0 ? box : Vector3{0.5f, 2.0f, 0.05f}; };
   meshes.Register("Belt",
