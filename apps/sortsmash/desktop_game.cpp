@@ -7,6 +7,7 @@
 #include "apps/sortsmash/camera_image_view.h"
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
+#include "apps/sortsmash/embedded_account_server.h"
 #include "apps/sortsmash/placement_bot.h"
 #include "apps/sortsmash/prop_sheet.h"
 #include "engine/core/application.h"
@@ -47,6 +48,7 @@ void StartAccountServices(const AppOptions& options) {
   accountOptions.caFile = settings.GetString("accounts.ca-file");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
+  accountOptions.startEmbedded = StartEmbeddedAccountServer;
   if (accountOptions.serverUrl.empty() && !dataDirectory) {
     engine::Log::Warning("No data directory for the game's own account server: playing offline");
     return;

@@ -87,7 +87,7 @@ TEST(MissPuff, ABallThatTouchesTheBeltButNoPropPuffsAndOneThatSmashesDoesNot) {
   EXPECT_EQ(w.BallsInFlight(), 0);
   EXPECT_EQ(MissPuff::shown, puffsBefore + 1);
 
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "test setup");
   engine::GameObject& can = w.AddProp({"SodaCan", "soda_can (1)"}, {-0.6f, 0, 0});
   w.TapOn(can);
   w.e.RunGameSeconds(0.5);
