@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
@@ -35,9 +36,9 @@ int64_t SystemSeconds() {
 
 HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options)) {
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
+  int cores = base::UsableCores();
+  if (options_.hashThreads == 0) options_.hashThreads = HashWorkerPool::DefaultThreads(cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(size_t(cores) / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
