@@ -110,17 +110,22 @@ bool MultiplayerConnect::ConnectToServer(const std::string& userName, int region
   onJoinedRoom = [](const std::string&, bool) {};
   username = userName;
   SetRegion(region);
-  // A connection already made or on its way is kept; the callbacks above now answer for it.
-  if (client_->state() == platform::RoomClientState::Disconnected && !bestRegion_.running()) {
-    if (region == kBestRegion) {
-      bestRegion_.Start(
-          settings_.client, kGameVersion, [this](int found) { ConnectToRegion(found); },
-          [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); });
-    } else {
-      ConnectToRegion(region);
-    }
-  }
+  // A connection already made or on its way is kept; the callbacks above now answer for it. One
+  // still going down is let go first: the connection is made once it is down.
+  connectOnceDisconnected_ = client_->state() == platform::RoomClientState::Disconnecting;
+  if (client_->state() == platform::RoomClientState::Disconnected) StartConnecting(region);
   return IsConnected();
+}
+
+void MultiplayerConnect::StartConnecting(int region) {
+  if (bestRegion_.running()) return;
+  if (region == kBestRegion) {
+    bestRegion_.Start(
+        settings_.client, kGameVersion, [this](int found) { ConnectToRegion(found); },
+        [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); });
+  } else {
+    ConnectToRegion(region);
+  }
 }
 
 void MultiplayerConnect::ConnectToRegion(int region) {
@@ -131,6 +136,7 @@ void MultiplayerConnect::ConnectToRegion(int region) {
 }
 
 void MultiplayerConnect::Disconnect() {
+  connectOnceDisconnected_ = false;
   bestRegion_.Cancel();
   client_->Disconnect();
 }
@@ -183,6 +189,11 @@ void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause cause) {
   }
   // So will a room being made.
   if (creatingRoom_) OnClientCreateRoomFailed(0, "The connection to the room service was lost.");
+  // A connection asked for while the last one went down: it is made now.
+  if (connectOnceDisconnected_) {
+    connectOnceDisconnected_ = false;
+    StartConnecting(preferredRegion_);
+  }
 }
 
 // ---- rooms ----

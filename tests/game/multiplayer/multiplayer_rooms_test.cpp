@@ -101,6 +101,21 @@ TEST_F(Rooms, RefusedJoinsReachTheFailureActionWithTheServicesMessage) {
   EXPECT_TRUE(carl->InRoom());
 }
 
+// Multiplayer pressed again while the last connection is still going down (a slow link): the new
+// connection is made once the old one is down, and its answer ends the wait.
+TEST_F(Rooms, AConnectAskedForWhileDisconnectingIsMadeOnceTheConnectionIsDown) {
+  Connect("Ann");
+  net->Disconnect();
+  ASSERT_EQ(net->client()->state(), platform::RoomClientState::Disconnecting);
+  bool connected = false;
+  std::string failed;
+  net->ConnectToServer(
+      "Ann", 0, [&] { connected = true; }, [&](const std::string& cause) { failed = cause; });
+  ASSERT_TRUE(Deliver([&] { return connected || !failed.empty(); })) << "the wait never ends";
+  EXPECT_TRUE(connected) << failed;
+  EXPECT_TRUE(net->IsConnected());
+}
+
 TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneFailsWithTheServicesReason) {
   OtherPlayer& carl = OtherCreates("Carl", "Locked", "s3cret");
   // The server keeps the password to itself: nobody in the room or the lobby reads it.
