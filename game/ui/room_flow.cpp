@@ -183,6 +183,7 @@ void RoomFlow::AskForPassword(const std::string& roomName) {
 
 void RoomFlow::Entered(const std::string& owner, bool isOwner) {
   SetState(State::InRoom);
+  ui_.HideButton(ui_.ExitMultiplayerGameButton);  // the room screen has its own way out
   ui_.HasAlreadyTriedToJoinRoom = false;
   ui_.HidePopup();
   ui_.Router().Show(Screen::Room, Backdrop::On);
@@ -225,6 +226,11 @@ void RoomFlow::GameOver(bool isMultiplayer) {
 
 void RoomFlow::LeftRoom() {
   SetState(State::Offline);
+  // Left in the middle of a game (this player's "Leave", or the master's taking everyone out): the
+  // game ends here too, rather than running on under the menu.
+  if (ui_.IsGameLoaded()) ui_.EndGameHere();
+  ui_.HideButton(ui_.ExitMultiplayerGameButton);
+  ui_.GameState = GameMode::Menu;
   ui_.ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)

@@ -78,6 +78,26 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
 
+// A joiner's way out of a running room game (the pause is not offered in rooms): "Leave" leaves
+// the room, the game ends on this client, and the button goes with it.
+TEST_F(RoomFlowsTest, TheLeaveButtonOfARoomGameLeavesTheGameAndTheRoom) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", false);
+  MultiplayerConnect::Instance->StartMultiplayerAsNonMaster();  // as the master's start makes it
+  ASSERT_TRUE(WaitFor([&] { return ui->IsGameLoaded(); }));
+  ASSERT_TRUE(Shown(ui->HUDScreen.get()));
+  engine::Button* leave = ui->ExitMultiplayerGameButton.get();
+  ASSERT_TRUE(Reachable(leave));
+  Tap(leave);
+  e.RunFrames(2);
+  EXPECT_TRUE(Shown(ui->MainMenuScreen.get()));
+  EXPECT_FALSE(Shown(ui->HUDScreen.get()));
+  EXPECT_FALSE(ui->IsGameLoaded()) << "the game does not run on under the menu";
+  EXPECT_FALSE(leave->gameObject().activeSelf()) << "no dead \"Leave\" on the menu";
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(ui->GameState, GameMode::Menu);
+}
+
 // Either answer to a join's password prompt takes the typed text and its field away: the wait
 // that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
 class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
