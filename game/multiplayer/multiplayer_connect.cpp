@@ -2,6 +2,8 @@
 // list, and the master's heartbeat with the others' watch of it.
 #include "game/multiplayer/multiplayer_connect.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/multiplayer/player_names_panel.h"
@@ -263,7 +265,10 @@ void MultiplayerConnect::OnClientJoinedRoom() {
     Run(onJoinedRoom, client_->playerName(), true);
     return;
   }
+  // The room's maker is its owner while it is in the room; once gone, the master who took over.
   std::string owner = client_->GetRoomPropertyText("owner").value_or(MasterClientName());
+  const std::vector<std::string> present = PlayerNames();
+  if (std::find(present.begin(), present.end(), owner) == present.end()) owner = MasterClientName();
   Run(onJoinedRoom, owner, false);
 }
 
@@ -351,6 +356,8 @@ void MultiplayerConnect::OnClientLeftRoom() {
 
 void MultiplayerConnect::OnClientMasterSwitched(const platform::RoomPlayer& master) {
   engine::Log::Info("MultiplayerConnect: " + master.name + " is the master client now");
+  // The owner who made the room has gone: the one who took over is named instead.
+  Run(screens.ShowRoomOwner, master.name);
 }
 
 void MultiplayerConnect::LeaveRoom() {

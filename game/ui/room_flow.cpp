@@ -190,6 +190,10 @@ void RoomFlow::Entered(const std::string& owner, bool isOwner) {
   if (UIRoom* room = ui_.InRoomScreen.get()) room->SetOwnerText(owner).SetPlayButtonActive(isOwner);
 }
 
+void RoomFlow::OwnerChanged(const std::string& owner) {
+  if (UIRoom* room = ui_.InRoomScreen.get()) room->SetOwnerText(owner);
+}
+
 void RoomFlow::UpdateNumberOfPlayers(int value) {
   UIRoom* room = ui_.InRoomScreen.get();
   if (!room) return;
@@ -259,17 +263,17 @@ engine::Task<> RoomFlow::ConnectionLost(engine::Handle<UIManager> ui) {
   if (SoundManager::Instance) SoundManager::Instance->StopAllSounds();
   if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Pause();
   if (popup) {
-    popup->SetWaitingSingleOption();
     MultiplayerConnect* connect = MultiplayerConnect::Instance;
-    if (connect && connect->ServerWentAway())
-      popup->SetMessage("Server stopped",
-                        platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown));
-    else
-      popup->SetMessage("Connection lost...", "Wait for the game host or exit to menu");
-    popup->SetPrimary("Quit to menu", [ui] {
-      if (ui) ui->QuitToMenu(false);
-    });
-    popup->Show();
+    const bool serverGone = connect && connect->ServerWentAway();
+    // In the normal layout, whatever the popup showed last (a stage's summary, say).
+    popup->ShowMessage(serverGone ? "Server stopped" : "Connection lost...",
+                       serverGone
+                           ? platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown)
+                           : "Wait for the game host or exit to menu",
+                       PopupButton{"Quit to menu", [ui] {
+                                     if (ui) ui->QuitToMenu(false);
+                                   }});
+    popup->SetWaitingSingleOption();
   }
   for (;;) {
     MultiplayerConnect* connect = MultiplayerConnect::Instance;

@@ -340,6 +340,9 @@ void UIManager::InstallScreenHooks() {
   screens.ShowServerGoingAway = [self](const std::string& message) {
     if (self) self->room_.ServerGoingAway(message);
   };
+  screens.ShowRoomOwner = [self](const std::string& owner) {
+    if (self) self->room_.OwnerChanged(owner);
+  };
   screens.ShowInitialPopup = [self](int stageType) {
     if (self) self->ShowInitialPopup(stageType);
   };

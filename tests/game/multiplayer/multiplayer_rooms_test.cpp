@@ -242,6 +242,23 @@ TEST_F(Rooms, ANonMasterLeavesAloneAndTheMastersLeaveTakesEveryoneOut) {
   EXPECT_EQ(bob.calls.back().senderActor, 1);
 }
 
+// The room's maker goes and another player takes over: those in the room see the new master named
+// as the owner, and so does a player who joins afterwards.
+TEST_F(Rooms, WhenTheOwnerGoesTheMasterWhoTookOverIsNamedTheOwner) {
+  OtherPlayer& carl = OtherCreates("Carl", "Hall");
+  OtherPlayer& bob = OtherJoins("Bob", "Hall");
+  ASSERT_TRUE(carl->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return bob->IsMasterClient(); }));
+  Connect("Ann");
+  JoinRoomAndWait("Hall");
+  EXPECT_EQ(recorded.joinedRooms.back(), (std::pair<std::string, bool>{"Bob", false}))
+      << "not the maker, who has left";
+
+  ASSERT_TRUE(bob->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return recorded.Count("ShowRoomOwner(Ann)") == 1; }));
+  EXPECT_TRUE(net->IsMasterClient());
+}
+
 TEST_F(Rooms, TheMastersLeaveCallMakesThisPlayerLeave) {
   OtherPlayer& carl = OtherCreates("Carl", "Hall");
   Connect("Ann");

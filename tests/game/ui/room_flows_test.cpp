@@ -98,6 +98,28 @@ TEST_F(RoomFlowsTest, TheLeaveButtonOfARoomGameLeavesTheGameAndTheRoom) {
   EXPECT_EQ(ui->GameState, GameMode::Menu);
 }
 
+// The connection-lost dialog comes in its own layout, whatever the popup showed last: never the
+// last stage's summary card under its title.
+TEST_F(RoomFlowsTest, TheConnectionLostDialogShowsItsOwnTextsOverAStageSummary) {
+  ui->MainMenuScreen->Hide();
+  popup->SetStageSummary(12.5f, 3);
+  popup->Show();
+  const MultiplayerScreens& screens = MultiplayerConnect::Instance->screens;
+  engine::Start(
+      [](const MultiplayerScreens& screens) -> engine::Task<> {
+        co_await screens.ShowConnectionLost();
+      }(screens),
+      "test");
+  e.Step();
+  EXPECT_EQ(PopupTitle(), "Connection lost...");
+  EXPECT_TRUE(popup->TitleLabel->gameObject().activeInHierarchy());
+  EXPECT_TRUE(popup->ContentLabel->gameObject().activeInHierarchy());
+  EXPECT_EQ(PopupBody(), "Wait for the game host or exit to menu");
+  EXPECT_FALSE(popup->StageSummaryTextPanel->activeInHierarchy());
+  EXPECT_FALSE(popup->BonusPanel->activeInHierarchy());
+  EXPECT_TRUE(Reachable(ButtonCaptioned("Quit to menu")));
+}
+
 // Either answer to a join's password prompt takes the typed text and its field away: the wait
 // that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
 class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
@@ -142,8 +164,8 @@ TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNo
        {static_cast<bool>(screens.HideLobbyScreen), static_cast<bool>(screens.HideJoinRoomScreen),
         static_cast<bool>(screens.HasAlreadyTriedToJoinRoom),
         static_cast<bool>(screens.ClearHasAlreadyTriedToJoinRoom), static_cast<bool>(screens.DoGetPass),
-        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowInitialPopup),
-        static_cast<bool>(screens.ShowPreStagePopup)})
+        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowRoomOwner),
+        static_cast<bool>(screens.ShowInitialPopup), static_cast<bool>(screens.ShowPreStagePopup)})
     EXPECT_TRUE(installed);
   ui->HasAlreadyTriedToJoinRoom = true;
   EXPECT_TRUE(screens.HasAlreadyTriedToJoinRoom());
