@@ -229,8 +229,9 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
   // The wait outlives nothing: after it, the manager is read through a handle that is empty once
   // it is gone, and the watch ends.
   const engine::Handle<ARGamePlaneManager> self(this);
-  self->isTrackingDistance = true;
-  while (self && self->isTrackingDistance) {
+  // With AR off the fixed camera is no phone that can wander off: there is nothing to watch.
+  self->isTrackingDistance = self->AREnabled;
+  while (self && self->isTrackingDistance && self->AREnabled) {
     const float distance = self->DistanceToBelt();
     if (distance < 0) co_return;  // the camera or the belt is gone: the watch ends quietly
     if (distance > kMaxTrackingDistance) {
@@ -243,6 +244,7 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
 
 void ARGamePlaneManager::DisableAR() {
   AREnabled = false;
+  isTrackingDistance = false;  // every running watch ends
   if (platform::ARSession* session = ArController.get()) session->Pause();
   engine::GameObject* camera = Resolve(MainCamera);
   if (camera) {

@@ -69,14 +69,50 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   ASSERT_EQ(PopupTitle(), "Enter Password");
   popup->InputField->SetText("hunter2");
   Tap("Confirm");
-  EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom);
   EXPECT_EQ(popup->GetInputText(), "") << "the typed password stays nowhere but on its way to the server";
   ASSERT_EQ(PopupTitle(), "Error");
   EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
   EXPECT_FALSE(Shown(ui->JoinRoomScreen.get()));
+  EXPECT_FALSE(ui->HasAlreadyTriedToJoinRoom) << "a refused join leaves the next one to ask afresh";
   Tap("OK");
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
+
+// Either answer to a join's password prompt takes the typed text and its field away: the wait
+// that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
+class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PasswordPromptTest, EitherAnswerEmptiesAndHidesTheField) {
+  const std::string answer = GetParam();
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kJoinRoomButton));
+  if (answer == "Confirm") {
+    // A service slow to answer: the join's wait stays up.
+    engine::Destroy(&MultiplayerConnect::Instance->gameObject());
+    e.Step();
+  }
+  ui->DoGetPass("Dusty Bottle");  // as the join timer asks
+  ASSERT_EQ(PopupTitle(), "Enter Password");
+  popup->InputField->SetText("hunter2");
+  Tap(answer);
+  EXPECT_EQ(popup->GetInputText(), "");
+  EXPECT_FALSE(popup->InputField->gameObject().activeInHierarchy());
+  if (answer == "Confirm") {
+    EXPECT_EQ(PopupTitle(), "Joining room");
+    EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom) << "a refusal now would be the last word";
+  } else {
+    EXPECT_FALSE(Shown(popup));
+    EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
+  }
+  ui->HidePopup();
+  ui->Router().Show(Screen::Lobby);
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  Tap("Yes");
+  EXPECT_TRUE(popup->InputField->gameObject().activeInHierarchy());
+  EXPECT_EQ(popup->GetInputText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasswordPromptTest, ::testing::Values("Confirm", "Cancel"));
 
 TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNothing) {
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
