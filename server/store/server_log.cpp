@@ -120,6 +120,10 @@ void Write(LogLevel level, const std::string& line) {
 
 }  // namespace
 
+void LogPlainLine(LogLevel level, const std::string& line) {
+  Write(level, line);
+}
+
 const char* LogLevelName(LogLevel level) {
   switch (level) {
     case LogLevel::Info:

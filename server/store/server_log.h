@@ -53,6 +53,8 @@ std::string FormatLogLine(LogFormat format, LogLevel level, std::string_view eve
                           std::initializer_list<LogField> fields, std::string_view timestamp = {});
 
 void SetLogFormat(LogFormat format);
+// One line as it stands (no event fields) at `level`: the journal reads its priority.
+void LogPlainLine(LogLevel level, const std::string& line);
 LogFormat CurrentLogFormat();
 bool ParseLogFormat(std::string_view text, LogFormat& out);  // "text" or "json"
 const char* LogLevelName(LogLevel level);
