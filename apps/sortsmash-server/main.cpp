@@ -8,7 +8,7 @@
 
 #include "server/host/server_config.h"
 #include "server/host/server_run.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!server::LoadServerConfig(args, config, error)) {
     // A start that stops here is an error to the journal, not an info line.
-    server::LogPlainLine(server::LogLevel::Error, "sortsmash-server: " + error);
+    server::LogPlainLine(base::LogLevel::Error, "sortsmash-server: " + error);
     return 2;
   }
   if (config.printConfig) {

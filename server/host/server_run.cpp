@@ -12,9 +12,9 @@
 #include "server/host/server_reload.h"
 #include "server/host/service_notify.h"
 #include "server/http/http_server.h"
+#include "server/log/server_log.h"
 #include "server/rooms/room_service_probe.h"
 #include "server/rooms/rooms_server_main.h"
-#include "server/store/server_log.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -42,9 +42,11 @@ void StartStopWatchdog(sigset_t signals, std::chrono::milliseconds timeout) {
       if (got < 0 && errno != EINTR) break;
     }
     if (got > 0) {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "second_signal"}, {"signal", SignalName(got)}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "second_signal"}, {"signal", SignalName(got)}});
     } else {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
     }
     _exit(1);
   }).detach();
@@ -63,13 +65,14 @@ void Reload(ServerConfig& current, rooms::RoomServer& rooms, HttpServer& http) {
   ServerConfig fresh;
   std::string error;
   if (!LoadServerConfig(current.args, fresh, error)) {
-    LogEvent(LogLevel::Error, "reload_failed", {{"reason", error}, {"kept", "the settings in force"}});
+    LogEvent(base::LogLevel::Error, "reload_failed", {{"reason", error}, {"kept", "the settings in force"}});
     NotifyServiceManager("READY=1");
     return;
   }
   ReloadPlan plan = PlanReload(current, fresh);
-  if (Status s = http.Reload(fresh.settings.http); !s.ok()) {
-    LogEvent(LogLevel::Error, "reload_failed", {{"reason", s.message}, {"kept", "the settings in force"}});
+  if (base::Status s = http.Reload(fresh.settings.http); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "reload_failed",
+             {{"reason", s.message}, {"kept", "the settings in force"}});
     NotifyServiceManager("READY=1");
     return;
   }
@@ -93,7 +96,7 @@ void Reload(ServerConfig& current, rooms::RoomServer& rooms, HttpServer& http) {
     for (const SettingInForce& f : fresh.inForce)
       if (f.key == s.key) s = f;
   }
-  LogEvent(plan.restart.empty() ? LogLevel::Info : LogLevel::Warning, "config_reloaded",
+  LogEvent(plan.restart.empty() ? base::LogLevel::Info : base::LogLevel::Warning, "config_reloaded",
            {{"changed", Joined(plan.live)}, {"restart_needed", Joined(plan.restart)}});
   NotifyServiceManager("READY=1");
 }
@@ -116,7 +119,7 @@ int RunServer(const ServerConfig& startConfig) {
   pthread_sigmask(SIG_BLOCK, &waited, nullptr);
 
   LogEvent(
-      LogLevel::Info, "server_starting",
+      base::LogLevel::Info, "server_starting",
       {{"version", SORTSMASH_VERSION}, {"config", config.configPath.empty() ? "none" : config.configPath}});
   rooms::RoomServerOptions roomsOptions = settings.rooms;
   auto metrics = std::make_shared<rooms::RoomMetrics>();
@@ -124,19 +127,20 @@ int RunServer(const ServerConfig& startConfig) {
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
   HttpServerOptions httpOptions = settings.http;
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
   HttpServer http(httpOptions);
-  if (Status s = http.Start(); !s.ok()) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+  if (base::Status s = http.Start(); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();
     return 1;
   }
   NotifyServiceManager("READY=1");
-  LogEvent(LogLevel::Info, "server_started", {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
+  LogEvent(base::LogLevel::Info, "server_started",
+           {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
 
   int signal = 0;
   for (;;) {
@@ -147,7 +151,7 @@ int RunServer(const ServerConfig& startConfig) {
   auto stopStart = std::chrono::steady_clock::now();
   NotifyServiceManager("STOPPING=1");
   const auto drain = settings.host.drainTimeout;
-  LogEvent(LogLevel::Info, "server_stopping",
+  LogEvent(base::LogLevel::Info, "server_stopping",
            {{"signal", SignalName(signal)},
             {"drain_timeout_s", drain.count()},
             {"timeout_ms", settings.host.stopTimeout.count()}});
@@ -158,7 +162,7 @@ int RunServer(const ServerConfig& startConfig) {
   rooms->Stop();
   http.Stop();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopStart).count();
-  LogEvent(LogLevel::Info, "server_stopped", {{"seconds", seconds}});
+  LogEvent(base::LogLevel::Info, "server_stopped", {{"seconds", seconds}});
   return 0;
 }
 

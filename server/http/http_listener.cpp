@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "server/http/http_connection.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
@@ -47,7 +47,7 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogEvent(LogLevel::Info, "http_connections_limited",
+  LogEvent(base::LogLevel::Info, "http_connections_limited",
            {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }
@@ -68,10 +68,10 @@ struct HttpListener::Impl {
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
   }
 
-  Status Listen();
-  Status LoadTls();
-  static Status MakeTls(const std::string& certFile, const std::string& keyFile,
-                        std::shared_ptr<net::ssl::context>& out);
+  base::Status Listen();
+  base::Status LoadTls();
+  static base::Status MakeTls(const std::string& certFile, const std::string& keyFile,
+                              std::shared_ptr<net::ssl::context>& out);
   std::shared_ptr<net::ssl::context> CurrentTls();
   void Accept();
   void OnAccept(boost::beast::error_code ec, tcp::socket socket);
@@ -95,7 +95,7 @@ struct HttpListener::Impl {
   bool loggedAcceptError = false;
 };
 
-Status HttpListener::Impl::Listen() {
+base::Status HttpListener::Impl::Listen() {
   boost::beast::error_code ec;
   net::ip::address address = net::ip::make_address(options.host, ec);
   tcp::endpoint endpoint;
@@ -107,8 +107,8 @@ Status HttpListener::Impl::Listen() {
     if (!ec && !results.empty()) endpoint = results.begin()->endpoint();
   }
   auto unavailable = [&](const std::string& why) {
-    return Status::Error(
-        StatusCode::Unavailable, "PortUnavailable",
+    return base::Status::Error(
+        base::StatusCode::Unavailable, "PortUnavailable",
         "Cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why + ".");
   };
   if (ec) return unavailable(ec.message());
@@ -124,13 +124,13 @@ Status HttpListener::Impl::Listen() {
     return unavailable(why);
   }
   port = acceptor.local_endpoint().port();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpListener::Impl::MakeTls(const std::string& certFile, const std::string& keyFile,
-                                   std::shared_ptr<net::ssl::context>& out) {
+base::Status HttpListener::Impl::MakeTls(const std::string& certFile, const std::string& keyFile,
+                                         std::shared_ptr<net::ssl::context>& out) {
   auto fail = [](const std::string& why) {
-    return Status::Error(StatusCode::Unavailable, "TlsUnavailable", why);
+    return base::Status::Error(base::StatusCode::Unavailable, "TlsUnavailable", why);
   };
   if (certFile.empty() || keyFile.empty()) return fail("TLS needs both a certificate file and a key file.");
   // OpenSSL names a file it cannot open only as "asio.ssl error": the system's reason comes first.
@@ -152,17 +152,17 @@ Status HttpListener::Impl::MakeTls(const std::string& certFile, const std::strin
   tls->use_private_key_file(keyFile, net::ssl::context::pem, ec);
   if (ec) return fail("Cannot use the TLS key " + keyFile + ": " + ec.message() + ".");
   out = std::move(tls);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpListener::Impl::LoadTls() {
-  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return Status::Ok();
+base::Status HttpListener::Impl::LoadTls() {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return base::Status::Ok();
   std::shared_ptr<net::ssl::context> made;
-  if (Status s = MakeTls(options.tlsCertFile, options.tlsKeyFile, made); !s.ok()) return s;
+  if (base::Status s = MakeTls(options.tlsCertFile, options.tlsKeyFile, made); !s.ok()) return s;
   std::lock_guard lock(tlsMutex);
   tls = made;
   tlsInUse.push_back(std::move(made));
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 std::shared_ptr<net::ssl::context> HttpListener::Impl::CurrentTls() {
@@ -179,7 +179,7 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
-    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
+    if (!loggedAcceptError) LogEvent(base::LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
     loggedAcceptError = true;
     retry.expires_after(kAcceptRetryDelay);
     retry.async_wait([this](boost::beast::error_code waitError) {
@@ -211,9 +211,9 @@ HttpListener::~HttpListener() {
   Stop();
 }
 
-Status HttpListener::Start() {
-  if (Status s = impl_->LoadTls(); !s.ok()) return s;
-  if (Status s = impl_->Listen(); !s.ok()) return s;
+base::Status HttpListener::Start() {
+  if (base::Status s = impl_->LoadTls(); !s.ok()) return s;
+  if (base::Status s = impl_->Listen(); !s.ok()) return s;
   impl_->work.emplace(impl_->io.get_executor());
   impl_->Accept();
   size_t count = std::max<size_t>(1, impl_->options.threads);
@@ -225,11 +225,11 @@ Status HttpListener::Start() {
           io->run();
           return;
         } catch (const std::exception& e) {
-          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
+          LogEvent(base::LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
         }
       }
     });
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpListener::Drain(std::chrono::milliseconds timeout) {
@@ -256,11 +256,11 @@ void HttpListener::Stop() {
   impl_->retry.cancel();
 }
 
-Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddress,
-                            const std::string& tlsCertFile, const std::string& tlsKeyFile) {
+base::Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddress,
+                                  const std::string& tlsCertFile, const std::string& tlsKeyFile) {
   std::shared_ptr<net::ssl::context> made;
   if (impl_->CurrentTls()) {
-    if (Status s = Impl::MakeTls(tlsCertFile, tlsKeyFile, made); !s.ok()) return s;
+    if (base::Status s = Impl::MakeTls(tlsCertFile, tlsKeyFile, made); !s.ok()) return s;
   }
   impl_->slots.SetLimits(ConnectionRoom(maxConnections), maxConnectionsPerAddress);
   if (made) {
@@ -268,7 +268,7 @@ Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddre
     impl_->tls = made;
     impl_->tlsInUse.push_back(std::move(made));
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 int HttpListener::port() const {
