@@ -2,6 +2,7 @@
 // and its throws open with the master's stages whatever the game before this one left behind.
 #include "engine/physics/collider.h"
 #include "game/conveyor/check_prop.h"
+#include "game/conveyor/conveyor_belt_manager.h"
 #include "game/session/smash_stage.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
@@ -36,6 +37,7 @@ TEST_F(NonMaster, TheObjectiveShowsTheMastersCountLessWhatWasCollectedSinceStage
     SendAndDeliver(*mia, "UpdateLeaveTextRPC", {c.mastersNeed, c.stageType});
     ASSERT_EQ(ui->updateLeaveTexts.back(), std::make_pair(c.mastersNeed, std::string(c.good)));
     engine::GameObject& prop = PropTagged(static_cast<SmashStageType>(c.stageType), c.good);
+    prop.transform().SetParent(&ConveyorBeltManager::Instance->PropsOnBelt->transform(), false);
     for (int i = 0; i < c.collected; ++i) {
       end->OnTriggerEnter(*prop.GetComponent<engine::Collider>());
       EXPECT_EQ(ui->updateLeaveTexts.back(), std::make_pair(c.mastersNeed - i - 1, std::string(c.good)))
