@@ -3,6 +3,7 @@
 #include "engine/physics/collider.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
+#include "game/multiplayer/network_ids.h"
 #include "game/session/smash_stage.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
@@ -62,6 +63,25 @@ TEST_F(NonMaster, TheFirstStageOfAGameOpensTheThrowsAndForgetsTheLastGamesRat) {
   ShootScriptMultiplayer::SetCanShoot(false, "test setup");
   SendAndDeliver(*mia, "StartSmashStageRPC", {2});
   EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
+}
+
+// This player smashed a prop; before its return goes out 0.8 s later another player's return
+// took the prop back and the master spawned it again. The late return would pull it off the belt.
+TEST_F(NonMaster, ALateReturnForAPropTheMasterSpawnedAgainIsNotSent) {
+  InGameAsSecondPlayer();
+  engine::GameObject& glass = PropTagged(SmashStageType::Glass, "Glass");
+  const int id = NetworkIdOf(glass);
+  engine::Transform& belt = ConveyorBeltManager::Instance->PropsOnBelt->transform();
+  SendAndDeliver(*mia, "ChangePropParentAndEnableRPC", {id, glass.name});
+  ASSERT_EQ(glass.transform().parent(), &belt);
+  net->props().StartMoveObjectAwayWithDelay(id, false);
+  SendAndDeliver(*cid, "MoveObjectAwayRPC", {id, false});
+  ASSERT_FALSE(glass.activeSelf());
+  SendAndDeliver(*mia, "ChangePropParentAndEnableRPC", {id, glass.name});
+  e.RunGameSeconds(1.0);
+  EXPECT_TRUE(glass.activeSelf());
+  EXPECT_EQ(glass.transform().parent(), &belt) << "it rides on";
+  EXPECT_TRUE(log.ContainsSubstring("was spawned again since its hit; its late return is dropped"));
 }
 
 }  // namespace
