@@ -24,16 +24,16 @@ platform::AccountServerEndpoint StartEmbeddedAccountServer(const std::filesystem
   options.hashThreads = 2;
   options.httpThreads = 4;
   // The server's own lines join the game's log (the log file; errors also on the terminal).
-  server::SetLogSink([](server::LogLevel level, std::string_view text) {
+  server::SetLogSink([](base::LogLevel level, std::string_view text) {
     const std::string line = "Account server: " + std::string(text);
     switch (level) {
-      case server::LogLevel::Error:
+      case base::LogLevel::Error:
         engine::Log::Error(line);
         break;
-      case server::LogLevel::Warning:
+      case base::LogLevel::Warning:
         engine::Log::Warning(line);
         break;
-      case server::LogLevel::Info:
+      case base::LogLevel::Info:
         engine::Log::Info(line);
         break;
     }

@@ -41,9 +41,11 @@ void StartStopWatchdog(sigset_t signals, std::chrono::milliseconds timeout) {
       if (got < 0 && errno != EINTR) break;
     }
     if (got > 0) {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "second_signal"}, {"signal", SignalName(got)}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "second_signal"}, {"signal", SignalName(got)}});
     } else {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
     }
     _exit(1);
   }).detach();
@@ -64,7 +66,7 @@ int RunServer(const ServerConfig& config) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   LogEvent(
-      LogLevel::Info, "server_starting",
+      base::LogLevel::Info, "server_starting",
       {{"version", SORTSMASH_VERSION}, {"config", config.configPath.empty() ? "none" : config.configPath}});
   rooms::RoomServerOptions roomsOptions = settings.rooms;
   auto metrics = std::make_shared<rooms::RoomMetrics>();
@@ -72,32 +74,33 @@ int RunServer(const ServerConfig& config) {
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
   HttpServerOptions httpOptions = settings.http;
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
   HttpServer http(httpOptions);
   if (base::Status s = http.Start(); !s.ok()) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();
     return 1;
   }
   NotifyServiceManager("READY=1");
-  LogEvent(LogLevel::Info, "server_started", {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
+  LogEvent(base::LogLevel::Info, "server_started",
+           {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
   auto stopStart = std::chrono::steady_clock::now();
   NotifyServiceManager("STOPPING=1");
-  LogEvent(LogLevel::Info, "server_stopping",
+  LogEvent(base::LogLevel::Info, "server_stopping",
            {{"signal", SignalName(signal)}, {"timeout_ms", settings.host.stopTimeout.count()}});
   StartStopWatchdog(stopSignals, settings.host.stopTimeout);
   rooms->BeginDrain(settings.host.stopTimeout / 2);
   http.Stop();
   rooms->Stop();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopStart).count();
-  LogEvent(LogLevel::Info, "server_stopped", {{"seconds", seconds}});
+  LogEvent(base::LogLevel::Info, "server_stopped", {{"seconds", seconds}});
   return 0;
 }
 

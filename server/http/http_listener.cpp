@@ -41,7 +41,7 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogEvent(LogLevel::Info, "http_connections_limited",
+  LogEvent(base::LogLevel::Info, "http_connections_limited",
            {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }
@@ -141,7 +141,7 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
-    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
+    if (!loggedAcceptError) LogEvent(base::LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
     loggedAcceptError = true;
     retry.expires_after(kAcceptRetryDelay);
     retry.async_wait([this](boost::beast::error_code waitError) {
@@ -187,7 +187,7 @@ base::Status HttpListener::Start() {
           io->run();
           return;
         } catch (const std::exception& e) {
-          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
+          LogEvent(base::LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
         }
       }
     });

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
@@ -35,9 +36,9 @@ int64_t SystemSeconds() {
 
 HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options)) {
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
+  int cores = base::UsableCores();
+  if (options_.hashThreads == 0) options_.hashThreads = HashWorkerPool::DefaultThreads(cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(size_t(cores) / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
@@ -95,11 +96,11 @@ base::Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  LogEvent(LogLevel::Info, "http_listening",
+  LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
             {"tls", !options_.tlsCertFile.empty()},
-            {"database", RedactUrl(options_.dbPath)},
+            {"database", base::RedactUrl(options_.dbPath)},
             {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return base::Status::Ok();
 }
@@ -135,7 +136,7 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   try {
     (*handler)(request, respond);
   } catch (const std::exception& e) {
-    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
+    LogEvent(base::LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
     respond(ErrorResponse(base::Status::Error(base::StatusCode::Internal, "InternalError",
                                               "The server could not complete the request.")));
   }

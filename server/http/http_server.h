@@ -36,7 +36,7 @@ struct HttpServerOptions {
   std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
-  size_t hashThreads = 0;   // 0: one per core
+  size_t hashThreads = 0;   // 0: one per core this process may use, at most 8 (HashWorkerPool)
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // I/O threads holding every connection; 0: half the cores, 2 to 4
   HttpLimits limits;

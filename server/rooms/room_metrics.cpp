@@ -221,6 +221,8 @@ RoomMetrics::Snapshot RoomMetrics::Read(Clock::time_point now) const {
   s.unreadableDatagrams = load(unreadableDatagrams_);
   s.serviceErrors = load(serviceErrors_);
   s.oversizeMessages = load(oversizeMessages_);
+  s.unknownSenderDatagrams = load(unknownSenderDatagrams_);
+  s.misbehavingSenderDatagrams = load(misbehavingSenderDatagrams_);
   uint64_t cumulative = 0;
   for (size_t i = 0; i < passBuckets_.size(); ++i) s.passBuckets[i] = cumulative += load(passBuckets_[i]);
   s.passCount = load(passCount_);

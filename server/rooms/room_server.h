@@ -51,18 +51,17 @@ struct RoomServerOptions {
 };
 
 // What the loops counted since Start, summed over the shards; safe to read from any thread. The
-// first three are the metrics' (also on /metrics), the rest ENet's and the kernel's.
+// first five are the metrics' (also on /metrics), the rest ENet's and the kernel's.
 struct RoomServerCounters {
-  uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
-  uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
-  uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
-  uint64_t datagramsSent = 0;        // ENet's counts of UDP datagrams
+  uint64_t unreadableDatagrams = 0;         // dropped unread: over 4,096 bytes, or empty
+  uint64_t serviceErrors = 0;               // negative results of enet_host_service (the pass went on)
+  uint64_t oversizeMessages = 0;            // peers refused and disconnected for a packet over the limit
+  uint64_t unknownSenderDatagrams = 0;      // dropped before ENet: naming no live peer from its address
+  uint64_t misbehavingSenderDatagrams = 0;  // the same, and connects, from an address flooding them
+  uint64_t datagramsSent = 0;               // ENet's counts of UDP datagrams
   uint64_t datagramsReceived = 0;
   uint64_t socketDrops = 0;  // datagrams the kernel dropped at the hosts' sockets (full receive buffer)
 };
-
-// The cores this process may run on (its affinity mask), at least 1.
-int UsableCores();
 
 class RoomServer {
  public:

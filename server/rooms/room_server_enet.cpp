@@ -1,7 +1,6 @@
 #include <enet/enet.h>
 #include <linux/sock_diag.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "base/secret_text.h"
 #include "protocol/enet_library.h"
 #include "server/log/server_log.h"
+#include "server/rooms/datagram_gate.h"
 #include "server/rooms/datagram_guard.h"
 #include "server/rooms/room_server.h"
 
@@ -50,13 +50,6 @@ bool Readable(const ENetHost* host) {
 
 }  // namespace
 
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 struct RoomServer::Shard final : RoomOutbox {
   struct TooLarge {
     PeerId peer;
@@ -67,6 +60,7 @@ struct RoomServer::Shard final : RoomOutbox {
   RoomServer* owner = nullptr;
   int index = 0;
   std::vector<ENetHost*> hosts;
+  std::vector<std::unique_ptr<DatagramGate>> gates;  // one per host, in the same order
   std::vector<uint16_t> hostPorts;
   std::unique_ptr<std::atomic<size_t>[]> peersOnHost;  // read by other shards to pick a host
   std::unordered_map<PeerId, ENetPeer*> peers;
@@ -124,7 +118,14 @@ struct RoomServer::Shard final : RoomOutbox {
     }
   }
 
+  DatagramGate& GateOf(const ENetHost* host) {
+    size_t h = 0;
+    while (h + 1 < hosts.size() && hosts[h] != host) ++h;
+    return *gates[h];
+  }
+
   ~Shard() override {
+    gates.clear();
     for (ENetHost* h : hosts) enet_host_destroy(h);
   }
 };
@@ -140,8 +141,12 @@ thread_local RoomServer::Shard* tlsShard = nullptr;
 int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
   Shard* shard = tlsShard;
   if (!shard) return 0;
+  // Strays go here, unparsed; under a flood the gate may put a datagram it read ahead in place
+  // of this one, and the checks below are of that.
+  bool handle = shard->GateOf(host).Admit();
   OversizeFragment big;
-  if (FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
+  if (handle &&
+      FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
       big.peerIndex < host->peerCount) {
     ENetPeer& peer = host->peers[big.peerIndex];
     // Only the peer's own address counts; a forged header names someone else.
@@ -155,7 +160,7 @@ int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
     ENetEvent ev;
     while (enet_host_check_events(host, &ev) > 0) shard->owner->HandleEvent(*shard, ev);
   }
-  return 0;  // ENet handles the datagram as usual
+  return handle ? 0 : 1;  // 0: ENet handles the datagram as usual; 1: it is gone
 }
 
 RoomServer::RoomServer(RoomServerOptions options) : options_(std::move(options)) {}
@@ -207,6 +212,7 @@ bool RoomServer::Start(std::string* error) {
       return fail("cannot listen on UDP " + options_.bindAddress + ":" + std::to_string(address.port));
     Shard& shard = *shards_[size_t(i % threads)];
     shard.hosts.push_back(host);
+    shard.gates.push_back(std::make_unique<DatagramGate>(*host));
     host->maximumPacketSize = kMaxMessageBytes;
     host->maximumWaitingData = kMaxWaitingBytesPerHost;
     host->intercept = InterceptDatagram;
@@ -278,6 +284,8 @@ RoomServerCounters RoomServer::counters() const {
   c.unreadableDatagrams = m.unreadableDatagrams;
   c.serviceErrors = m.serviceErrors;
   c.oversizeMessages = m.oversizeMessages;
+  c.unknownSenderDatagrams = m.unknownSenderDatagrams;
+  c.misbehavingSenderDatagrams = m.misbehavingSenderDatagrams;
   for (const auto& s : shards_) {
     c.datagramsSent += s->sent.load();
     c.datagramsReceived += s->received.load();
@@ -335,8 +343,12 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
 }
 
 void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
+  DatagramGate& gate = shard.GateOf(host);
+  // A flood fills any count of datagrams a pass might read; under one, the pass reads on for a
+  // while, so that what the players send is read before the kernel's queue overflows.
+  auto readUntil = Clock::now() + std::chrono::microseconds(std::max(options_.busyPassIntervalUs, 1000));
   int errors = 0;
-  for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass);) {
+  for (int round = 0;;) {
     if (shard.guarding) metrics_->UnreadableDropped(DropUnreadableDatagrams(host->socket));
     // One service call sends what is queued, reads up to 256 datagrams and hands out events.
     ENetEvent ev;
@@ -358,8 +370,16 @@ void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
       shard.service->OnMessageTooLarge(t.peer, t.type, t.bytes);
     }
     if (failed && ++errors > kMaxServiceErrorsPerPass) break;
+    if (gate.HasKept() && !Readable(host)) gate.Kick();
     if (!Readable(host)) break;
+    bool underFlood = gate.flooded() || gate.HasKept();
+    if (round >= std::max(1, options_.maxServiceRoundsPerPass) && (!underFlood || Clock::now() >= readUntil))
+      break;
   }
+  gate.Kick();  // what is read ahead and left is handled in the next pass, even if nothing else comes
+  DatagramGate::Counts counts = gate.TakeCounts();
+  metrics_->StrayDropped(counts.unknown, counts.misbehaving);
+  metrics_->UnreadableDropped(counts.unreadable);
 }
 
 void RoomServer::Loop(Shard& shard) {
@@ -371,6 +391,7 @@ void RoomServer::Loop(Shard& shard) {
     auto passStart = Clock::now();
     if (StartDrainIfAsked(shard) && (shard.peers.empty() || passStart >= shard.drainDeadline)) break;
     shard.guarding = passStart < shard.guardUntil;
+    for (auto& gate : shard.gates) gate->BeginPass(passStart);
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
     shard.service->Pump(shard.Now());
     shard.service->PollDirectory();
@@ -421,7 +442,7 @@ bool RoomServer::StartDrainIfAsked(Shard& shard) {
   for (auto& [id, peer] : shard.peers)
     enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   server::LogEvent(
-      server::LogLevel::Info, "rooms_draining",
+      base::LogLevel::Info, "rooms_draining",
       {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
   return true;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <functional>
 
+#include "base/usable_cores.h"
+
 namespace rooms {
 
 namespace {
@@ -149,7 +151,7 @@ std::vector<std::pair<std::string, std::string>> RoomsServerSettings(const RoomS
 
 RoomServerOptions DefaultRoomsServerOptions() {
   RoomServerOptions defaults;
-  defaults.threads = UsableCores();
+  defaults.threads = base::UsableCores();
   return defaults;
 }
 

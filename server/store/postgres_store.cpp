@@ -193,7 +193,7 @@ bool IsPostgresUrl(const std::string& address) {
 }
 
 std::string RedactedDatabaseUrl(const std::string& url) {
-  return RedactUrl(url);
+  return base::RedactUrl(url);
 }
 
 class PostgresStore::Lease {

@@ -118,7 +118,7 @@ base::Status SqliteStore::Exec(const char* sql) {
   if (rc != SQLITE_OK) {
     std::string detail = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
-    LogEvent(LogLevel::Error, "database_error", {{"detail", detail}});
+    LogEvent(base::LogLevel::Error, "database_error", {{"detail", detail}});
     return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
                                "The database cannot be used: " + detail);
   }
@@ -126,7 +126,7 @@ base::Status SqliteStore::Exec(const char* sql) {
 }
 
 base::Status SqliteStore::Fail(const char* what, int rc) {
-  LogEvent(LogLevel::Error, "database_error",
+  LogEvent(base::LogLevel::Error, "database_error",
            {{"operation", what}, {"result", sqlite3_errstr(rc)}, {"detail", sqlite3_errmsg(db_)}});
   return base::Status::Error(base::StatusCode::Internal, "InternalError",
                              "The server could not complete the request.");
@@ -152,7 +152,7 @@ base::Status SqliteStore::Migrate() {
       return s;
     }
     if (base::Status s = Exec("COMMIT"); !s.ok()) return s;
-    LogEvent(LogLevel::Info, "database_migrated", {{"schema_version", next}});
+    LogEvent(base::LogLevel::Info, "database_migrated", {{"schema_version", next}});
   }
   return base::Status::Ok();
 }
@@ -209,7 +209,7 @@ base::Status SqliteStore::PrepareAll() {
   for (const Item& item : items) {
     int rc = item.stmt->Prepare(db_, item.sql);
     if (rc != SQLITE_OK) {
-      LogEvent(LogLevel::Error, "database_error",
+      LogEvent(base::LogLevel::Error, "database_error",
                {{"operation", "prepare"}, {"sql", item.sql}, {"detail", sqlite3_errmsg(db_)}});
       return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
                                  "The database schema is not usable.");

@@ -156,6 +156,37 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
   std::filesystem::remove_all(dir);
 }
 
+// The platform starts no server of its own: a configured one is used without asking the app's start,
+// and with neither there is a plain error and nothing to connect to.
+TEST(EmbeddedServerTest, TheAppsStartIsAskedOnlyWhenNoServerIsConfigured) {
+  int starts = 0;
+  EmbeddedServerStart counting = [&](const std::filesystem::path&, const std::string&) {
+    ++starts;
+    return AccountServerEndpoint{"http://127.0.0.1:1", nullptr, ""};
+  };
+  struct Case {
+    std::string url;
+    bool withStart;
+    std::string baseUrl;
+    int starts;
+    bool error;
+  };
+  const Case cases[] = {
+      {"http://example.invalid:1", true, "http://example.invalid:1", 0, false},
+      {"http://example.invalid:1", false, "http://example.invalid:1", 0, false},
+      {"", true, "http://127.0.0.1:1", 1, false},
+      {"", false, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    starts = 0;
+    AccountServerEndpoint endpoint =
+        ResolveAccountServer(c.url, "unused", "SORTSMASH", c.withStart ? counting : EmbeddedServerStart{});
+    EXPECT_EQ(endpoint.baseUrl, c.baseUrl) << c.url << " " << c.withStart;
+    EXPECT_EQ(starts, c.starts) << c.url << " " << c.withStart;
+    EXPECT_EQ(!endpoint.error.empty(), c.error) << c.url << " " << c.withStart;
+  }
+}
+
 TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccounts) {
   engine::LogCapture log;
   engine::Engine e;
