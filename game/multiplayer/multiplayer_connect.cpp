@@ -374,7 +374,16 @@ void MultiplayerConnect::DoLeaveRoom() {
 engine::Routine MultiplayerConnect::PlayerListRoutine() {
   while (isInRoom) {
     const std::vector<std::string> names = PlayerNames();
-    if (PlayerNamesPanel::Instance) PlayerNamesPanel::Instance->Populate(names);
+    if (PlayerNamesPanel* panel = PlayerNamesPanel::Instance) {
+      panel->Populate(names);
+      std::vector<std::string> marks;
+      const platform::RoomPlayer* master = client_ ? client_->MasterClient() : nullptr;
+      if (client_)
+        for (const platform::RoomPlayer& player : client_->PlayerList())
+          marks.push_back(
+              PlayerNamesPanel::MarkOf(player.isLocal, master && master->actorNumber == player.actorNumber));
+      panel->SetMarks(marks);
+    }
     Run(UpdateNumberOfPlayers, static_cast<int>(names.size()));
     co_await engine::NextFrame();
   }

@@ -239,15 +239,18 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
   if (RateApp::Instance) RateApp::Instance->DoRateAppFlow();
   if (UIEndGame* screen = EndGameScreen.get()) {
     engine::Handle<UIManager> self(this);
-    screen->SetScoreText(GameScore::Value()).SetPunText().SetQuitToMenuButtonAction([self, isMultiplayer] {
-      if (!self) return;
-      if (isMultiplayer) {
-        if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
-        if (AdManager::Instance) AdManager::Instance->ShowAd();
-      } else {
-        self->QuitEndGameToMenu();
-      }
-    });
+    screen->SetScoreText(GameScore::Value())
+        .RecordBestScore(GameScore::Value())
+        .SetPunText()
+        .SetQuitToMenuButtonAction([self, isMultiplayer] {
+          if (!self) return;
+          if (isMultiplayer) {
+            if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
+            if (AdManager::Instance) AdManager::Instance->ShowAd();
+          } else {
+            self->QuitEndGameToMenu();
+          }
+        });
   }
   router_.Show(Screen::EndGame, Backdrop::On);
 }

@@ -37,6 +37,32 @@ TEST_F(RoomFlowsTest, TheRoomScreenShowsItsPlayersNamesOnItsLines) {
   EXPECT_TRUE(room.Players[1]->gameObject().activeInHierarchy());
 }
 
+TEST_F(RoomFlowsTest, APlayerWithoutPlayWaitsForTheMasterAndTheMasterSeesNoWaitingLine) {
+  ui->MainMenuScreen->Hide();
+  UIRoom& room = *ui->InRoomScreen;
+  ui->ShowRoom("Ann", false);
+  e.Step();
+  ASSERT_TRUE(room.Waiting);
+  EXPECT_TRUE(room.Waiting->gameObject().activeInHierarchy());
+  EXPECT_EQ(room.Waiting->text, "Waiting for the master to start");
+  EXPECT_FALSE(room.Play->gameObject().activeSelf());
+
+  ui->ShowRoom("Bob", true);
+  e.Step();
+  EXPECT_TRUE(room.Play->gameObject().activeInHierarchy());
+  EXPECT_FALSE(room.Waiting->gameObject().activeSelf()) << "Play takes its place";
+}
+
+TEST_F(RoomFlowsTest, TheRoomListShowsHowFullEachRoomIs) {
+  struct Case {
+    RoomListing listing;
+    const char* shown;
+  };
+  for (Case c : {Case{{"Kitchen", 3, 5, false}, "3/5"}, Case{{"Pantry", 1, 5, true}, "1/5"},
+                 Case{{"Attic", 2, 0, false}, "2"}})
+    EXPECT_EQ(UIJoinRoom::PlayersText(c.listing), c.shown) << c.listing.name;
+}
+
 TEST_F(RoomFlowsTest, ARefusedCreationShowsTheServicesMessageAndLeadsBackToTheLobby) {
   OpenLobby();
   Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
