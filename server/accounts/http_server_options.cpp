@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "server/http/trusted_proxies.h"
+
 namespace server {
 namespace {
 
@@ -88,6 +90,16 @@ const std::vector<Flag>& Flags() {
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
            nullptr, &HttpServerOptions::tlsCertFile),
       Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
+      Flag{"--trusted-proxies", "CIDR,...",
+           "balancers whose PROXY protocol header or X-Forwarded-For/Forwarded header names the client "
+           "(empty: none; everyone else's are ignored)",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             std::string error;
+             if (!TrustedProxies::Parse(v, error)) return error;
+             o.trustedProxies = v;
+             return {};
+           },
+           [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
       Number(
           "--http-threads", "I/O threads holding every HTTP connection (0: half the cores, 2 to 4)", 0, 64,
           [](auto& o) -> auto& { return o.httpThreads; }),

@@ -83,8 +83,11 @@ base::Status HttpServer::Open() {
 base::Status HttpServer::Start() {
   if (running_) return base::Status::Ok();
   if (base::Status s = Open(); !s.ok()) return s;
-  HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
-                             options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
+  std::string proxiesError;
+  std::optional<TrustedProxies> proxies = TrustedProxies::Parse(options_.trustedProxies, proxiesError);
+  if (!proxies) return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidSetting", proxiesError);
+  HttpListenerOptions listen{options_.host,        options_.port,       options_.httpThreads, options_.limits,
+                             options_.tlsCertFile, options_.tlsKeyFile, std::move(*proxies)};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },

@@ -42,6 +42,9 @@ struct HttpServerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // PEM certificate chain; with tlsKeyFile, the service speaks only TLS
   std::string tlsKeyFile;   // PEM private key
+  // "CIDR,...": balancers whose PROXY header (v1, v2) or X-Forwarded-For / Forwarded header names
+  // the client that the login throttle, the connection cap and the log see; empty: none.
+  std::string trustedProxies;
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
