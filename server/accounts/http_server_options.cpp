@@ -101,6 +101,11 @@ const std::vector<Flag>& Flags() {
            },
            [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
       Number(
+          "--score-history-days",
+          "score history (a row per post) older than this is removed in the background, the best scores "
+          "kept (0: kept forever)",
+          0, 36500, [](auto& o) -> auto& { return o.scoreHistoryDays; }),
+      Number(
           "--http-threads", "I/O threads holding every HTTP connection (0: half the cores, 2 to 4)", 0, 64,
           [](auto& o) -> auto& { return o.httpThreads; }),
       Number(

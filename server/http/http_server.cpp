@@ -99,6 +99,10 @@ base::Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
+  if (options_.scoreHistoryDays > 0) {
+    prunerStop_ = false;
+    pruner_ = std::thread([this] { PruneLoop(); });
+  }
   LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
@@ -108,7 +112,33 @@ base::Status HttpServer::Start() {
   return base::Status::Ok();
 }
 
+void HttpServer::PruneLoop() {
+  constexpr auto kEvery = std::chrono::hours(1);
+  std::unique_lock lock(prunerMutex_);
+  while (!prunerStop_) {
+    lock.unlock();
+    int64_t before = options_.nowSeconds() - int64_t(options_.scoreHistoryDays) * 86400;
+    auto removed = store_->PruneScoreHistory(before);
+    if (!removed.ok()) {
+      LogEvent(base::LogLevel::Warning, "score_history_prune_failed", {{"reason", removed.status().message}});
+    } else if (removed.value() > 0) {
+      LogEvent(base::LogLevel::Info, "score_history_pruned",
+               {{"rows", removed.value()}, {"days", options_.scoreHistoryDays}});
+    }
+    lock.lock();
+    prunerWake_.wait_for(lock, kEvery, [this] { return prunerStop_; });
+  }
+}
+
 void HttpServer::Stop() {
+  if (pruner_.joinable()) {
+    {
+      std::lock_guard lock(prunerMutex_);
+      prunerStop_ = true;
+    }
+    prunerWake_.notify_all();
+    pruner_.join();
+  }
   if (!router_) return;  // neither open nor listening
   if (listener_) {
     listener_->Drain(kStopDrain);

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -97,6 +98,7 @@ const Statement kStatements[] = {
      "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES ($1, $2, $3, $4)"},
     {"find_session", "SELECT player_id, kind FROM sessions WHERE token_hash = $1 AND expires_at > $2"},
     {"purge_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
+    {"prune_history", "DELETE FROM score_events WHERE at < $1 AND seq NOT IN (SELECT seq FROM scores)"},
     {"lock_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2 FOR UPDATE"},
     {"find_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2"},
     {"insert_score_event",
@@ -511,6 +513,14 @@ base::StatusOr<int64_t> PostgresStore::CountActiveSessions(int64_t now) {
   Result r = Run(lease.get(), "count_sessions", {std::to_string(now)});
   if (!Succeeded(r.get()) || PQntuples(r.get()) != 1) return Fail(lease.get(), "count sessions", r.get());
   return Int(r.get(), 0, 0);
+}
+
+base::StatusOr<int64_t> PostgresStore::PruneScoreHistory(int64_t before) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "prune_history", {std::to_string(before)});
+  if (!Succeeded(r.get())) return Fail(lease.get(), "prune score history", r.get());
+  return int64_t(std::strtoll(PQcmdTuples(r.get()), nullptr, 10));
 }
 
 }  // namespace server
