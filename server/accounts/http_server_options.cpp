@@ -100,6 +100,14 @@ const std::vector<Flag>& Flags() {
              return {};
            },
            [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
+      Flag{"--access-log", "[true|false]",
+           "log every HTTP request (method, path, status, client address, time)",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             if (v != "true" && v != "false") return "--access-log must be true or false, not \"" + v + "\"";
+             o.accessLog = v == "true";
+             return {};
+           },
+           [](const HttpServerOptions& o) -> std::string { return o.accessLog ? "true" : "false"; }},
       Number(
           "--score-history-days",
           "score history (a row per post) older than this is removed in the background, the best scores "
@@ -159,6 +167,11 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
     if (flag == Flags().end()) {
       result.rest.push_back(arg);
       continue;
+    }
+    // --access-log alone is --access-log=true.
+    if (!inlineValue && name == "--access-log" && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+      value = "true";
+      inlineValue = true;
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) {

@@ -51,6 +51,7 @@ struct HttpServerOptions {
   // Score history (one row per post) older than this many days is removed in the background, the
   // best scores kept; 0 keeps it all.
   int scoreHistoryDays = 0;
+  bool accessLog = false;  // every request to the log: method, path, status, client, milliseconds
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock

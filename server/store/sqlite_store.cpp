@@ -434,4 +434,9 @@ base::StatusOr<int64_t> SqliteStore::PruneScoreHistory(int64_t before) {
   return int64_t(sqlite3_changes(db_));
 }
 
+base::Status SqliteStore::Ping() {
+  std::lock_guard lock(mutex_);
+  return Exec("SELECT 1");
+}
+
 }  // namespace server

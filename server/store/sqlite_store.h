@@ -43,6 +43,7 @@ class SqliteStore final : public Store {
   base::StatusOr<int64_t> CountAccounts() override;
   base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
   base::StatusOr<int64_t> PruneScoreHistory(int64_t before) override;
+  base::Status Ping() override;
 
  private:
   SqliteStore() = default;
