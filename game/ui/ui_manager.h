@@ -131,6 +131,9 @@ class UIManager : public UIBaseScreen {
   // The main menu, with the belt's reposition button while AR is on.
   void ShowMainMenuPerAR();
 
+  // The game's own scene is loaded: a game is in play on this client.
+  bool IsGameLoaded() const;
+
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
 
@@ -211,6 +214,9 @@ class UIManager : public UIBaseScreen {
   void ShowPreStageScreen();
   void PresentRateAppPopup(const std::string& URL);
   void QuitToMenu(bool showAdvert);
+  // The game in play ends on this client: the clock runs again, its dialogs and routines go, its
+  // scene is unloaded and the belt cleared.
+  void EndGameHere();
   void QuitEndGameToMenu();
   void ClearBelt();
 
