@@ -124,6 +124,15 @@ void HttpServer::Stop() {
   running_ = false;
 }
 
+base::Status HttpServer::Reload(const HttpServerOptions& fresh) {
+  if (!listener_)
+    return base::Status::Error(base::StatusCode::Unavailable, "NotRunning",
+                               "The HTTP service is not running.");
+  // options_ keeps what Start was given: other threads read it, and TLS on or off stays as it was.
+  return listener_->Reload(fresh.limits.maxConnections, fresh.limits.maxConnectionsPerAddress,
+                           fresh.tlsCertFile, fresh.tlsKeyFile);
+}
+
 void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))

@@ -66,6 +66,9 @@ class HttpServer {
   // Takes no new connections, answers the requests already read (for up to 5 s, password checks
   // included), then closes every connection; Start may be called again.
   void Stop();
+  // A reload of what can change while the server runs: the connection caps and the TLS
+  // certificate and key (read again) for new connections. On a failure nothing changes.
+  base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
   int port() const { return port_; }
   std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host
