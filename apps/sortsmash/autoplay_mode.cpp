@@ -346,17 +346,40 @@ std::string JsonList(const std::vector<std::string>& items) {
   return out + "]";
 }
 
+// The bot's figures so far, on the running engine's clock, counted from `before`.
+AutoplayResult ResultOf(const Bot& bot, const Counters& before, bool finished) {
+  const Counters after;
+  engine::Engine* engine = engine::Engine::Current();
+  AutoplayResult result;
+  result.games = bot.gamesFinished;
+  result.score = bot.score;
+  result.stages = bot.stagesCleared;
+  result.goodCollected = bot.goodCollected;
+  result.badCollected = bot.badCollected;
+  result.throws = after.throws - before.throws;
+  result.hits = after.hits - before.hits;
+  result.ratBonus = after.ratBonus - before.ratBonus;
+  result.gameSeconds = engine ? engine->time().time : 0;
+  result.frames = engine ? engine->time().frameCount : 0;
+  result.placements = bot.placements();
+  result.screens = bot.screens;
+  result.finished = finished;
+  return result;
+}
+
 }  // namespace
 
 struct AutoplayBot::Impl {
   Impl(uint64_t seed, bool randomTaps, int games) : bot(seed, randomTaps, games) {}
   Bot bot;
+  std::optional<Counters> before;  // taken once the process-wide values are reset
 };
 
 AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
                          std::optional<bool> guidedPlacement)
     : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
   game::ResetForFreshRun();
+  impl_->before.emplace();
   impl_->bot.answerDelayFrames = answerDelayFrames;
   if (guidedPlacement)
     impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
@@ -373,6 +396,9 @@ const std::vector<std::string>& AutoplayBot::screens() const {
 }
 std::vector<std::string> AutoplayBot::placements() const {
   return impl_->bot.placements();
+}
+AutoplayResult AutoplayBot::Result() const {
+  return ResultOf(impl_->bot, *impl_->before, Done());
 }
 
 bool StartAtTheFrontDoor(engine::Engine& engine) {
@@ -428,36 +454,20 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool
   }
   game::ResetForFreshRun();
   const Counters before;
-  AutoplayResult result;
   if (!StartAtTheFrontDoor(engine)) {
     engine::Log::Error("Autoplay: the AR scene did not come up");
-    return result;
+    return {};
   }
   Bot bot(seed, randomTaps, games);
   bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
   const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
-  while (engine.time().frameCount < maxFrames && !engine.quitRequested) {
+  bool finished = false;
+  while (engine.time().frameCount < maxFrames && !engine.quitRequested && !finished) {
     bot.Act();
     engine.Step();
-    if (bot.Done()) {
-      result.finished = true;
-      break;
-    }
+    finished = bot.Done();
   }
-  const Counters after;
-  result.games = bot.gamesFinished;
-  result.score = bot.score;
-  result.stages = bot.stagesCleared;
-  result.goodCollected = bot.goodCollected;
-  result.badCollected = bot.badCollected;
-  result.throws = after.throws - before.throws;
-  result.hits = after.hits - before.hits;
-  result.ratBonus = after.ratBonus - before.ratBonus;
-  result.gameSeconds = engine.time().time;
-  result.frames = engine.time().frameCount;
-  result.placements = bot.placements();
-  result.screens = bot.screens;
-  return result;
+  return ResultOf(bot, before, finished);
 }
 
 int RunAutoplay(const AppOptions& options) {
