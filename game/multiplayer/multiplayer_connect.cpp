@@ -324,18 +324,18 @@ void MultiplayerConnect::ShowJoinTimeoutDialog() {
   if (client_->state() == platform::RoomClientState::Joining) abandonJoin_ = true;
   if (UIPopup* popup = Popup()) {
     engine::Handle<MultiplayerConnect> self(this);
-    popup->Hide();
-    popup->SetMessage("Timeout", "Couldn't reach room for too long");
-    popup->SetPrimary("OK", [self] {
-      if (UIPopup* p = Popup()) p->Hide();
-      if (UIManager::Instance) UIManager::Instance->Router().Show(Screen::MainMenu);
-      if (!self) return;
-      platform::RoomClient& client = *self->client_;
-      if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;
-      if (client.InRoom() && !client.LeaveRoom()) engine::Log::Error("Error leaving room");
-    });
-    popup->SetSingleOption(true);
-    popup->Show();
+    popup->ShowMessage("Timeout", "Couldn't reach room for too long",
+                       PopupButton{"OK", [self] {
+                                     if (UIPopup* p = Popup()) p->Hide();
+                                     if (UIManager::Instance)
+                                       UIManager::Instance->Router().Show(Screen::MainMenu);
+                                     if (!self) return;
+                                     platform::RoomClient& client = *self->client_;
+                                     if (client.state() == platform::RoomClientState::Joining)
+                                       self->abandonJoin_ = true;
+                                     if (client.InRoom() && !client.LeaveRoom())
+                                       engine::Log::Error("Error leaving room");
+                                   }});
   } else {
     engine::Log::Error("Couldn't reach room for too long");
   }
