@@ -131,6 +131,8 @@ int RunServer(const ServerConfig& startConfig) {
     return 1;
   }
   HttpServerOptions httpOptions = settings.http;
+  // POST /admin/drain takes the same road as systemctl stop.
+  httpOptions.onDrain = [] { kill(getpid(), SIGTERM); };
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
   HttpServer http(httpOptions);
   if (base::Status s = http.Start(); !s.ok()) {
