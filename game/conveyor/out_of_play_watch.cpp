@@ -25,7 +25,7 @@ bool IsNoTag(const std::string& tag) {
 bool LeftPlay(engine::GameObject& prop) {
   if (IsNoTag(prop.tag)) return false;  // no prop: the belt's end ignores it too
   if (const auto* drag = prop.GetComponent<platform::DragGesture>(); drag && drag->isDragging()) return false;
-  return !prop.activeSelf() || prop.transform().localPosition().y < -OutOfPlayWatch::kBelowBelt;
+  return prop.activeSelf() && prop.transform().localPosition().y < -OutOfPlayWatch::kBelowBelt;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void OutOfPlayWatch::Update() {
     if (LeftPlay(child->gameObject())) gone.emplace_back(child->gameObject());
   for (auto& prop : gone) {
     if (!prop) continue;
-    engine::Log::Info(prop->name + " left play off the belt; back to its pool");
+    engine::Log::Info(prop->name + " fell off the belt; back to its pool");
     ReturnToCurrentStagePool(*prop);
   }
 }

@@ -1,7 +1,7 @@
-// Props that leave play without reaching the belt's end go back to their pool as the end's
-// check returns them (judged neither good nor wrong): one that has fallen off the belt below the
-// table, and one switched off while riding (a fruit a passing ball knocked out of sight). Without
-// this they would stay out of every pool for the rest of the game. A prop in a drag is left alone.
+// A prop that leaves play without reaching the belt's end, fallen off the belt below the table
+// (a rat dragged off, a prop knocked over the rail), goes back to its pool as the end's check
+// returns props, judged neither good nor wrong. Without this it would stay out of every pool for
+// the rest of the game. A prop in a drag is left alone, and so is one switched off.
 // On the belt's root; every peer watches its own belt, as every peer's end check judges its own.
 #pragma once
 

@@ -254,10 +254,9 @@ TEST_F(Belt, OnlyPropsRidingTheBeltAreJudgedAndPooled) {
   EXPECT_EQ(spawner.NonTargets->size(), nonTargets + 1);
 }
 
-// A prop that leaves play anywhere but at the belt's end comes back to its pool, so the belt stays
-// full: one fallen off below the table, one switched off while it rode. A prop held in a drag, or
-// riding as it should, stays where it is.
-TEST_F(Belt, APropThatLeavesPlayOffTheBeltGoesBackToItsPool) {
+// A prop that falls off the belt below the table comes back to its pool, so the belt stays full.
+// A prop held in a drag, or riding as it should, stays where it is.
+TEST_F(Belt, APropThatFallsOffTheBeltGoesBackToItsPool) {
   struct Case {
     const char* what;
     std::function<void(engine::GameObject&)> happen;
@@ -269,11 +268,11 @@ TEST_F(Belt, APropThatLeavesPlayOffTheBeltGoesBackToItsPool) {
          p.transform().SetLocalPosition({0.6f, -0.4f, 0.2f});
        },
        true},
-      {"switched off", [](engine::GameObject& p) { p.SetActive(false); }, true},
       {"riding", [](engine::GameObject&) {}, false},
       {"dragged low",
        [](engine::GameObject& p) {
-         p.AddComponent<platform::DragGesture>().BeginDrag({0, 0});
+         auto* drag = p.GetComponent<platform::DragGesture>();  // a rat has its own
+         (drag ? *drag : p.AddComponent<platform::DragGesture>()).BeginDrag({0, 0});
          p.transform().SetLocalPosition({0, -0.4f, 0});
        },
        false},
