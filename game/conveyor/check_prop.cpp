@@ -55,7 +55,7 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
       if (UIManager* ui = UIManager::Instance) {
         ui->UpdateLeaveText(stage->CountGoodPropCollected(ui->IsSessionController()), currentText);
       } else {
-        ++stage->GoodPropsCollected;
+        stage->CountGoodPropCollected(true);
         LogMissing("UIManager.Instance");
       }
       if (SoundManager::Instance) {
