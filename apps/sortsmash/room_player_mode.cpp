@@ -192,9 +192,32 @@ class RoomPlayer {
   }
 
   bool GiveUp(const std::string& why) {
+    if (serverGone_) {
+      result.ended = "ServerGone";
+      result.error = serverGoneWhy_;
+      return false;
+    }
     result.ended = "GaveUp";
     result.error = windowError_.empty() ? why : windowError_;
     return false;
+  }
+
+  // The room service went away under this player: it said it was stopping, or the connection that
+  // was up is down. Whatever the player waits for then will never come.
+  bool ServerGone() {
+    game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+    platform::RoomClient* client = connect ? connect->client() : nullptr;
+    if (!client) return false;
+    if (client->IsConnected()) connected_ = true;
+    if (!serverGone_ && connect->ServerWentAway()) {
+      serverGone_ = true;
+      serverGoneWhy_ = "the room service stopped";
+    } else if (!serverGone_ && connected_ && client->state() == platform::RoomClientState::Disconnected &&
+               !leaving_) {
+      serverGone_ = true;
+      serverGoneWhy_ = "the connection to the room service was lost";
+    }
+    return serverGone_;
   }
 
   // Frames until `done` holds, at most `seconds` of wall time (and never past the run's bound).
@@ -202,7 +225,7 @@ class RoomPlayer {
     const double end = paced_.Seconds() + seconds;
     while (!done()) {
       if (paced_.Seconds() > end || paced_.Seconds() > bound_ || engine_.quitRequested || pictured_ ||
-          !windowError_.empty())
+          !windowError_.empty() || ServerGone())
         return false;
       Frame();
     }
@@ -349,6 +372,7 @@ class RoomPlayer {
     result.hits = game::HomingBall::smashesMade - hitsBefore;
     result.gameSeconds = engine_.time().time - gameStart;
     if (!ended) return GiveUp("the game did not end within the run's bound");
+    leaving_ = true;  // from here on a connection that goes is this player's own leave
     if (result.ended == "Left") {
       connect.LeaveRoom();
       Until([] { return false; }, 0.5);
@@ -377,7 +401,11 @@ class RoomPlayer {
   bool gameOver_ = false;
   bool summaryUp_ = false;
   RoomPlayerWindow* window_;
-  bool pictured_ = false;    // the window's screenshot is saved: the run is over
+  bool pictured_ = false;   // the window's screenshot is saved: the run is over
+  bool connected_ = false;  // the room service's connection was up once
+  bool leaving_ = false;
+  bool serverGone_ = false;
+  std::string serverGoneWhy_;
   std::string windowError_;  // the window was closed, or its screenshot could not be saved
 };
 

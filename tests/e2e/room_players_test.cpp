@@ -192,4 +192,27 @@ TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConne
   for (const auto& client : clients_) EXPECT_EQ(client->exitCode(), 0);
 }
 
+// The room service stops under a room: every player ends at once, with its line and an exit code
+// that says it did not finish, rather than waiting out its game's or its start's timeout.
+TEST_F(RoomPlayersTest, WhenTheServerStopsEveryPlayerEndsWithItsLineAndAFailingExitCode) {
+  StartPlayer("host", "e2e-stop", {"--create", "--players", "2"});
+  StartPlayer("guest", "e2e-stop", {});
+  const auto deadline = Clock::now() + kClientBound;
+  while (server_.output().find("event=room_joined") == std::string::npos && Clock::now() < deadline) {
+    server_.ReadSome(50);
+    for (auto& client : clients_) client->ReadSome(0);
+  }
+  ASSERT_NE(server_.output().find("event=room_joined"), std::string::npos) << Tails();
+  const auto stopped = Clock::now();
+  server_.Stop();
+  const std::vector<PlayerLine> lines = AwaitAll();
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(15)) << "the players waited on";
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "ServerGone") << Tails();
+    EXPECT_FALSE(lines[i].Text("error").empty());
+    EXPECT_EQ(clients_[i]->exitCode(), 1);
+  }
+}
+
 }  // namespace
