@@ -48,6 +48,7 @@ constexpr double kDefaultBoundSeconds = 300;
 // After the end screen everyone stays a moment, so that the last calls of the game reach every peer.
 constexpr double kStayAfterEndSeconds = 2.0;
 constexpr double kConnectionLostAnswerSeconds = 1.0;
+constexpr double kGoodbyeSeconds = 1.0;
 // A remote ball counts as in flight for the picture where it is inside the screen, a little way in
 // front of this player's camera (not at the near plane, where it would fill the frame), and on its
 // way in over the belt, well away from the thrower it started from.
@@ -409,6 +410,22 @@ class RoomPlayer {
   std::string windowError_;  // the window was closed, or its screenshot could not be saved
 };
 
+// The player leaves the room service before the process ends: the goodbye goes out, and the frames
+// run until the service has answered it (at most kGoodbyeSeconds), so that the room and the lobby
+// see this player go at once rather than when its connection times out.
+void SayGoodbye(engine::Engine& engine) {
+  game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+  if (!connect || !connect->client()) return;
+  connect->Disconnect();
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(kGoodbyeSeconds));
+  while (game::MultiplayerConnect::Instance && connect->client() &&
+         connect->client()->state() != platform::RoomClientState::Disconnected && Clock::now() < end) {
+    engine.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // The phone stands where --phone-at says, looking at the belt's centre.
 void StandThePhone(const AppOptions& options) {
   if (!options.phoneAt) return;
@@ -469,7 +486,7 @@ int RunRoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerW
   std::printf("%s\n", result.ToJson().c_str());
   std::fflush(stdout);
   if (!ok) std::fprintf(stderr, "sortsmash: room player: %s\n", result.error.c_str());
-  if (game::MultiplayerConnect::Instance) game::MultiplayerConnect::Instance->Disconnect();
+  SayGoodbye(engine);
   return ok ? 0 : 1;
 }
 
