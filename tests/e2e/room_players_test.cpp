@@ -215,4 +215,27 @@ TEST_F(RoomPlayersTest, WhenTheServerStopsEveryPlayerEndsWithItsLineAndAFailingE
   }
 }
 
+// Two room games in a row in one room: the master takes everyone back to the room and starts the
+// next; every player throws in both, and both end on the end screen.
+TEST_F(RoomPlayersTest, ThreePlayersPlayTwoGamesInARowInOneRoom) {
+  StartPlayer("host", "e2e-twice", {"--create", "--players", "3", "--games", "2"});
+  StartPlayer("guest1", "e2e-twice", {"--games", "2"});
+  StartPlayer("guest2", "e2e-twice", {"--games", "2"});
+  const std::vector<PlayerLine> lines = AwaitAll();
+  ASSERT_EQ(lines.size(), 3u);
+  static const std::regex byGame(R"re("throwsByGame":\[([0-9]+),([0-9]+)\])re");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "EndGame") << Tails();
+    EXPECT_EQ(lines[i].Int("games"), 2) << Tails();
+    std::smatch m;
+    const std::string& out = clients_[i]->output();
+    ASSERT_TRUE(std::regex_search(out, m, byGame)) << out;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << "throws in the first game";
+    EXPECT_GT(std::stoi(m[2].str()), 0) << "throws in the second game";
+    EXPECT_EQ(lines[i].Int("score"), lines[0].Int("score")) << "one room, one score";
+    EXPECT_EQ(clients_[i]->exitCode(), 0);
+  }
+  EXPECT_EQ(server_.output().find("has no network view"), std::string::npos);
+}
+
 }  // namespace
