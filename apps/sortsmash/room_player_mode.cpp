@@ -192,7 +192,7 @@ class RoomPlayer {
       return false;
     };
     if (!Until(listed, kRoomSeconds)) return GiveUp("the lobby did not list room " + options_.room);
-    if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+    ui.Router().Leave(game::Screen::Lobby);
     if (ui.ShowJoinRoom) ui.ShowJoinRoom();
     Until([] { return false; }, kRoomSeconds);
     return GiveUp("the room list did not show room " + options_.room);
@@ -204,6 +204,13 @@ class RoomPlayer {
     if (!ui) return {};
     if (options_.screenshotWhen == "room-list")
       return {Visible(ui->JoinRoomScreen), RoomListShows(*ui, options_.room)};
+    if (options_.screenshotWhen == "room") {
+      const game::UIRoom* room = ui->InRoomScreen.get();
+      int names = 0;
+      if (room)
+        for (const auto& line : room->Players) names += line && !line->text.empty();
+      return {Visible(ui->InRoomScreen), Visible(ui->InRoomScreen) && names >= 3};
+    }
     if (options_.screenshotWhen == "remote-ball" && playing_)
       // This player's own ball would look like the other's in the picture: it waits until none flies.
       return {engine::FindObjectOfType<game::FakeBall>() != nullptr,
@@ -305,12 +312,12 @@ class RoomPlayer {
     std::string lastError;
     while (paced_.Seconds() < end) {
       // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
-      if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+      ui.Router().Leave(game::Screen::Lobby);
       if (options_.createRoom) {
-        ui.DoCreateRoom(options_.room, "");
+        ui.DoCreateRoom(options_.room, options_.roomPassword);
       } else {
         if (ui.ShowJoinRoom) ui.ShowJoinRoom();
-        ui.DoJoinRoom(options_.room, "");
+        ui.DoJoinRoom(options_.room, options_.roomPassword);
       }
       std::string error;
       Until(
@@ -326,7 +333,7 @@ class RoomPlayer {
       lastError = error;
       if (options_.createRoom || error.empty()) break;
       // The room may not be made yet: the joiner answers "OK" and tries again in a second.
-      if (ui.PopupScreen) ui.PopupScreen->Hide();
+      ui.HidePopup();
       Until([] { return false; }, 1.0);
     }
     return GiveUp("could not " + std::string(options_.createRoom ? "create" : "join") + " room " +

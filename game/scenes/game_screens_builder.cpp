@@ -217,6 +217,7 @@ UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
   screen.Score->bold = true;
   screen.Score->color = {1, 0.85f, 0.2f, 1};
   screen.RecyclingSentence = Label(t, "RecyclingSentence", "", UILayout::Centered({0, -50}, {1100, 140}), 48);
+  screen.Best = Label(t, "Best", "", UILayout::Centered({0, -160}, {1100, 56}), 44);
   screen.QuitToRoom =
       UIBuilder::CreateButton(t, "QuitToRoom", "Quit to menu", UILayout::Centered({-230, -260}, {420, 110}));
   screen.Leaderboard =

@@ -114,6 +114,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "LobbyUnavailable";
     case ErrorCode::MessageTooLarge:
       return "MessageTooLarge";
+    case ErrorCode::ServerGoingAway:
+      return "ServerGoingAway";
   }
   return "Other";
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,15 @@ class RoomServer {
   // Stops at once (a last goodbye to every client, not waited for), or, after BeginDrain, waits
   // for the drain to end.
   void Stop();
-  // Going away: newcomers are turned back, no room is created or joined, and every client is told
-  // (disconnect data ShuttingDown) after what was queued for it; each loop ends once all its
-  // clients have acknowledged, or after `grace`. Returns at once.
-  void BeginDrain(std::chrono::milliseconds grace);
+  // Going away: newcomers are turned back, no room is created or joined. For up to `games` the
+  // players in rooms play on, told in how many seconds the server goes (code 23); everyone else,
+  // and each player who leaves a room, is disconnected (data ShuttingDown). Then every client left
+  // is told the same after what was queued for it, and each loop ends once all its clients have
+  // acknowledged, or after `grace`. Returns at once.
+  void BeginDrain(std::chrono::milliseconds games, std::chrono::milliseconds grace);
+  void BeginDrain(std::chrono::milliseconds grace) { BeginDrain(std::chrono::milliseconds(0), grace); }
+  // Limits a reload may change while the loops run; each loop takes them at its next pass.
+  void UpdateLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
   bool running() const { return !shards_.empty(); }
 
   uint16_t port() const { return ports_.empty() ? 0 : ports_.front(); }
@@ -109,7 +115,14 @@ class RoomServer {
   // Drain: asked by BeginDrain, carried out by each loop.
   std::atomic<bool> drainRequested_{false};
   std::atomic<int64_t> drainGraceMs_{0};
+  std::atomic<int64_t> drainGamesMs_{0};
   bool StartDrainIfAsked(Shard& shard);  // true while draining
+  bool DrainDone(Shard& shard, std::chrono::steady_clock::time_point now);
+  // Limits from UpdateLimits: written under the mutex, the generation tells the loops.
+  std::mutex limitsMutex_;
+  RoomServiceOptions newLimits_;
+  std::atomic<uint64_t> limitsGeneration_{0};
+  void TakeLimits(Shard& shard);
 };
 
 }  // namespace rooms

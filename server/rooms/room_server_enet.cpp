@@ -70,9 +70,12 @@ struct RoomServer::Shard final : RoomOutbox {
   std::thread thread;
   Clock::time_point guardUntil{};
   bool guarding = false;
-  std::vector<TooLarge> tooLarge;  // found while ENet read datagrams; handled after the call
-  bool draining = false;           // this loop's thread only
-  Clock::time_point drainDeadline;
+  std::vector<TooLarge> tooLarge;   // found while ENet read datagrams; handled after the call
+  bool draining = false;            // this loop's thread only
+  bool saidGoodbye = false;         // draining: every client left has been told to go
+  Clock::time_point gamesDeadline;  // draining: games may go on until then
+  Clock::time_point drainDeadline;  // draining: clients told to go are waited for until then
+  uint64_t limitsGeneration = 0;
 
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> sent{0}, received{0};
@@ -393,7 +396,8 @@ void RoomServer::Loop(Shard& shard) {
   metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
-    if (StartDrainIfAsked(shard) && (shard.peers.empty() || passStart >= shard.drainDeadline)) break;
+    if (StartDrainIfAsked(shard) && DrainDone(shard, passStart)) break;
+    TakeLimits(shard);
     shard.guarding = passStart < shard.guardUntil;
     for (auto& gate : shard.gates) gate->BeginPass(passStart);
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
@@ -420,9 +424,13 @@ void RoomServer::Loop(Shard& shard) {
       poll(fds.data(), fds.size(), options_.pollTimeoutMs);
     }
   }
-  // A courteous goodbye so clients learn at once rather than by timeout.
-  for (auto& [id, peer] : shard.peers)
-    enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  // A courteous goodbye so clients learn at once rather than by timeout: to every peer slot in
+  // use, a connection still being made included (its connect event may never have come out).
+  for (ENetHost* host : shard.hosts)
+    for (size_t i = 0; i < host->peerCount; ++i)
+      if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED &&
+          host->peers[i].state != ENET_PEER_STATE_ZOMBIE)
+        enet_peer_disconnect_now(&host->peers[i], static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.peers.clear();
   for (ENetHost* host : shard.hosts) enet_host_flush(host);
   metrics_->LoopStopped(size_t(shard.index));
@@ -431,7 +439,8 @@ void RoomServer::Loop(Shard& shard) {
 
 // ---- Going away (BeginDrain): asked from any thread, carried out by every loop ----
 
-void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
+void RoomServer::BeginDrain(std::chrono::milliseconds games, std::chrono::milliseconds grace) {
+  drainGamesMs_ = std::max<int64_t>(0, games.count());
   drainGraceMs_ = grace.count();
   drainRequested_ = true;
 }
@@ -439,16 +448,49 @@ void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
 bool RoomServer::StartDrainIfAsked(Shard& shard) {
   if (shard.draining || !drainRequested_) return shard.draining;
   shard.draining = true;
-  shard.drainDeadline = Clock::now() + std::chrono::milliseconds(drainGraceMs_.load());
+  auto now = Clock::now();
+  shard.gamesDeadline = now + std::chrono::milliseconds(drainGamesMs_.load());
   metrics_->SetStopping();
-  shard.service->BeginStopping();
-  // "Later": what is queued for a client (the last remote calls of its game) goes out first.
-  for (auto& [id, peer] : shard.peers)
-    enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
-  server::LogEvent(
-      base::LogLevel::Info, "rooms_draining",
-      {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
+  shard.service->BeginStopping(double(drainGamesMs_.load()) / 1000.0);
+  server::LogEvent(base::LogLevel::Info, "rooms_draining",
+                   {{"thread", shard.index},
+                    {"peers", shard.peers.size()},
+                    {"players_in_rooms", shard.service->PlayersInRooms()},
+                    {"games_ms", drainGamesMs_.load()},
+                    {"grace_ms", drainGraceMs_.load()}});
   return true;
+}
+
+// Draining: first the games (until no player is in a room, or their time is up), then the
+// goodbye to every client left, waited for until each has acknowledged or the grace is over.
+bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
+  if (!shard.saidGoodbye) {
+    if (shard.service->PlayersInRooms() > 0 && now < shard.gamesDeadline) return false;
+    shard.saidGoodbye = true;
+    shard.drainDeadline = now + std::chrono::milliseconds(drainGraceMs_.load());
+    // "Later": what is queued for a client (the last remote calls of its game) goes out first.
+    for (auto& [id, peer] : shard.peers)
+      enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+    server::LogEvent(base::LogLevel::Info, "rooms_goodbye",
+                     {{"thread", shard.index}, {"peers", shard.peers.size()}});
+  }
+  return shard.peers.empty() || now >= shard.drainDeadline;
+}
+
+void RoomServer::UpdateLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom) {
+  std::lock_guard lock(limitsMutex_);
+  newLimits_.messagesPerSecond = messagesPerSecond;
+  newLimits_.messageBurst = messageBurst;
+  newLimits_.maxPlayersPerRoom = maxPlayersPerRoom;
+  ++limitsGeneration_;
+}
+
+void RoomServer::TakeLimits(Shard& shard) {
+  if (shard.limitsGeneration == limitsGeneration_.load()) return;
+  std::lock_guard lock(limitsMutex_);
+  shard.limitsGeneration = limitsGeneration_.load();
+  shard.service->SetLimits(newLimits_.messagesPerSecond, newLimits_.messageBurst,
+                           newLimits_.maxPlayersPerRoom);
 }
 
 }  // namespace rooms

@@ -36,7 +36,7 @@ server::ServiceHealth RoomServiceProbe::Health() const {
 
 server::ServiceHealth RoomServiceProbe::Health(const RoomMetrics::Snapshot& s,
                                                std::chrono::milliseconds stallBound) {
-  if (s.stopping) return {false, "rooms: stopping"};
+  if (s.stopping) return {false, "draining"};
   if (s.loopsRunning == 0) return {false, "rooms: not running"};
   double bound = std::chrono::duration<double>(stallBound).count();
   if (s.oldestPassAgeSeconds > bound)
