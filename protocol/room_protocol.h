@@ -148,8 +148,9 @@ enum class ErrorCode : uint16_t {
 };
 const char* ErrorMessage(ErrorCode code);
 
-// Reasons a server gives when it disconnects a peer (ENet's disconnect data). Never 0, so that a
-// client reads a disconnect with data 0 as a lost connection (a timeout).
+// Reasons a server gives when it disconnects a peer (ENet's disconnect data), and the one a client
+// gives when it leaves (Goodbye). Never 0, so that either side reads a disconnect with data 0 as a
+// lost connection (a timeout).
 enum class DisconnectReason : uint32_t {
   ProtocolVersion = 1,
   Misbehaving = 2,  // repeated malformed messages or flooding
@@ -157,6 +158,7 @@ enum class DisconnectReason : uint32_t {
   ShuttingDown = 4,
   Refused = 5,          // the hello was refused (region, game version); the refusal came first
   MessageTooLarge = 6,  // a packet over kMaxClientMessageBytes; a refusal (code 22) came first
+  Goodbye = 7,          // from a client: it leaves
 };
 
 // ---- client to server ----

@@ -26,6 +26,8 @@ DisconnectCause CauseOf(uint32_t serverReason) {
       return DisconnectCause::ServerRefused;
     case rooms::DisconnectReason::ShuttingDown:
       return DisconnectCause::ServerShutdown;
+    case rooms::DisconnectReason::Goodbye:  // a client's word; no server sends it
+      break;
   }
   return DisconnectCause::ConnectionLost;  // 0: ENet gave up waiting
 }

@@ -340,7 +340,11 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
       ev.peer->data = nullptr;
       if (id != 0) {
         shard.peers.erase(id);
-        shard.service->OnDisconnect(id, shard.draining ? DisconnectKind::Shutdown : DisconnectKind::Left);
+        // A client that leaves says goodbye; a disconnect without data is ENet's own timeout.
+        const DisconnectKind kind = shard.draining ? DisconnectKind::Shutdown
+                                    : ev.data == 0 ? DisconnectKind::TimedOut
+                                                   : DisconnectKind::Left;
+        shard.service->OnDisconnect(id, kind);
       }
       break;
     }

@@ -42,6 +42,8 @@ DisconnectKind KindOf(DisconnectReason reason) {
       return DisconnectKind::Misbehaving;
     case DisconnectReason::ShuttingDown:
       return DisconnectKind::Shutdown;
+    case DisconnectReason::Goodbye:
+      return DisconnectKind::Left;
     case DisconnectReason::MessageTooLarge:
     case DisconnectReason::ServerFull:
     case DisconnectReason::Refused:

@@ -192,4 +192,50 @@ TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConne
   for (const auto& client : clients_) EXPECT_EQ(client->exitCode(), 0);
 }
 
+// The room service stops under a room: every player ends at once, with its line and an exit code
+// that says it did not finish, rather than waiting out its game's or its start's timeout.
+TEST_F(RoomPlayersTest, WhenTheServerStopsEveryPlayerEndsWithItsLineAndAFailingExitCode) {
+  StartPlayer("host", "e2e-stop", {"--create", "--players", "2"});
+  StartPlayer("guest", "e2e-stop", {});
+  const auto deadline = Clock::now() + kClientBound;
+  while (server_.output().find("event=room_joined") == std::string::npos && Clock::now() < deadline) {
+    server_.ReadSome(50);
+    for (auto& client : clients_) client->ReadSome(0);
+  }
+  ASSERT_NE(server_.output().find("event=room_joined"), std::string::npos) << Tails();
+  const auto stopped = Clock::now();
+  server_.Stop();
+  const std::vector<PlayerLine> lines = AwaitAll();
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(15)) << "the players waited on";
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "ServerGone") << Tails();
+    EXPECT_FALSE(lines[i].Text("error").empty());
+    EXPECT_EQ(clients_[i]->exitCode(), 1);
+  }
+}
+
+// Two room games in a row in one room: the master takes everyone back to the room and starts the
+// next; every player throws in both, and both end on the end screen.
+TEST_F(RoomPlayersTest, ThreePlayersPlayTwoGamesInARowInOneRoom) {
+  StartPlayer("host", "e2e-twice", {"--create", "--players", "3", "--games", "2"});
+  StartPlayer("guest1", "e2e-twice", {"--games", "2"});
+  StartPlayer("guest2", "e2e-twice", {"--games", "2"});
+  const std::vector<PlayerLine> lines = AwaitAll();
+  ASSERT_EQ(lines.size(), 3u);
+  static const std::regex byGame(R"re("throwsByGame":\[([0-9]+),([0-9]+)\])re");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "EndGame") << Tails();
+    EXPECT_EQ(lines[i].Int("games"), 2) << Tails();
+    std::smatch m;
+    const std::string& out = clients_[i]->output();
+    ASSERT_TRUE(std::regex_search(out, m, byGame)) << out;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << "throws in the first game";
+    EXPECT_GT(std::stoi(m[2].str()), 0) << "throws in the second game";
+    EXPECT_EQ(lines[i].Int("score"), lines[0].Int("score")) << "one room, one score";
+    EXPECT_EQ(clients_[i]->exitCode(), 0);
+  }
+  EXPECT_EQ(server_.output().find("has no network view"), std::string::npos);
+}
+
 }  // namespace
