@@ -57,6 +57,12 @@ void LeaderboardHandler::PostScoreToLeaderboard(int score) {
       });
 }
 
+void LeaderboardHandler::SignOut() {
+  isConnectedToGameServices = false;
+  PlayGamesToken.clear();
+  if (auto services = platform::GetGameServices()) services->SignOut(nullptr);
+}
+
 void LeaderboardHandler::ResetForTests() {
   isConnectedToGameServices = false;
   PlayGamesId.clear();

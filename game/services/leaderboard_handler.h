@@ -25,6 +25,8 @@ class LeaderboardHandler {
   static engine::Task<> GetClientInfo();
   static void PostScoreToLeaderboard(int score);
   static void TestLeaderboard() { PostScoreToLeaderboard(500); }
+  // Ends the sign-in's sessions at the server, as a logout does; scores wait for the next sign-in.
+  static void SignOut();
 
   static void ResetForTests();
 };

@@ -115,6 +115,7 @@ void UIManager::SetupActions() {
   DoLogout = [self] {
     if (!self) return;
     StoredCredentials::Clear();
+    LeaderboardHandler::SignOut();
     HideScreen(self->LobbyScreen);
     self->PresentGameDialog([self] {
       UIPopup* popup = self ? self->PopupScreen.get() : nullptr;

@@ -44,6 +44,11 @@ class GameServices {
       const std::string& leaderboardId, int limit,
       std::function<void(bool ok, const std::vector<LeaderboardScore>& entries, const std::string& errorText)>
           onDone) = 0;
+  // Ends this device's sessions at the server (its score token and its account ticket) and forgets
+  // them here; a later score needs a new sign-in. Services with no server session just forget.
+  virtual void SignOut(Done onDone) {
+    if (onDone) onDone(true, "");
+  }
   // The in-game leaderboard screen that ShowLeaderboardsUI opens; it returns whether it opened.
   virtual void SetLeaderboardPresenter(std::function<bool()> presenter) = 0;
 };

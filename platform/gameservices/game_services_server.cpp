@@ -90,6 +90,25 @@ void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t s
                 });
 }
 
+void ServerGameServices::SignOut(Done onDone) {
+  std::string token = std::move(token_);
+  token_.clear();
+  player_ = CurrentPlayerInfo{};
+  if (token.empty()) {
+    PostToMain([onDone] {
+      if (onDone) onDone(true, "");
+    });
+    return;
+  }
+  client_->Send("POST", "/v1/sessions/logout", nlohmann::json::object(), token,
+                [onDone = std::move(onDone)](const HttpJsonResponse& r) {
+                  // Unauthorized: the session had ended already (expired, or a sign-in elsewhere).
+                  bool ended = r.ok || r.errorCode == "Unauthorized";
+                  if (!ended) engine::Log::Warning("The server logout failed: " + r.errorMessage);
+                  if (onDone) onDone(ended, ended ? "" : r.errorMessage);
+                });
+}
+
 void ServerGameServices::ShowLeaderboardsUI(Done onDone) {
   PostToMain([this, alive = std::weak_ptr<bool>(alive_), onDone = std::move(onDone)] {
     if (alive.expired()) return;

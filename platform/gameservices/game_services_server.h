@@ -23,6 +23,7 @@ class ServerGameServices final : public GameServices {
   CurrentPlayerInfo CurrentPlayer() const override { return player_; }
   void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) override;
   void ShowLeaderboardsUI(Done onDone) override;
+  void SignOut(Done onDone) override;
   void LoadTopScores(
       const std::string& leaderboardId, int limit,
       std::function<void(bool, const std::vector<LeaderboardScore>&, const std::string&)> onDone) override;

@@ -52,9 +52,11 @@ Status AccountService::Busy() const {
   return s;
 }
 
-StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind, int64_t now) {
+StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind, int64_t now,
+                                                 const std::string& deviceId) {
   std::string ticket = RandomHex(32);
-  if (Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds); !s.ok())
+  if (Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds, deviceId);
+      !s.ok())
     return s;
   return ticket;
 }
@@ -190,7 +192,7 @@ StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt,
   }
   Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Succeeded);
   const AccountRecord& account = *found.value();
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, account.gameServicesPlayerId);
   if (!ticket.ok()) return ticket.status();
   ++loginSuccesses_;
   return LoginResult{account.playerId, ticket.value()};
@@ -203,11 +205,26 @@ StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey, cons
   if (Status s = store_.ReplaceDeviceKeyHash(SecretDigest(deviceKey), digest); !s.ok()) return s;
   auto player = store_.SignInDevice(digest, RandomHex(16), displayName, now);
   if (!player.ok()) return player.status();
-  auto token = NewSession(player->playerId, SessionKind::GameServices, now);
+  // A new sign-in is the device starting over: whatever it was given before stops working.
+  if (auto ended = store_.EndSessions("", player->playerId); !ended.ok()) return ended.status();
+  auto token = NewSession(player->playerId, SessionKind::GameServices, now, player->playerId);
   if (!token.ok()) return token.status();
   std::string identity = IssueIdentityToken(
       keys_.signInKey, IdentityClaims{player->playerId, player->displayName, now + kIdentityTokenSeconds});
   return SignInResult{player->playerId, player->displayName, token.value(), identity};
+}
+
+Status AccountService::Logout(const std::string& token) {
+  Status unauthorized = Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                                      "That session is unknown, expired or already ended.");
+  if (token.empty()) return unauthorized;
+  std::string digest = SecretDigest(token);
+  auto session = store_.FindSession(digest, now_());
+  if (!session.ok()) return session.status();
+  if (!session.value()) return unauthorized;
+  auto ended = store_.EndSessions(digest, session.value()->deviceId);
+  if (!ended.ok()) return ended.status();
+  return Status::Ok();
 }
 
 struct AccountService::GameServicesAttempt {
@@ -223,6 +240,13 @@ void AccountService::LoginWithGameServices(std::string titleId, std::string iden
   if (!claims)
     return done(Status::Error(StatusCode::Unauthenticated, "Unauthorized",
                               "The game-services sign-in is missing, altered or expired; sign in again."));
+  // Spent before anything else is looked at, so that one token never opens the account twice,
+  // not even when two uses arrive together at two server processes.
+  auto firstUse = store_.SpendToken(SecretDigest(identityToken), claims->expiresAt);
+  if (!firstUse.ok()) return done(firstUse.status());
+  if (!firstUse.value())
+    return done(Status::Error(StatusCode::Unauthenticated, "Unauthorized",
+                              "That game-services sign-in was used already; sign in again."));
   TryGameServicesLogin(std::make_shared<GameServicesAttempt>(GameServicesAttempt{
                            std::move(titleId), std::move(address), DeviceKeyDigest(keys_, deviceKey),
                            std::move(*claims), std::move(done)}),
@@ -240,7 +264,7 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
       Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
                                     PlaceholderEmail(account->playerId));
       if (!s.ok()) return done(s.code == StatusCode::NotFound ? Busy() : s);
-      auto ticket = NewSession(account->playerId, SessionKind::Account, now);
+      auto ticket = NewSession(account->playerId, SessionKind::Account, now, claims.playerId);
       if (!ticket.ok()) return done(ticket.status());
       ++loginSuccesses_;
       return done(GameServicesLoginResult{account->playerId, account->username, ticket.value(), false});
@@ -280,7 +304,7 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
     if (s.code == StatusCode::AlreadyExists) continue;
     if (!s.ok()) return done(s);
     ++registrations_;
-    auto ticket = NewSession(account.playerId, SessionKind::Account, now);
+    auto ticket = NewSession(account.playerId, SessionKind::Account, now, claims.playerId);
     if (!ticket.ok()) return done(ticket.status());
     ++loginSuccesses_;
     return done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), true});
@@ -302,7 +326,7 @@ void AccountService::LinkByName(std::shared_ptr<GameServicesAttempt> attempt, in
   if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound)
     return TryGameServicesLogin(std::move(attempt), pass + 1);
   if (!s.ok()) return attempt->done(s);
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, claims.playerId);
   if (!ticket.ok()) return attempt->done(ticket.status());
   ++loginSuccesses_;
   attempt->done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), false});

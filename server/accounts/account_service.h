@@ -53,8 +53,13 @@ class AccountService {
                 std::function<void(StatusOr<RegisterResult>)> done);
   void Login(std::string titleId, std::string username, std::string password, std::string address,
              std::function<void(StatusOr<LoginResult>)> done);
+  // Ends every earlier session of the device (its score tokens and its account tickets).
   StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
-  // Opens the account of the player the identity token names, giving it `deviceKey` as its new key:
+  // Ends the session of `token` (a score token or an account ticket) and every other of its device.
+  // Unauthorized when it is unknown, expired or already ended.
+  Status Logout(const std::string& token);
+  // Opens the account of the player the identity token names, giving it `deviceKey` as its new key
+  // (a token opens it once; a second use is Unauthorized):
   // the account it has, else an older account of its display name made with its player ID as the
   // password (linked now), else a new account named after it.
   // Checking an older account costs a hash, so those checks count as failed logins of the name
@@ -71,7 +76,8 @@ class AccountService {
 
  private:
   Status Busy() const;
-  StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now);
+  StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
+                                   const std::string& deviceId);
   StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
                                          const std::string& password, const std::string& email);
   struct LoginAttempt;

@@ -12,13 +12,6 @@
 namespace server {
 namespace {
 
-std::string BearerToken(const HttpRequest& req) {
-  const std::string header = req.Header("Authorization");
-  const std::string prefix = "Bearer ";
-  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
-  return header.substr(prefix.size());
-}
-
 Status ReadScore(const nlohmann::json& body, int64_t& score) {
   auto it = body.find("score");
   if (it == body.end()) return InvalidParams("The field \"score\" is missing.");

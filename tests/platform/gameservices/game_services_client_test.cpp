@@ -79,6 +79,27 @@ TEST_F(GameServicesClientTest, ScoresNeedASignInAndReachTheBoard) {
   EXPECT_EQ(entries[0].score, 42);
 }
 
+TEST_F(GameServicesClientTest, SignOutEndsTheServerSessionOfTheScoreToken) {
+  auto gs = Make(std::make_shared<MemorySecureStore>(), "Leaver");
+  auto activeSessions = [&] {
+    std::string metrics = server.Get("/metrics").text;
+    size_t at = metrics.find("\nsortsmash_active_sessions ");
+    return at == std::string::npos ? std::string("?")
+                                   : metrics.substr(at + 27, metrics.find('\n', at + 1) - at - 27);
+  };
+  ASSERT_TRUE(SignIn(*gs));
+  EXPECT_EQ(activeSessions(), "1");
+  bool done = false, ok = false;
+  gs->SignOut([&](bool success, const std::string&) { done = true, ok = success; });
+  ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(activeSessions(), "0") << "the server ended the score token";
+  EXPECT_EQ(gs->CurrentPlayer().state, SignInState::SignedOut);
+  EXPECT_FALSE(Submit(*gs, 5).first) << "no token is left to post with";
+  ASSERT_TRUE(SignIn(*gs)) << "a new sign-in works after a logout";
+  EXPECT_TRUE(Submit(*gs, 6).first);
+}
+
 TEST_F(GameServicesClientTest, TheLeaderboardScreenOpensOnlyWithAPresenter) {
   auto gs = Make(std::make_shared<MemorySecureStore>());
   for (bool withPresenter : {false, true}) {
