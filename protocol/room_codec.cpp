@@ -349,6 +349,7 @@ void Fields(V& v, Hello& m) {
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
   v.U8(m.region);
   v.Text(m.playerName, kMaxPlayerNameBytes, TextRule::Name);
+  v.Text(m.sessionTicket, kMaxSessionTicketBytes, TextRule::Name);
 }
 template <class V>
 void Fields(V&, JoinLobby&) {}
@@ -600,6 +601,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Disconnected for misbehaving.";
     case ErrorCode::MessageTooLarge:
       return "The message is over 8,192 bytes.";
+    case ErrorCode::InvalidTicket:
+      return "Sign in first: the session ticket is missing, altered, expired or another player's.";
   }
   return "Refused.";
 }

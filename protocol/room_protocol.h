@@ -11,7 +11,8 @@
 
 namespace rooms {
 
-constexpr uint8_t kProtocolVersion = 3;  // 3: room passwords travel sealed; rooms served by other hosts
+// 3: room passwords travel sealed; rooms served by other hosts. 4: the Hello carries a session ticket.
+constexpr uint8_t kProtocolVersion = 4;
 
 // Limits every decoded message is held to (bytes of UTF-8 unless said otherwise).
 constexpr size_t kMaxClientMessageBytes = 8192;  // what a client may send
@@ -22,6 +23,7 @@ constexpr size_t kMaxDatagramBytes = 4096;  // ENet's largest datagram; larger o
 constexpr size_t kMaxPropertyBytes = 4096;  // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
 constexpr size_t kMaxPlayerNameBytes = 32;
+constexpr size_t kMaxSessionTicketBytes = 256;
 constexpr size_t kMaxRoomNameBytes = 64;
 constexpr size_t kMaxPasswordBytes = 64;  // before sealing
 constexpr size_t kMaxCallNameBytes = 64;
@@ -138,6 +140,7 @@ enum class ErrorCode : uint16_t {
   ServerFull = 20,
   Kicked = 21,
   MessageTooLarge = 22,
+  InvalidTicket = 23,  // a Hello without a valid session ticket, or naming another player than its ticket
 };
 const char* ErrorMessage(ErrorCode code);
 
@@ -158,6 +161,9 @@ struct Hello {
   std::string gameVersion;
   uint8_t region = 0;
   std::string playerName;
+  // The account's session ticket from the account service's login; the name the room shows is the
+  // one it names. Empty only where the server lets unticketed players in.
+  std::string sessionTicket{};
 };
 struct JoinLobby {
   static constexpr MessageType kType = MessageType::JoinLobby;

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/multiplayer/player_names_panel.h"
+#include "game/services/login.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/move_player_object.h"
 #include "game/ui/ui_base_screen.h"
@@ -105,6 +106,9 @@ bool MultiplayerConnect::ConnectToServer(const std::string& userName, int region
   onJoinedLobby = [] {};
   onJoinedRoom = [](const std::string&, bool) {};
   username = userName;
+  // The room service names the player after the account's ticket; the best-region probes say
+  // hello with it too.
+  settings_.client.sessionTicket = Login::SessionTicket;
   SetRegion(region);
   // A connection already made or on its way is kept; the callbacks above now answer for it.
   if (client_->state() == platform::RoomClientState::Disconnected && !bestRegion_.running()) {
@@ -123,6 +127,7 @@ void MultiplayerConnect::ConnectToRegion(int region) {
   preferredRegion_ = region;
   client_->SetPreferredRegion(region);
   client_->SetPlayerName(username);
+  client_->SetSessionTicket(settings_.client.sessionTicket);
   client_->ConnectUsingSettings(kGameVersion);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/log.h"
+#include "game/services/login.h"
 #include "platform/gameservices/game_services.h"
 
 namespace game {
@@ -60,6 +61,7 @@ void LeaderboardHandler::PostScoreToLeaderboard(int score) {
 void LeaderboardHandler::SignOut() {
   isConnectedToGameServices = false;
   PlayGamesToken.clear();
+  Login::SessionTicket.clear();  // the server ends it with the rest of the device's sessions
   if (auto services = platform::GetGameServices()) services->SignOut(nullptr);
 }
 

@@ -32,7 +32,8 @@ DisconnectCause CauseOf(uint32_t serverReason) {
 
 }  // namespace
 
-RoomClient::RoomClient(RoomClientSettings settings) : settings_(std::move(settings)) {
+RoomClient::RoomClient(RoomClientSettings settings)
+    : settings_(std::move(settings)), sessionTicket_(settings_.sessionTicket) {
   if (settings_.pumpWithEngine) {
     if (engine::Engine* e = engine::Engine::Current()) pumpId_ = e->AddPump([this] { Service(0); });
   }
@@ -117,7 +118,7 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
   switch (event.type) {
     case RoomTransport::EventType::Connected:
       if (move_ == Move::None) state_ = RoomClientState::Greeting;
-      SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_});
+      SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_, sessionTicket_});
       return;
     case RoomTransport::EventType::Disconnected: {
       if (move_ == Move::Pending) return;  // the connection being left behind

@@ -35,6 +35,8 @@ struct RoomClientSettings {
   std::map<int, RoomEndpoint> regionServers;  // region code -> server
   RoomTransportTimeouts timeouts;
   bool pumpWithEngine = true;  // service in frame step 6 of Engine::Current()
+  // The account's session ticket for the Hello (SetSessionTicket changes it); a credential.
+  std::string sessionTicket;
 };
 
 struct RoomOptions {
@@ -113,6 +115,9 @@ class RoomClient {
   // ---- player and rooms ----
   void SetPlayerName(std::string name);
   const std::string& playerName() const { return playerName_; }
+  // The account's session ticket, sent with every Hello: the server names the player after it. A
+  // credential: never logged.
+  void SetSessionTicket(std::string ticket) { sessionTicket_ = std::move(ticket); }
   bool CreateRoom(std::string name, RoomOptions options = {});
   // Room passwords are sealed to the key the server announced (false for one over 64 bytes).
   bool JoinRoom(std::string name, std::string password = {});
@@ -192,6 +197,7 @@ class RoomClient {
   int region_ = 0;
   std::string gameVersion_;
   std::string playerName_;
+  std::string sessionTicket_;
   rooms::RoomKey roomKey_{};  // from the Welcome: what passwords are sealed to
   rooms::Challenge challenge_{};
   bool inLobby_ = false;

@@ -53,8 +53,11 @@ Status AccountService::Busy() const {
 }
 
 StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind, int64_t now,
-                                                 const std::string& deviceId) {
-  std::string ticket = RandomHex(32);
+                                                 const std::string& deviceId, const std::string& username) {
+  std::string ticket =
+      kind == SessionKind::Account
+          ? IssueSignedToken(keys_.signInKey, kSessionTicketKind, {playerId, username, now + kSessionSeconds})
+          : RandomHex(32);
   if (Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds, deviceId);
       !s.ok())
     return s;
@@ -192,7 +195,8 @@ StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt,
   }
   Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Succeeded);
   const AccountRecord& account = *found.value();
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, account.gameServicesPlayerId);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, account.gameServicesPlayerId,
+                           account.username);
   if (!ticket.ok()) return ticket.status();
   ++loginSuccesses_;
   return LoginResult{account.playerId, ticket.value()};
@@ -264,7 +268,8 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
       Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
                                     PlaceholderEmail(account->playerId));
       if (!s.ok()) return done(s.code == StatusCode::NotFound ? Busy() : s);
-      auto ticket = NewSession(account->playerId, SessionKind::Account, now, claims.playerId);
+      auto ticket =
+          NewSession(account->playerId, SessionKind::Account, now, claims.playerId, account->username);
       if (!ticket.ok()) return done(ticket.status());
       ++loginSuccesses_;
       return done(GameServicesLoginResult{account->playerId, account->username, ticket.value(), false});
@@ -304,7 +309,7 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
     if (s.code == StatusCode::AlreadyExists) continue;
     if (!s.ok()) return done(s);
     ++registrations_;
-    auto ticket = NewSession(account.playerId, SessionKind::Account, now, claims.playerId);
+    auto ticket = NewSession(account.playerId, SessionKind::Account, now, claims.playerId, account.username);
     if (!ticket.ok()) return done(ticket.status());
     ++loginSuccesses_;
     return done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), true});
@@ -326,7 +331,8 @@ void AccountService::LinkByName(std::shared_ptr<GameServicesAttempt> attempt, in
   if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound)
     return TryGameServicesLogin(std::move(attempt), pass + 1);
   if (!s.ok()) return attempt->done(s);
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, claims.playerId);
+  auto ticket =
+      NewSession(account.playerId, SessionKind::Account, admittedAt, claims.playerId, account.username);
   if (!ticket.ok()) return attempt->done(ticket.status());
   ++loginSuccesses_;
   attempt->done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), false});

@@ -69,6 +69,9 @@ class AccountService {
                              std::string address,
                              std::function<void(StatusOr<GameServicesLoginResult>)> done);
 
+  // The key that signs identity tokens and session tickets: the room service checks tickets with it.
+  const std::string& signInKey() const { return keys_.signInKey; }
+
   uint64_t loginSuccesses() const { return loginSuccesses_; }
   uint64_t loginFailures() const { return loginFailures_; }
   uint64_t registrations() const { return registrations_; }
@@ -76,8 +79,10 @@ class AccountService {
 
  private:
   Status Busy() const;
+  // A score token (random) or an account's session ticket (signed, naming the account and its
+  // user name, so that the room service can check it with the key alone).
   StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
-                                   const std::string& deviceId);
+                                   const std::string& deviceId, const std::string& username = {});
   StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
                                          const std::string& password, const std::string& email);
   struct LoginAttempt;

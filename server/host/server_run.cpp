@@ -69,15 +69,22 @@ int RunServer(const ServerConfig& config) {
   rooms::RoomServerOptions roomsOptions = settings.rooms;
   auto metrics = std::make_shared<rooms::RoomMetrics>();
   roomsOptions.metrics = metrics;
+  HttpServerOptions httpOptions = settings.http;
+  httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
+  HttpServer http(httpOptions);
+  // Opened first (the store and the server's keys, no port yet): the room service checks the
+  // session tickets the account service signs, with the same key.
+  if (Status s = http.Open(); !s.ok()) {
+    LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+    return 1;
+  }
+  roomsOptions.service.ticketKey = http.sessionTicketKey();
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
     LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
-  HttpServerOptions httpOptions = settings.http;
-  httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
-  HttpServer http(httpOptions);
   if (Status s = http.Start(); !s.ok()) {
     LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();

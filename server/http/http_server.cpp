@@ -44,6 +44,10 @@ HttpServer::~HttpServer() {
   Stop();
 }
 
+std::string HttpServer::sessionTicketKey() const {
+  return accounts_ ? accounts_->signInKey() : std::string();
+}
+
 std::string HttpServer::baseUrl() const {
   std::string host = options_.host == "0.0.0.0" || options_.host.empty() ? "127.0.0.1" : options_.host;
   if (host.find(':') != std::string::npos) host = "[" + host + "]";

@@ -67,6 +67,8 @@ class HttpServer {
   // included), then closes every connection; Start may be called again.
   void Stop();
   bool running() const { return running_; }
+  // The key that signs session tickets, for the room service of the same process; empty until Open.
+  std::string sessionTicketKey() const;
   int port() const { return port_; }
   std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host
   const HttpServerOptions& options() const { return options_; }

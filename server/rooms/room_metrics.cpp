@@ -112,6 +112,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "LobbyUnavailable";
     case ErrorCode::MessageTooLarge:
       return "MessageTooLarge";
+    case ErrorCode::InvalidTicket:
+      return "InvalidTicket";
   }
   return "Other";
 }

@@ -1,6 +1,7 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "server/accounts/identity_token.h"
 #include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
@@ -211,6 +213,10 @@ void RoomService::Handle(Session& s, Message& m) {
         SendTo(s, LobbyLeft{});
       },
       [&](SetPlayerName& rename) {
+        if (s.nameFromTicket) {  // the account's name stays; asking for it again is no change
+          if (rename.name != s.name) Refuse(s, MessageType::SetPlayerName, ErrorCode::NotAllowed);
+          return;
+        }
         s.name = rename.name;
         if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
       },
@@ -239,6 +245,23 @@ void RoomService::OnHello(Session& s, Hello& m) {
     Refuse(s, MessageType::Hello, ErrorCode::UnknownRegion);
     return Kick(s, DisconnectReason::Refused, "asked for unknown region " + std::to_string(m.region));
   }
+  if (!m.sessionTicket.empty() || !options_.allowUnticketed) {
+    std::optional<server::IdentityClaims> account;
+    if (!options_.ticketKey.empty())
+      account = server::VerifySignedToken(options_.ticketKey, server::kSessionTicketKind, m.sessionTicket,
+                                          UnixSeconds());
+    const char* why = m.sessionTicket.empty() ? "gave no session ticket"
+                      : !account              ? "gave a session ticket that does not check out"
+                      : !m.playerName.empty() && m.playerName != account->displayName
+                          ? "gave another player's session ticket"
+                          : nullptr;
+    if (why) {
+      Refuse(s, MessageType::Hello, ErrorCode::InvalidTicket);
+      return Kick(s, DisconnectReason::Refused, why);
+    }
+    m.playerName = account->displayName;
+    s.nameFromTicket = true;
+  }
   s.greeted = true;
   s.region = m.region;
   s.gameVersion = m.gameVersion;
@@ -246,6 +269,12 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.realm = &RealmOf(s.region, s.gameVersion);
   s.challenge = NewChallenge();
   SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
+}
+
+int64_t RoomService::UnixSeconds() const {
+  if (options_.unixSeconds) return options_.unixSeconds();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {

@@ -98,7 +98,7 @@ TEST_F(AccountsCluster, AccountsTokensAndScoresWrittenThroughOneProcessAreReadTh
   ASSERT_EQ(Register(a, "Alice", "alice@example.com").status, 200);
   Reply login = Login(b, "alice", "secret-1");
   ASSERT_EQ(login.status, 200) << login.body.dump();
-  EXPECT_EQ(login.body["sessionTicket"].get<std::string>().size(), 64u);
+  EXPECT_EQ(login.body["sessionTicket"].get<std::string>().rfind("st1.", 0), 0u);
 
   Reply signIn =
       Post(a, "/v1/gameservices/signin", {{"deviceKey", std::string(32, 'k')}, {"displayName", "Alice"}});

@@ -21,7 +21,7 @@ inline std::vector<Message> OneOfEach() {
                              std::vector<Vec3>{{1, 1, 1}}};
   // The codec carries a sealed password as bytes; only the service opens it (sealed_password.h).
   const std::string sealed(kMinSealedPasswordBytes + 2, '\x9c');
-  return {Hello{"v1", 3, "Ann"},
+  return {Hello{"v1", 3, "Ann", "st1.ticket"},
           JoinLobby{},
           LeaveLobby{},
           SetPlayerName{"Bob"},

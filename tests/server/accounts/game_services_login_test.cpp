@@ -83,7 +83,7 @@ TEST_F(GameServicesLoginTest, FirstUseMakesTheAccountAndItsDeviceKeyLogsInAfterw
   ASSERT_EQ(first.status, 200) << first.text;
   EXPECT_EQ(first.body["username"], "Gamer_1") << "the display name is the room-service name";
   EXPECT_EQ(first.body["created"], true);
-  EXPECT_EQ(first.body["sessionTicket"].get<std::string>().size(), 64u);
+  EXPECT_EQ(first.body["sessionTicket"].get<std::string>().rfind("st1.", 0), 0u) << "a signed ticket";
   std::string accountId = first.body["playerId"];
 
   Reply byKey = server.Login("Gamer_1", kDeviceKeyA);

@@ -16,6 +16,8 @@ std::vector<uint8_t> HelloBytes(size_t versionBytes) {
   b.push_back(0);  // region
   b.push_back(0);  // name length
   b.push_back(0);
+  b.push_back(0);  // ticket length
+  b.push_back(0);
   return b;
 }
 
