@@ -498,6 +498,10 @@ void Fields(V& v, RoomServedElsewhere& m) {
   v.Text(m.host, kMaxRoomNameBytes, TextRule::Name);
   v.U16(m.port);
 }
+template <class V>
+void Fields(V& v, GameResult& m) {
+  v.Text(m.result, kMaxGameResultBytes, TextRule::Name);
+}
 
 template <size_t I = 0>
 bool DecodeBody(MessageType type, Reader& r, Message& out) {

@@ -24,6 +24,7 @@ constexpr size_t kMaxPropertyBytes = 4096;  // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
 constexpr size_t kMaxPlayerNameBytes = 32;
 constexpr size_t kMaxSessionTicketBytes = 256;
+constexpr size_t kMaxGameResultBytes = 2048;
 constexpr size_t kMaxRoomNameBytes = 64;
 constexpr size_t kMaxPasswordBytes = 64;  // before sealing
 constexpr size_t kMaxCallNameBytes = 64;
@@ -114,6 +115,7 @@ enum class MessageType : uint8_t {
   InstantiateEvent = 77,
   DestroyEvent = 78,
   RoomServedElsewhere = 79,
+  GameResult = 80,
 };
 
 // Codes of a refusal; the texts that go with them are in room_codec.cpp and the protocol doc.
@@ -327,11 +329,19 @@ struct RoomServedElsewhere {
   uint16_t port = 0;
 };
 
-using Message = std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
-                             SetRoomProperties, RemoteCall, Instantiate, DestroyObject, SetRoomPassword,
-                             Welcome, Refused, LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom,
-                             PlayerJoined, PlayerLeft, PlayerRenamed, MasterChanged, RoomPropertiesChanged,
-                             RemoteCallEvent, InstantiateEvent, DestroyEvent, RoomServedElsewhere>;
+// At a room game's end (the master's "GameOver" after its "LoadLevel"), to every member: the
+// game's result as the room service saw it, signed with the server's key, for the leaderboard.
+struct GameResult {
+  static constexpr MessageType kType = MessageType::GameResult;
+  std::string result;
+};
+
+using Message =
+    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
+                 SetRoomProperties, RemoteCall, Instantiate, DestroyObject, SetRoomPassword, Welcome, Refused,
+                 LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft,
+                 PlayerRenamed, MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent,
+                 DestroyEvent, RoomServedElsewhere, GameResult>;
 
 MessageType TypeOf(const Message& m);
 

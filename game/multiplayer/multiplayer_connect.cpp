@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/multiplayer/player_names_panel.h"
+#include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/move_player_object.h"
@@ -89,6 +90,8 @@ void MultiplayerConnect::WireClientEvents() {
     OnClientCreateRoomFailed(code, message);
   };
   c.OnLeftRoom = [this] { OnClientLeftRoom(); };
+  // The room game's certified result: the leaderboard takes this player's score with it.
+  c.OnGameResult = [](const std::string& result) { LeaderboardHandler::RoomResult = result; };
   c.OnMasterClientSwitched = [this](const platform::RoomPlayer& master) { OnClientMasterSwitched(master); };
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/services/leaderboard_handler.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage_type.h"
 #include "game/session/ui_hud.h"
@@ -430,6 +431,7 @@ engine::Routine MultiplayerConnect::MoveObjectAwayAfter(int networkID, bool isTa
 
 void MultiplayerConnect::LoadLevel(bool trigger) {
   CheckProp::myScore = 0;
+  LeaderboardHandler::GameStarted(true);
   inGame_ = true;
   gameSceneSeen_ = false;
   masterOfGame_ = IsMasterClient();

@@ -105,6 +105,7 @@ void UIManager::DialogAnswered() {
 
 void UIManager::LoadGame() {
   CheckProp::myScore = 0;
+  LeaderboardHandler::GameStarted(GameState == GameMode::Multiplayer);
   if (UIHUD* hud = HUDScreen.get()) hud->SetScoreText(0);
   SmashSessionController* session = SmashSessionController::Instance;
   if (!session) {

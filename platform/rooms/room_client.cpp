@@ -249,6 +249,9 @@ void RoomClient::OnMessage(rooms::Message& message) {
       },
       [&](rooms::JoinedRoom& joined) { OnJoined(joined); },
       [&](rooms::RoomServedElsewhere& where) { OnServedElsewhere(where); },
+      [&](rooms::GameResult& result) {
+        if (InRoom()) Fire(OnGameResult, result.result);
+      },
       [&](rooms::LeftRoom&) {
         if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
         ClearRoom();

@@ -94,6 +94,8 @@ class RoomClient {
   std::function<void(int code, const std::string& message)> OnOperationRefused;  // any other refusal
   // Every remote call as it arrives, before its network view runs it.
   std::function<void(const RemoteCallInfo&)> OnRemoteCallReceived;
+  // The room game's result the server signed at its end, for the leaderboard (after "GameOver").
+  std::function<void(const std::string& result)> OnGameResult;
   // Every message's bytes as they arrive, before decoding, and as they leave (diagnostics and tests).
   std::function<void(std::span<const uint8_t>)> OnMessageBytes;
   std::function<void(std::span<const uint8_t>)> OnSendBytes;

@@ -75,7 +75,8 @@ Status HttpServer::Open() {
   metrics_ = std::make_unique<HttpMetrics>();
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
                                                options_.nowSeconds);
-  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
+  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds, accounts_->signInKey(),
+                                                      options_.titleId);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
   startedAt_ = std::chrono::steady_clock::now();

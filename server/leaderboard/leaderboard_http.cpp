@@ -27,6 +27,27 @@ Status ReadScore(const nlohmann::json& body, int64_t& score) {
   return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
 }
 
+// "roomResult" (text) for a room game, "gameSeconds" (a number) for a single-player game.
+Status ReadProof(const nlohmann::json& body, ScoreProof& proof) {
+  if (auto it = body.find("roomResult"); it != body.end()) {
+    if (!it->is_string()) return InvalidParams("The field \"roomResult\" must be text.");
+    proof.roomResult = it->get<std::string>();
+  }
+  if (auto it = body.find("gameSeconds"); it != body.end()) {
+    if (!it->is_number()) return InvalidParams("The field \"gameSeconds\" must be a number.");
+    proof.gameSeconds = it->get<double>();
+  }
+  return Status::Ok();
+}
+
+// Which board a read shows: ?kind=single (the default) or ?kind=room.
+Status ReadBoard(const HttpRequest& req, const std::string& boardId, std::string& board) {
+  std::string kind = req.HasParam("kind") ? req.Param("kind") : "single";
+  if (kind != "single" && kind != "room") return InvalidParams("The kind must be \"single\" or \"room\".");
+  board = kind == "room" ? RoomBoardOf(boardId) : boardId;
+  return Status::Ok();
+}
+
 Status ReadLimit(const HttpRequest& req, int& limit) {
   limit = kLeaderboardDefaultLimit;
   if (!req.HasParam("limit")) return Status::Ok();
@@ -54,7 +75,9 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      if (!body.ok()) return SendError(res, body.status());
                      int64_t score = 0;
                      if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
-                     auto result = service.SubmitScore(token, boardId, score);
+                     ScoreProof proof;
+                     if (Status s = ReadProof(body.value(), proof); !s.ok()) return SendError(res, s);
+                     auto result = service.SubmitScore(token, boardId, score, proof);
                      if (!result.ok()) return SendError(res, result.status());
                      SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
                    })));
@@ -66,7 +89,9 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      int limit = 0;
                      if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
-                     auto entries = service.Top(boardId, limit);
+                     std::string board;
+                     if (Status s = ReadBoard(req, boardId, board); !s.ok()) return SendError(res, s);
+                     auto entries = service.Top(board, limit);
                      if (!entries.ok()) return SendError(res, entries.status());
                      nlohmann::json list = nlohmann::json::array();
                      for (const BoardEntry& e : entries.value())

@@ -10,7 +10,9 @@
 
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "protocol/secret_text.h"
 #include "server/accounts/identity_token.h"
+#include "server/leaderboard/room_result.h"
 #include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
@@ -261,6 +263,7 @@ void RoomService::OnHello(Session& s, Hello& m) {
     }
     m.playerName = account->displayName;
     s.nameFromTicket = true;
+    s.accountId = account->playerId;
   }
   s.greeted = true;
   s.region = m.region;
@@ -601,7 +604,24 @@ void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {
   if (!s.room) return Drop(s, DropReason::NotInRoom, "sent remote call \"" + m.name + "\" outside a room");
   metrics_->RemoteCallRelayed();
-  SendToRoom(*s.room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
+  Room& room = *s.room;
+  bool ended = room.game.OnCall(room.masterActor == s.actor, m.name, m.args, now_);
+  SendToRoom(room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
+  if (ended) SendGameResult(room);
+}
+
+void RoomService::SendGameResult(Room& room) {
+  if (options_.ticketKey.empty()) return;
+  server::RoomResult result;
+  result.gameId = protocol::RandomHex(8);
+  result.room = room.name;
+  for (const Member& member : room.members)
+    result.players.push_back({member.session->accountId, member.session->name});
+  result.score = room.game.score();
+  result.stages = room.game.stages();
+  result.seconds = room.game.seconds();
+  result.expiresAt = UnixSeconds() + server::kRoomResultSeconds;
+  SendToRoom(room, GameResult{server::IssueRoomResult(options_.ticketKey, result)});
 }
 
 void RoomService::OnInstantiate(Session& s, Instantiate& m) {

@@ -18,6 +18,7 @@
 #include "protocol/sealed_password.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
+#include "server/rooms/room_game_record.h"
 #include "server/rooms/room_metrics.h"
 #include "server/store/server_log.h"
 
@@ -118,6 +119,7 @@ class RoomService final : private LobbyDirectoryListener {
     std::string gameVersion;
     std::string name;
     bool nameFromTicket = false;  // the account's own name: it is not renamed
+    std::string accountId;        // the account of its session ticket; empty: let in unticketed
     bool inLobby = false;
     bool creating = false;  // its room's name is being claimed across the cluster
     Room* room = nullptr;
@@ -146,6 +148,7 @@ class RoomService final : private LobbyDirectoryListener {
     int32_t masterActor = 0;
     int32_t nextActor = 1;
     std::vector<InstantiateEvent> objects;  // creation order
+    RoomGameRecord game;                    // for the result its players get at the game's end
   };
   struct Realm {
     RealmKey key;
@@ -174,6 +177,8 @@ class RoomService final : private LobbyDirectoryListener {
   void Strike(Session& s, StrikeReason reason, std::string_view why);
   void Kick(Session& s, DisconnectReason reason, std::string_view why);
   int64_t UnixSeconds() const;
+  // The game's certified result, to every member (nothing without a key to sign it with).
+  void SendGameResult(Room& room);
   void Drop(Session& s, DropReason reason, std::string_view why);  // a harmless misuse: no strike
   void RemoveSession(PeerId peer, DisconnectKind kind);
 

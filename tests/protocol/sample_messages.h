@@ -48,7 +48,8 @@ inline std::vector<Message> OneOfEach() {
           RemoteCallEvent{1, 7, "BallDirectionRPC", args},
           InstantiateEvent{1, 1001, "Crate", {1, 2, 3}, {0, 0.7f, 0, 0.7f}},
           DestroyEvent{1001},
-          RoomServedElsewhere{MessageType::CreateRoom, "A", "", 5057}};
+          RoomServedElsewhere{MessageType::CreateRoom, "A", "", 5057},
+          GameResult{"rr1.00ff.mac"}};
 }
 
 }  // namespace rooms

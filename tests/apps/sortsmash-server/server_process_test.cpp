@@ -155,8 +155,9 @@ TEST_F(ServerProcessTest, SigtermTellsEveryClientAndKeepsEveryAcknowledgedScore)
       client.set_read_timeout(5);
       httplib::Headers auth = {{"Authorization", "Bearer " + tokens[i]}};
       for (int64_t score = 1; score < 100000; ++score) {
-        auto r = client.Post("/v1/leaderboards/smash/scores", auth, nlohmann::json{{"score", score}}.dump(),
-                             "application/json");
+        auto r =
+            client.Post("/v1/leaderboards/smash/scores", auth,
+                        nlohmann::json{{"score", score}, {"gameSeconds", 86400}}.dump(), "application/json");
         if (!r || r->status != 200) return;
         acknowledged[i] = score;
         ++posts;

@@ -24,11 +24,14 @@ class GameServicesClientTest : public ::testing::Test {
     EXPECT_TRUE(PumpUntil(e, [&] { return done; }));
     return ok;
   }
-  std::pair<bool, std::string> Submit(GameServices& gs, int64_t score) {
+  // A score of a ten-minute single-player game, unless another proof is given.
+  std::pair<bool, std::string> Submit(GameServices& gs, int64_t score,
+                                      ScoreProof proof = {.gameSeconds = 600, .roomResult = {}}) {
     bool done = false, ok = false;
     std::string error;
-    gs.SubmitScore("board", score, 0,
-                   [&](bool success, const std::string& text) { done = true, ok = success, error = text; });
+    gs.SubmitScoreWithProof("board", score, proof, [&](bool success, const std::string& text) {
+      done = true, ok = success, error = text;
+    });
     EXPECT_TRUE(PumpUntil(e, [&] { return done; }));
     return {ok, error};
   }
@@ -64,6 +67,9 @@ TEST_F(GameServicesClientTest, ScoresNeedASignInAndReachTheBoard) {
   EXPECT_FALSE(okBefore);
   EXPECT_FALSE(errorBefore.empty());
   ASSERT_TRUE(SignIn(*gs));
+  auto [okWithout, errorWithout] = Submit(*gs, 42, {});
+  EXPECT_FALSE(okWithout) << "a score without its proof";
+  EXPECT_EQ(errorWithout.rfind("ResultRequired: ", 0), 0u) << errorWithout;
   EXPECT_TRUE(Submit(*gs, 42).first);
 
   bool done = false, ok = false;

@@ -42,7 +42,8 @@ class SessionLifecycleTest : public ::testing::Test {
     return d;
   }
   int PostScore(const std::string& token, int score = 10) {
-    return server.PostJson("/v1/leaderboards/main/scores", {{"score", score}}, token).status;
+    return server.PostJson("/v1/leaderboards/main/scores", {{"score", score}, {"gameSeconds", 60}}, token)
+        .status;
   }
   Reply Logout(const std::string& token) { return server.Post("/v1/sessions/logout", "{}", token); }
 
@@ -84,7 +85,8 @@ TEST_F(SessionLifecycleTest, LogoutEndsTheTicketAndTheDevicesScoreToken) {
   Reply out = Logout(d.ticket);
   ASSERT_EQ(out.status, 200) << out.text;
 
-  Reply refused = server.PostJson("/v1/leaderboards/main/scores", {{"score", 20}}, d.scoreToken);
+  Reply refused =
+      server.PostJson("/v1/leaderboards/main/scores", {{"score", 20}, {"gameSeconds", 60}}, d.scoreToken);
   EXPECT_EQ(refused.status, 401);
   EXPECT_EQ(refused.body["error"], "Unauthorized");
   EXPECT_EQ(Logout(d.ticket).status, 401) << "an ended session cannot be ended again";
