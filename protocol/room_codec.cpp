@@ -605,6 +605,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Disconnected for misbehaving.";
     case ErrorCode::MessageTooLarge:
       return "The message is over 8,192 bytes.";
+    case ErrorCode::ServerGoingAway:
+      return "The server is going away.";
     case ErrorCode::InvalidTicket:
       return "Sign in first: the session ticket is missing, altered, expired or another player's.";
   }

@@ -19,11 +19,12 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
 #include "game/ar/ar_game_plane_manager.h"
-#include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
+#include "game/session/fresh_run.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -72,18 +73,6 @@ struct Counters {
   int hits = game::HomingBall::smashesMade;
   int ratBonus = game::MainControllerMultiplayer::ratBonusesGranted;
 };
-
-// What a fresh start of the application holds in the game's process-wide values, so that every
-// autoplay run in one process starts alike.
-void ResetProcessState() {
-  game::SmashStage::GoodPropsNeededToClearStage = 5;
-  game::ShootScriptMultiplayer::CanShoot = true;
-  game::ShootScriptMultiplayer::ShowCorrectCue = false;
-  game::ShootScriptMultiplayer::Target = nullptr;
-  game::MainControllerMultiplayer::DonotHitRat = false;
-  game::CheckProp::myScore = 0;
-  game::CheckProp::NewConveyerSpeed = 1.0f;
-}
 
 template <class T>
 bool Visible(const engine::Handle<T>& screen) {
@@ -174,7 +163,7 @@ class Bot {
       if (now == "EndGame" && !endSeen_) {
         endSeen_ = true;
         ++gamesFinished;
-        score += game::CheckProp::myScore;
+        score += game::GameScore::Value();
       }
     } else {
       ++framesOnScreen_;
@@ -236,7 +225,7 @@ class Bot {
   }
 
   void TapAtRandom() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     if (randomWait_ > 0) {
       --randomWait_;
       return;
@@ -249,7 +238,7 @@ class Bot {
   }
 
   void Aim() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     auto* belt = game::ConveyorBeltManager::Instance;
     auto* session = game::SmashSessionController::Instance;
     engine::Camera* camera = engine::Camera::main();
@@ -357,17 +346,40 @@ std::string JsonList(const std::vector<std::string>& items) {
   return out + "]";
 }
 
+// The bot's figures so far, on the running engine's clock, counted from `before`.
+AutoplayResult ResultOf(const Bot& bot, const Counters& before, bool finished) {
+  const Counters after;
+  engine::Engine* engine = engine::Engine::Current();
+  AutoplayResult result;
+  result.games = bot.gamesFinished;
+  result.score = bot.score;
+  result.stages = bot.stagesCleared;
+  result.goodCollected = bot.goodCollected;
+  result.badCollected = bot.badCollected;
+  result.throws = after.throws - before.throws;
+  result.hits = after.hits - before.hits;
+  result.ratBonus = after.ratBonus - before.ratBonus;
+  result.gameSeconds = engine ? engine->time().time : 0;
+  result.frames = engine ? engine->time().frameCount : 0;
+  result.placements = bot.placements();
+  result.screens = bot.screens;
+  result.finished = finished;
+  return result;
+}
+
 }  // namespace
 
 struct AutoplayBot::Impl {
   Impl(uint64_t seed, bool randomTaps, int games) : bot(seed, randomTaps, games) {}
   Bot bot;
+  std::optional<Counters> before;  // taken once the process-wide values are reset
 };
 
 AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
                          std::optional<bool> guidedPlacement)
     : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
-  ResetProcessState();
+  game::ResetForFreshRun();
+  impl_->before.emplace();
   impl_->bot.answerDelayFrames = answerDelayFrames;
   if (guidedPlacement)
     impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
@@ -384,6 +396,9 @@ const std::vector<std::string>& AutoplayBot::screens() const {
 }
 std::vector<std::string> AutoplayBot::placements() const {
   return impl_->bot.placements();
+}
+AutoplayResult AutoplayBot::Result() const {
+  return ResultOf(impl_->bot, *impl_->before, Done());
 }
 
 bool StartAtTheFrontDoor(engine::Engine& engine) {
@@ -437,38 +452,22 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool
     platform::Analytics::Install(platform::MakeAnalyticsService());
     platform::Analytics::Initialize();
   }
-  ResetProcessState();
+  game::ResetForFreshRun();
   const Counters before;
-  AutoplayResult result;
   if (!StartAtTheFrontDoor(engine)) {
     engine::Log::Error("Autoplay: the AR scene did not come up");
-    return result;
+    return {};
   }
   Bot bot(seed, randomTaps, games);
   bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
   const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
-  while (engine.time().frameCount < maxFrames && !engine.quitRequested) {
+  bool finished = false;
+  while (engine.time().frameCount < maxFrames && !engine.quitRequested && !finished) {
     bot.Act();
     engine.Step();
-    if (bot.Done()) {
-      result.finished = true;
-      break;
-    }
+    finished = bot.Done();
   }
-  const Counters after;
-  result.games = bot.gamesFinished;
-  result.score = bot.score;
-  result.stages = bot.stagesCleared;
-  result.goodCollected = bot.goodCollected;
-  result.badCollected = bot.badCollected;
-  result.throws = after.throws - before.throws;
-  result.hits = after.hits - before.hits;
-  result.ratBonus = after.ratBonus - before.ratBonus;
-  result.gameSeconds = engine.time().time;
-  result.frames = engine.time().frameCount;
-  result.placements = bot.placements();
-  result.screens = bot.screens;
-  return result;
+  return ResultOf(bot, before, finished);
 }
 
 int RunAutoplay(const AppOptions& options) {

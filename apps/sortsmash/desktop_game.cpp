@@ -1,12 +1,15 @@
 #include "apps/sortsmash/desktop_game.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/camera_image_view.h"
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
+#include "apps/sortsmash/embedded_account_server.h"
 #include "apps/sortsmash/placement_bot.h"
+#include "apps/sortsmash/prop_sheet.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -45,6 +48,7 @@ void StartAccountServices(const AppOptions& options) {
   accountOptions.caFile = settings.GetString("accounts.ca-file");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
+  accountOptions.startEmbedded = StartEmbeddedAccountServer;
   if (accountOptions.serverUrl.empty() && !dataDirectory) {
     engine::Log::Warning("No data directory for the game's own account server: playing offline");
     return;
@@ -73,6 +77,10 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
       platform::MakeGyroscope(engine::Settings::Instance().GetString("gyroscope", "simulated")));
   if (options.demo) {
     InstallDemoScene(engine);
+    return engine.scenes().LoadSceneNow(0) != nullptr;
+  }
+  if (options.propSheet) {
+    InstallPropSheet(engine);
     return engine.scenes().LoadSceneNow(0) != nullptr;
   }
   if (options.gyroRig) {
@@ -112,6 +120,8 @@ void BeforeDesktopFrame(engine::Engine&) {
 }
 
 void EndDesktopGame() {
+  // The window's autoplay reports the same line as a headless one, however the window ended.
+  if (gBot) std::printf("%s\n", gBot->Result().ToJson().c_str());
   gBot.reset();
   gPlacementBot.reset();
   platform::SetGameServices(nullptr);

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/prop_body.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/missing_reference.h"
 #include "game/session/sound_manager.h"
@@ -59,6 +60,7 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     prop->transform().SetParent(&belt->PropsOnBelt->transform(), /*worldPositionStays=*/false);
     prop->transform().SetPosition(point->transform().position());
     UnfreezeProp(*prop);
+    CountSpawn(*prop);
     list.erase(std::find(list.begin(), list.end(), drawn));
     return;
   }
@@ -71,11 +73,11 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     engine::Log::Error("Prop " + prop->name + " has no network view; not spawned in the room");
     return;
   }
-  net->ChangePropParentAndEnable(networkID, prop->name);
+  net->Send<calls::ChangePropParentAndEnableRPC>(networkID, prop->name);
   prop->transform().SetPosition(point->transform().position());
-  net->SetPropPosition(networkID, prop->transform().localPosition());
-  net->UnfreezeConstraints(networkID);
-  net->RemoveObjectFromList(isTarget, networkID);
+  net->Send<calls::SetPropPositionRPC>(networkID, prop->transform().localPosition());
+  net->Send<calls::UnfreezeConstraintsRPC>(networkID);
+  net->Send<calls::RemoveObjectFromListRPC>(isTarget, networkID);
 }
 
 }  // namespace game

@@ -49,8 +49,12 @@ void MultiplayerConnect::Awake() {
   view->viewID = kMultiplayerConnectViewId;
   client_->RegisterView(*view);
   view_ = engine::Handle<platform::NetworkView>(view);
-  RegisterRemoteCalls();
-  SetDefaultPropActions();
+  calls_.Register(*view);
+  onChangePropParentAndEnable = [this](int networkID, const std::string& objectName) {
+    props_.ChangePropParentAndEnable(networkID, objectName);
+  };
+  onUnfreezeConstraints = [this](int networkID) { props_.UnfreezeConstraints(networkID); };
+  onMoveObjectAway = [this](int networkID, bool isTarget) { props_.MoveObjectAway(networkID, isTarget); };
 }
 
 void MultiplayerConnect::OnDestroy() {
@@ -263,18 +267,21 @@ void MultiplayerConnect::OnClientJoinedRoom() {
 void MultiplayerConnect::OnClientJoinRoomFailed(int code, const std::string& message) {
   StopJoinRoomTimeout();
   if (code == static_cast<int>(rooms::ErrorCode::WrongPassword)) {
-    PasswordNotAccepted(pendingJoinRoom_);
+    PasswordNotAccepted(pendingJoinRoom_, message);
     return;
   }
   Run(onFailedToJoinRoom, message);
 }
 
-// The room wants another password than the one given: ask for it once, then give up with the
-// same dialog as a join that never completes.
-void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
+// The room wants another password than the one given: a join without one asks the player for it;
+// a typed one that is refused ends the join with the service's reason, and the next join of the
+// room asks again.
+void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName, const std::string& reason) {
+  const std::string why =
+      reason.empty() ? std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)) : reason;
   if (!screens.HasAlreadyTriedToJoinRoom || !screens.DoGetPass) {
     LogMissingScreen("DoGetPass");
-    Run(onFailedToJoinRoom, std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)));
+    Run(onFailedToJoinRoom, why);
     return;
   }
   Run(screens.HideLobbyScreen);
@@ -282,7 +289,8 @@ void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
     screens.DoGetPass(roomName);
     return;
   }
-  ShowJoinTimeoutDialog();
+  Run(screens.ClearHasAlreadyTriedToJoinRoom);
+  Run(onFailedToJoinRoom, why);
 }
 
 engine::Routine MultiplayerConnect::JoinRoomTimeoutRoutine(std::string roomName) {
@@ -312,8 +320,7 @@ void MultiplayerConnect::ShowJoinTimeoutDialog() {
     popup->SetMessage("Timeout", "Couldn't reach room for too long");
     popup->SetPrimary("OK", [self] {
       if (UIPopup* p = Popup()) p->Hide();
-      if (UIManager::Instance)
-        if (UIBaseScreen* menu = UIManager::Instance->MainMenuScreen.get()) menu->Show();
+      if (UIManager::Instance) UIManager::Instance->Router().Show(Screen::MainMenu);
       if (!self) return;
       platform::RoomClient& client = *self->client_;
       if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;
@@ -351,13 +358,22 @@ void MultiplayerConnect::LeaveRoom() {
 }
 
 void MultiplayerConnect::DoLeaveRoom() {
-  if (!IsMasterClient() || !Send("LeaveRoom", {})) LeaveRoom();
+  if (!IsMasterClient() || !Send<calls::LeaveRoom>()) LeaveRoom();
 }
 
 engine::Routine MultiplayerConnect::PlayerListRoutine() {
   while (isInRoom) {
     const std::vector<std::string> names = PlayerNames();
-    if (PlayerNamesPanel::Instance) PlayerNamesPanel::Instance->Populate(names);
+    if (PlayerNamesPanel* panel = PlayerNamesPanel::Instance) {
+      panel->Populate(names);
+      std::vector<std::string> marks;
+      const platform::RoomPlayer* master = client_ ? client_->MasterClient() : nullptr;
+      if (client_)
+        for (const platform::RoomPlayer& player : client_->PlayerList())
+          marks.push_back(
+              PlayerNamesPanel::MarkOf(player.isLocal, master && master->actorNumber == player.actorNumber));
+      panel->SetMarks(marks);
+    }
     Run(UpdateNumberOfPlayers, static_cast<int>(names.size()));
     co_await engine::NextFrame();
   }
@@ -398,7 +414,7 @@ engine::Task<> MultiplayerConnect::Heartbeat(uint64_t epoch) {
   engine::Handle<MultiplayerConnect> self(this);
   for (;;) {
     if (!self || self->LoopStopped(epoch)) co_return;
-    self->Send("MasterConnectedRpc", {});
+    self->Send<calls::MasterConnectedRpc>();
     co_await engine::Delay(kHeartbeatIntervalMs);
   }
 }
@@ -432,11 +448,52 @@ void MultiplayerConnect::StopLoops() {
   ++loopEpoch_;
 }
 
+void MultiplayerConnect::BeginGame() {
+  inGame_ = true;
+  gameSceneSeen_ = false;
+  masterOfGame_ = IsMasterClient();
+}
+
 void MultiplayerConnect::EndGame() {
   inGame_ = false;
   gameSceneSeen_ = false;
   masterOfGame_ = false;
   StopLoops();
+}
+
+// ---- the game calls' door ----
+
+bool MultiplayerConnect::SendCall(std::string name, std::vector<platform::RemoteValue> args) {
+  platform::RemoteCallInfo own{localActor_, kMultiplayerConnectViewId, name, args};
+  if (client_ && client_->InRoom()) {
+    if (!client_->SendRemoteCall(kMultiplayerConnectViewId, std::move(name), std::move(args))) {
+      engine::Log::Error("MultiplayerConnect: \"" + own.name + "\" could not be sent");
+      return false;
+    }
+    ++tally_.sent;
+  } else if (!inGame_) {
+    return false;  // outside a room a call goes nowhere
+  }
+  // In a room the sender's handler runs now; a game whose connection dropped goes on here alone.
+  RunOwnCall(own);
+  return true;
+}
+
+void MultiplayerConnect::RunOwnCall(const platform::RemoteCallInfo& call) {
+  platform::NetworkView* view = view_.get();
+  if (!view) return;
+  const bool outer = runningOwnCall_;
+  runningOwnCall_ = true;
+  view->Invoke(call);
+  runningOwnCall_ = outer;
+}
+
+bool MultiplayerConnect::Admit(const platform::RemoteCallInfo& call) {
+  if (runningOwnCall_) return true;
+  if (!client_ || !client_->InRoom()) return false;  // left or leaving: what still comes in changes nothing
+  if (call.senderActor == localActor_) return false;
+  ++tally_.received;
+  return true;
 }
 
 // ---- networked objects ----

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
-#include "engine/core/time.h"
-
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "game/services/display_name.h"
 #include "game/services/login.h"
 #include "platform/gameservices/game_services.h"
 
@@ -24,6 +25,8 @@ engine::Task<> LeaderboardHandler::Authenticate() {
     }
   };
   if (services) {
+    // The name the player picked; until then the service's own.
+    if (std::string name = DisplayName::Stored(); !name.empty()) services->SetDisplayName(name);
     services->SignIn(onAnswer);
   } else if (auto queue = engine::MainThread()) {
     queue->Post([onAnswer] { onAnswer(false); });  // no game services on this install: a failed sign-in

@@ -11,8 +11,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_module.h"
+#include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_list.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -72,7 +74,7 @@ void ShootScriptMultiplayer::Update() {
   if (!engine::Input::GetMouseButtonDown(0)) return;
   // A press that lands on a button, slider or field is the player using the HUD, not a throw.
   if (engine::UIModule* ui = engine::UIModule::Get(); ui && ui->pressed()) return;
-  if (CanShoot) {
+  if (CanShoot()) {
     Shoot();
   } else if (UIManager::Instance) {
     UIManager::Instance->PlayReloading();
@@ -92,25 +94,53 @@ void ShootScriptMultiplayer::Shoot() {
   engine::RaycastHit hit;
   // Trigger volumes (the end-of-belt check, balls in flight) are never what the player aims at.
   const bool hasHit = engine::Physics::Raycast(ray, kRayLength, hit, /*hitTriggers=*/false);
-  if (MultiplayerConnect::Instance)
-    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z,
-                                                    origin.x, origin.y, origin.z);
+  if (MultiplayerConnect* net = MultiplayerConnect::Instance)
+    net->Send<calls::BallDirectionRPC>(ray.direction.x, ray.direction.y, ray.direction.z, origin.x, origin.y,
+                                       origin.z, net->username);
 
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
       hit.gameObject->CompareTag("BeltColliders")) {
-    if (homing) homing->TargetPosition = ray.GetPoint(kRayLength);
+    const engine::Vector3 pointer = engine::Input::mousePosition();
+    if (engine::GameObject* near = PropNearTap(*camera, {pointer.x, pointer.y});
+        near && CanShoot() && homing) {
+      homing->Target = engine::Handle<engine::GameObject>(near);
+    } else if (homing) {
+      homing->TargetPosition = ray.GetPoint(kRayLength);
+    }
     ++throwsMade;
     return;
   }
   if (hit.gameObject->CompareTag("Rat")) {
     if (ball) engine::Destroy(ball);
-    Target = engine::Handle<engine::GameObject>(hit.gameObject);
-    if (!MainControllerMultiplayer::DonotHitRat) StartRoutine(WaitSwipeCue(0.1f));
+    SetTarget(hit.gameObject, "a rat tapped");
+    if (!MainControllerMultiplayer::DonotHitRat()) StartRoutine(WaitSwipeCue(0.1f));
     return;
   }
-  if (CanShoot && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
+  if (CanShoot() && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
   ++throwsMade;
+}
+
+engine::GameObject* ShootScriptMultiplayer::PropNearTap(engine::Camera& camera, engine::Vector2 pointer) {
+  ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
+  engine::GameObject* riding = belt ? belt->PropsOnBelt.get() : nullptr;
+  engine::Engine* e = engine::Engine::Current();
+  if (!riding || !e) return nullptr;
+  const float reach = kAimHelpReach * e->screenSize().y;
+  engine::GameObject* nearest = nullptr;
+  float best = reach * reach;
+  for (engine::Transform* child : riding->transform().children()) {
+    engine::GameObject& prop = child->gameObject();
+    if (!prop.activeInHierarchy() || prop.IsBeingDestroyed() || prop.CompareTag("Rat")) continue;
+    const engine::Vector3 p = camera.WorldToScreenPoint(prop.transform().position());
+    if (p.z <= 0) continue;
+    const float dx = p.x - pointer.x, dy = p.y - pointer.y;
+    if (dx * dx + dy * dy <= best) {
+      best = dx * dx + dy * dy;
+      nearest = &prop;
+    }
+  }
+  return nearest;
 }
 
 engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
@@ -120,12 +150,25 @@ engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
   SetActive(SwipeRatCue, true);
 }
 
+void ShootScriptMultiplayer::SetCanShoot(bool canShoot, std::string_view why) {
+  if (canShoot != canShoot_)
+    engine::Log::Debug(std::string("CanShoot: ") + (canShoot ? "true" : "false") + " (" + std::string(why) +
+                       ")");
+  canShoot_ = canShoot;
+}
+
+void ShootScriptMultiplayer::SetTarget(engine::GameObject* rat, std::string_view why) {
+  if (rat != target_.get())
+    engine::Log::Debug("Target: " + (rat ? rat->name : std::string("none")) + " (" + std::string(why) + ")");
+  target_ = engine::Handle<engine::GameObject>(rat);
+}
+
 void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
   engine::Start(Cooldown(isGoodItem), "StartCooldown");
 }
 
 engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
-  CanShoot = false;
+  SetCanShoot(false, "a throw's cooldown");
   ThrowCooldownDisplay::CooldownStarted(isGoodItem ? delayForGoodItem : DelayForBadItem, isGoodItem);
   UIHUD* hud = Hud();
   if (!hud) {
@@ -138,7 +181,7 @@ engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   co_await engine::Delay(isGoodItem ? 2000 : 500);
   if (isGoodItem)
     if (UIHUD* again = Hud()) again->ChangeSliderFillCollor(true);
-  CanShoot = true;
+  SetCanShoot(true, "the cooldown is over");
 }
 
 void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoodItem) {
@@ -166,15 +209,20 @@ void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop
   // One return per prop at a time: a second one 0.8 s later could pull it off the belt again.
   if (std::find(returning_.begin(), returning_.end(), handle) != returning_.end()) return;
   returning_.push_back(handle);
-  StartRoutine(MoveObjectAway(handle, isTarget));
+  StartRoutine(MoveObjectAway(handle, isTarget, SpawnCountOf(*prop)));
 }
 
 engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
-                                                       bool isTarget) {
+                                                       bool isTarget, int spawnsAtHit) {
   co_await engine::WaitForSeconds(0.8);
   std::erase(returning_, propHandle);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
+  // The belt's end took it back meanwhile and the spawner has drawn it again: it rides anew.
+  if (SpawnCountOf(*prop) != spawnsAtHit) {
+    engine::Log::Info(prop->name + " was spawned again since its hit; its late return is dropped");
+    co_return;
+  }
   if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
   engine::Transform& t = prop->transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
@@ -187,7 +235,7 @@ engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::Ga
 }
 
 void ShootScriptMultiplayer::StopProjectile() {
-  CanShoot = false;
+  SetCanShoot(false, "the ball is put away");
   if (!SmashSessionController::Instance) return;
   if (engine::GameObject* button = SmashSessionController::Instance->BallThrowButton.get()) {
     button->SetActive(false);

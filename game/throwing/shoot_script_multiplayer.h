@@ -4,11 +4,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/task.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace game {
 
@@ -16,14 +21,20 @@ class ShootScriptMultiplayer : public engine::Component {
  public:
   static inline ShootScriptMultiplayer* Instance = nullptr;
 
-  // Process-wide throw flags; they keep their values across games.
-  static inline bool CanShoot = true;
+  // Process-wide throw flags; they keep their values across games. Whether a tap may throw and the
+  // rat last tapped are written only through their setters, which log each change.
+  static bool CanShoot() { return canShoot_; }
+  static void SetCanShoot(bool canShoot, std::string_view why);
+  static const engine::Handle<engine::GameObject>& Target() { return target_; }
+  static void SetTarget(engine::GameObject* rat, std::string_view why);
   static inline bool ShowCorrectCue = false;
-  static inline engine::Handle<engine::GameObject> Target;  // the rat last tapped
 
   static constexpr float DelayForBadItem = 0.5f;   // seconds
   static constexpr float delayForGoodItem = 2.0f;  // seconds
   static constexpr float kRayLength = 100.0f;      // metres
+  // A tap that meets no prop throws at the riding prop nearest it on screen, when one is this
+  // close (a fraction of the screen's height): the ball then homes in on it as on a prop tapped.
+  static constexpr float kAimHelpReach = 0.1f;
 
   // Configured.
   std::vector<engine::Handle<engine::GameObject>> TextCues;  // 0, 1: good-item hit; 3..: rewarded hit
@@ -37,6 +48,9 @@ class ShootScriptMultiplayer : public engine::Component {
   static inline int throwsMade = 0;
 
   void Shoot();
+  // The riding prop a tap at `pointer` (screen pixels) that met no prop is taken to mean: the one
+  // drawn nearest the tap, within kAimHelpReach; never the rat, which is dragged, not thrown at.
+  static engine::GameObject* PropNearTap(engine::Camera& camera, engine::Vector2 pointer);
   // Blocks throws for 2 s after a throw at a good item, 0.5 s otherwise; returns at once.
   void StartCooldown(bool isGoodItem);
   void DisplayOnHit(engine::GameObject* target, bool isGoodItem);
@@ -51,9 +65,11 @@ class ShootScriptMultiplayer : public engine::Component {
 
  private:
   engine::Routine WaitSwipeCue(float sec);
-  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
+  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget, int spawnsAtHit);
   static engine::Task<> Cooldown(bool isGoodItem);
 
+  static inline bool canShoot_ = true;
+  static inline engine::Handle<engine::GameObject> target_;
   std::vector<engine::Handle<engine::GameObject>> returning_;  // props on their way back to a pool
 };
 

@@ -50,14 +50,14 @@ class AccountService {
 
   // `done` is called once: at once for a refusal (busy, throttled), else on a hash worker thread.
   void Register(std::string titleId, std::string username, std::string password, std::string email,
-                std::function<void(StatusOr<RegisterResult>)> done);
+                std::function<void(base::StatusOr<RegisterResult>)> done);
   void Login(std::string titleId, std::string username, std::string password, std::string address,
-             std::function<void(StatusOr<LoginResult>)> done);
+             std::function<void(base::StatusOr<LoginResult>)> done);
   // Ends every earlier session of the device (its score tokens and its account tickets).
-  StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
+  base::StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
   // Ends the session of `token` (a score token or an account ticket) and every other of its device.
   // Unauthorized when it is unknown, expired or already ended.
-  Status Logout(const std::string& token);
+  base::Status Logout(const std::string& token);
   // Opens the account of the player the identity token names, giving it `deviceKey` as its new key
   // (a token opens it once; a second use is Unauthorized):
   // the account it has, else an older account of its display name made with its player ID as the
@@ -67,7 +67,7 @@ class AccountService {
   // `done` is called once: at once unless an older account must be checked, then on a hash worker.
   void LoginWithGameServices(std::string titleId, std::string identityToken, std::string deviceKey,
                              std::string address,
-                             std::function<void(StatusOr<GameServicesLoginResult>)> done);
+                             std::function<void(base::StatusOr<GameServicesLoginResult>)> done);
 
   // The key that signs identity tokens and session tickets: the room service checks tickets with it.
   const std::string& signInKey() const { return keys_.signInKey; }
@@ -78,19 +78,20 @@ class AccountService {
   uint64_t passwordChecks() const { return passwordChecks_; }  // real and dummy verifies of logins
 
  private:
-  Status Busy() const;
+  base::Status Busy() const;
   // A score token (random) or an account's session ticket (signed, naming the account and its
   // user name, so that the room service can check it with the key alone).
-  StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
-                                   const std::string& deviceId, const std::string& username = {});
-  StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
-                                         const std::string& password, const std::string& email);
+  base::StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
+                                         const std::string& deviceId, const std::string& username = {});
+  base::StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
+                                               const std::string& password, const std::string& email);
   struct LoginAttempt;
   void TryLogin(std::shared_ptr<LoginAttempt> attempt);
-  StatusOr<LoginResult> CheckPassword(const LoginAttempt& attempt, int64_t admittedAt);
+  base::StatusOr<LoginResult> CheckPassword(const LoginAttempt& attempt, int64_t admittedAt);
   // Whether the account's password is `password`; on a hash worker. An account of a game-services
   // player checks its device key by keyed digest, one with a password by its hash.
-  StatusOr<bool> CheckCredential(const std::optional<AccountRecord>& account, const std::string& password);
+  base::StatusOr<bool> CheckCredential(const std::optional<AccountRecord>& account,
+                                       const std::string& password);
   struct GameServicesAttempt;
   // Tries from `pass` on (a later pass settles a race with another first use of the same player).
   void TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> attempt, int pass);

@@ -4,11 +4,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
@@ -17,6 +18,10 @@ constexpr int kWorkerNice = 10;
 // give back and take again the hash memory for every one.
 constexpr auto kIdleBeforeRelease = std::chrono::seconds(1);
 }  // namespace
+
+size_t HashWorkerPool::DefaultThreads(int usableCores) {
+  return std::clamp<size_t>(size_t(std::max(usableCores, 1)), 1, kMostUsefulThreads);
+}
 
 HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle)
     : maxQueued_(maxQueued), whenIdle_(std::move(whenIdle)) {
@@ -85,7 +90,7 @@ void HashWorkerPool::Loop() {
     try {
       job();
     } catch (const std::exception& e) {
-      LogEvent(LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
+      LogEvent(base::LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
     }
   }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/accounts/account_validation.h"
 
 namespace server {
@@ -45,9 +45,9 @@ std::optional<std::string_view> TakeField(std::string_view& rest) {
 }  // namespace
 
 std::string IssueSignedToken(const std::string& key, std::string_view kind, const IdentityClaims& claims) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   std::string token = std::string(kind) + "." + claims.playerId + "." + std::to_string(claims.expiresAt) +
-                      "." + protocol::RandomHex(kNonceDigits / 2) + "." + claims.displayName;
+                      "." + base::RandomHex(kNonceDigits / 2) + "." + claims.displayName;
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   Mac(key, token, mac);
   char hex[kMacDigits + 1];
@@ -57,7 +57,7 @@ std::string IssueSignedToken(const std::string& key, std::string_view kind, cons
 
 std::optional<IdentityClaims> VerifySignedToken(const std::string& key, std::string_view kind,
                                                 std::string_view token, int64_t now) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   if (token.size() > kMaxTokenBytes || token.size() <= kind.size() || token.substr(0, kind.size()) != kind ||
       token[kind.size()] != '.')
     return std::nullopt;

@@ -7,16 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
 struct HostOptions {
-  LogFormat logFormat = LogFormat::Text;
+  base::LogFormat logFormat = base::LogFormat::Text;
   // SIGTERM to exit: past this the process ends at once, whatever is left undone.
   std::chrono::milliseconds stopTimeout{10000};
   // /healthz answers 503 when a room loop has not finished a pass for this long.
   std::chrono::milliseconds roomsStall{2000};
+  // After SIGTERM, games in rooms may go on this long before the players are told to go (0: they
+  // are told at once). The stop bound (stopTimeout) counts from the end of this.
+  std::chrono::seconds drainTimeout{0};
 };
 
 // Takes the flags it knows out of args. False, with a message naming the flag, on a bad value.

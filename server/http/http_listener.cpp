@@ -10,12 +10,18 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/http/http_connection.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
@@ -41,7 +47,7 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogEvent(LogLevel::Info, "http_connections_limited",
+  LogEvent(base::LogLevel::Info, "http_connections_limited",
            {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }
@@ -62,15 +68,22 @@ struct HttpListener::Impl {
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
   }
 
-  Status Listen();
-  Status LoadTls();
+  base::Status Listen();
+  base::Status LoadTls();
+  static base::Status MakeTls(const std::string& certFile, const std::string& keyFile,
+                              std::shared_ptr<net::ssl::context>& out);
+  std::shared_ptr<net::ssl::context> CurrentTls();
   void Accept();
   void OnAccept(boost::beast::error_code ec, tcp::socket socket);
 
   HttpListenerOptions options;
   ConnectionContext context;
   AddressSlots slots;  // outlives the connections, which the io_context owns
-  std::optional<net::ssl::context> tls;
+  // The certificate new connections get; a reload puts another in its place. Every context ever
+  // used stays until the listener goes: the connections made with it hold it by reference.
+  std::mutex tlsMutex;
+  std::shared_ptr<net::ssl::context> tls;
+  std::vector<std::shared_ptr<net::ssl::context>> tlsInUse;
   net::io_context io;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
   // The acceptor's handlers and its closing at a stop run one at a time on their own strand.
@@ -82,7 +95,7 @@ struct HttpListener::Impl {
   bool loggedAcceptError = false;
 };
 
-Status HttpListener::Impl::Listen() {
+base::Status HttpListener::Impl::Listen() {
   boost::beast::error_code ec;
   net::ip::address address = net::ip::make_address(options.host, ec);
   tcp::endpoint endpoint;
@@ -94,8 +107,8 @@ Status HttpListener::Impl::Listen() {
     if (!ec && !results.empty()) endpoint = results.begin()->endpoint();
   }
   auto unavailable = [&](const std::string& why) {
-    return Status::Error(
-        StatusCode::Unavailable, "PortUnavailable",
+    return base::Status::Error(
+        base::StatusCode::Unavailable, "PortUnavailable",
         "Cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why + ".");
   };
   if (ec) return unavailable(ec.message());
@@ -106,30 +119,55 @@ Status HttpListener::Impl::Listen() {
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) {
+    std::string why = ec.message();  // before the close, which sets ec again
     acceptor.close(ec);
-    return unavailable(ec.message());
+    return unavailable(why);
   }
   port = acceptor.local_endpoint().port();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpListener::Impl::LoadTls() {
-  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return Status::Ok();
+base::Status HttpListener::Impl::MakeTls(const std::string& certFile, const std::string& keyFile,
+                                         std::shared_ptr<net::ssl::context>& out) {
   auto fail = [](const std::string& why) {
-    return Status::Error(StatusCode::Unavailable, "TlsUnavailable", why);
+    return base::Status::Error(base::StatusCode::Unavailable, "TlsUnavailable", why);
   };
-  if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
-    return fail("TLS needs both a certificate file and a key file.");
-  tls.emplace(net::ssl::context::tls_server);
+  if (certFile.empty() || keyFile.empty()) return fail("TLS needs both a certificate file and a key file.");
+  // OpenSSL names a file it cannot open only as "asio.ssl error": the system's reason comes first.
+  for (const auto& [what, file] : {std::pair{"certificate", &certFile}, std::pair{"key", &keyFile}}) {
+    if (std::FILE* f = std::fopen(file->c_str(), "r")) {
+      std::fclose(f);
+    } else {
+      return fail(std::string("Cannot read the TLS ") + what + " " + *file + ": " + std::strerror(errno) +
+                  ".");
+    }
+  }
+  auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
   tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
                    net::ssl::context::single_dh_use);
   boost::beast::error_code ec;
-  tls->use_certificate_chain_file(options.tlsCertFile, ec);
-  if (ec) return fail("Cannot use the TLS certificate " + options.tlsCertFile + ": " + ec.message() + ".");
-  tls->use_private_key_file(options.tlsKeyFile, net::ssl::context::pem, ec);
-  if (ec) return fail("Cannot use the TLS key " + options.tlsKeyFile + ": " + ec.message() + ".");
-  return Status::Ok();
+  tls->use_certificate_chain_file(certFile, ec);
+  if (ec) return fail("Cannot use the TLS certificate " + certFile + ": " + ec.message() + ".");
+  tls->use_private_key_file(keyFile, net::ssl::context::pem, ec);
+  if (ec) return fail("Cannot use the TLS key " + keyFile + ": " + ec.message() + ".");
+  out = std::move(tls);
+  return base::Status::Ok();
+}
+
+base::Status HttpListener::Impl::LoadTls() {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return base::Status::Ok();
+  std::shared_ptr<net::ssl::context> made;
+  if (base::Status s = MakeTls(options.tlsCertFile, options.tlsKeyFile, made); !s.ok()) return s;
+  std::lock_guard lock(tlsMutex);
+  tls = made;
+  tlsInUse.push_back(std::move(made));
+  return base::Status::Ok();
+}
+
+std::shared_ptr<net::ssl::context> HttpListener::Impl::CurrentTls() {
+  std::lock_guard lock(tlsMutex);
+  return tls;
 }
 
 void HttpListener::Impl::Accept() {
@@ -141,7 +179,7 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
-    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
+    if (!loggedAcceptError) LogEvent(base::LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
     loggedAcceptError = true;
     retry.expires_after(kAcceptRetryDelay);
     retry.async_wait([this](boost::beast::error_code waitError) {
@@ -157,8 +195,8 @@ void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socke
     socket.close(ec);
   } else {
     socket.set_option(tcp::no_delay(true), ec);  // small answers go out without waiting for an ACK
-    if (tls)
-      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *tls)->Run();
+    if (std::shared_ptr<net::ssl::context> certificate = CurrentTls())
+      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *certificate)->Run();
     else
       std::make_shared<PlainConnection>(context, std::move(*slot), std::move(socket))->Run();
   }
@@ -173,9 +211,9 @@ HttpListener::~HttpListener() {
   Stop();
 }
 
-Status HttpListener::Start() {
-  if (Status s = impl_->LoadTls(); !s.ok()) return s;
-  if (Status s = impl_->Listen(); !s.ok()) return s;
+base::Status HttpListener::Start() {
+  if (base::Status s = impl_->LoadTls(); !s.ok()) return s;
+  if (base::Status s = impl_->Listen(); !s.ok()) return s;
   impl_->work.emplace(impl_->io.get_executor());
   impl_->Accept();
   size_t count = std::max<size_t>(1, impl_->options.threads);
@@ -187,11 +225,11 @@ Status HttpListener::Start() {
           io->run();
           return;
         } catch (const std::exception& e) {
-          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
+          LogEvent(base::LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
         }
       }
     });
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpListener::Drain(std::chrono::milliseconds timeout) {
@@ -216,6 +254,21 @@ void HttpListener::Stop() {
   boost::beast::error_code ignored;
   impl_->acceptor.close(ignored);
   impl_->retry.cancel();
+}
+
+base::Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddress,
+                                  const std::string& tlsCertFile, const std::string& tlsKeyFile) {
+  std::shared_ptr<net::ssl::context> made;
+  if (impl_->CurrentTls()) {
+    if (base::Status s = Impl::MakeTls(tlsCertFile, tlsKeyFile, made); !s.ok()) return s;
+  }
+  impl_->slots.SetLimits(ConnectionRoom(maxConnections), maxConnectionsPerAddress);
+  if (made) {
+    std::lock_guard lock(impl_->tlsMutex);
+    impl_->tls = made;
+    impl_->tlsInUse.push_back(std::move(made));
+  }
+  return base::Status::Ok();
 }
 
 int HttpListener::port() const {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
-#include "server/store/status.h"
 
 namespace server {
 
@@ -35,12 +35,17 @@ class HttpListener {
 
   // Binds and listens ("PortUnavailable" when the address is taken), loads the TLS certificate
   // ("TlsUnavailable" when it cannot) and starts the I/O threads.
-  Status Start();
+  base::Status Start();
   // Takes no more connections and closes each after its next answer, then waits up to `timeout`
   // for every request already read to be answered.
   void Drain(std::chrono::milliseconds timeout);
   // Stops the threads; connections close when the listener goes, answers still to come are dropped.
   void Stop();
+  // A reload: new connection caps, and a new certificate and key (both files read again, even
+  // when their names are the same) for the connections accepted from now on; open connections
+  // keep theirs. A listener started without TLS stays so. On a failure nothing changes.
+  base::Status Reload(size_t maxConnections, size_t maxConnectionsPerAddress, const std::string& tlsCertFile,
+                      const std::string& tlsKeyFile);
   int port() const;
 
  private:

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
@@ -16,9 +17,9 @@
 #include "server/http/http_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/log/server_log.h"
 #include "server/store/open_store.h"
 #include "server/store/postgres_store.h"
-#include "server/store/server_log.h"
 
 namespace server {
 namespace {
@@ -35,9 +36,9 @@ int64_t SystemSeconds() {
 
 HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options)) {
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
+  int cores = base::UsableCores();
+  if (options_.hashThreads == 0) options_.hashThreads = HashWorkerPool::DefaultThreads(cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(size_t(cores) / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
@@ -55,12 +56,13 @@ std::string HttpServer::baseUrl() const {
   return scheme + host + ":" + std::to_string(port_);
 }
 
-Status HttpServer::Open() {
-  if (router_) return Status::Ok();
+base::Status HttpServer::Open() {
+  if (router_) return base::Status::Ok();
   std::string throttleError;
   throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
   if (!throttle_)
-    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidRedisUrl",
+                               "--redis: " + throttleError);
   auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
@@ -80,32 +82,32 @@ Status HttpServer::Open() {
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
   startedAt_ = std::chrono::steady_clock::now();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpServer::Start() {
-  if (running_) return Status::Ok();
-  if (Status s = Open(); !s.ok()) return s;
+base::Status HttpServer::Start() {
+  if (running_) return base::Status::Ok();
+  if (base::Status s = Open(); !s.ok()) return s;
   HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
                              options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
       metrics_->connections);
-  if (Status s = listener_->Start(); !s.ok()) {
+  if (base::Status s = listener_->Start(); !s.ok()) {
     Stop();
     return s;
   }
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  LogEvent(LogLevel::Info, "http_listening",
+  LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
             {"tls", !options_.tlsCertFile.empty()},
-            {"database", RedactUrl(options_.dbPath)},
+            {"database", base::RedactUrl(options_.dbPath)},
             {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpServer::Stop() {
@@ -127,6 +129,15 @@ void HttpServer::Stop() {
   running_ = false;
 }
 
+base::Status HttpServer::Reload(const HttpServerOptions& fresh) {
+  if (!listener_)
+    return base::Status::Error(base::StatusCode::Unavailable, "NotRunning",
+                               "The HTTP service is not running.");
+  // options_ keeps what Start was given: other threads read it, and TLS on or off stays as it was.
+  return listener_->Reload(fresh.limits.maxConnections, fresh.limits.maxConnectionsPerAddress,
+                           fresh.tlsCertFile, fresh.tlsKeyFile);
+}
+
 void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))
@@ -134,14 +145,14 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   const HttpHandler* handler = router_->Find(method, segments, request.pathParams);
   if (!handler)
-    return respond(
-        ErrorResponse(Status::Error(StatusCode::NotFound, "NotFound", "There is no such resource.")));
+    return respond(ErrorResponse(
+        base::Status::Error(base::StatusCode::NotFound, "NotFound", "There is no such resource.")));
   try {
     (*handler)(request, respond);
   } catch (const std::exception& e) {
-    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
-    respond(ErrorResponse(
-        Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.")));
+    LogEvent(base::LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
+    respond(ErrorResponse(base::Status::Error(base::StatusCode::Internal, "InternalError",
+                                              "The server could not complete the request.")));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "server/accounts/login_throttle.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
@@ -18,7 +19,6 @@
 #include "server/http/http_request.h"
 #include "server/http/http_router.h"
 #include "server/http/service_probe.h"
-#include "server/store/status.h"
 
 namespace server {
 
@@ -36,7 +36,7 @@ struct HttpServerOptions {
   std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
-  size_t hashThreads = 0;   // 0: one per core
+  size_t hashThreads = 0;   // 0: one per core this process may use, at most 8 (HashWorkerPool)
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // I/O threads holding every connection; 0: half the cores, 2 to 4
   HttpLimits limits;
@@ -58,14 +58,17 @@ class HttpServer {
 
   // Opens the store and builds the services and their routes without listening: then Handle
   // answers requests handed over in-process. Start opens the server too when it is not open yet.
-  Status Open();
-  Status Start();
+  base::Status Open();
+  base::Status Start();
   // Answers one request as the listener's connections hand it over: `respond` is called once, at
   // once or later from a hash worker. The server must be open.
   void Handle(HttpRequest request, HttpRespond respond);
   // Takes no new connections, answers the requests already read (for up to 5 s, password checks
   // included), then closes every connection; Start may be called again.
   void Stop();
+  // A reload of what can change while the server runs: the connection caps and the TLS
+  // certificate and key (read again) for new connections. On a failure nothing changes.
+  base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
   // The key that signs session tickets, for the room service of the same process; empty until Open.
   std::string sessionTicketKey() const;

@@ -12,23 +12,23 @@
 namespace server {
 namespace {
 
-Status ReadScore(const nlohmann::json& body, int64_t& score) {
+base::Status ReadScore(const nlohmann::json& body, int64_t& score) {
   auto it = body.find("score");
   if (it == body.end()) return InvalidParams("The field \"score\" is missing.");
   if (it->is_number_integer() && !it->is_number_unsigned()) {
     score = it->get<int64_t>();
-    return Status::Ok();
+    return base::Status::Ok();
   }
   if (it->is_number_unsigned() &&
       it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
     score = static_cast<int64_t>(it->get<uint64_t>());
-    return Status::Ok();
+    return base::Status::Ok();
   }
   return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
 }
 
 // "roomResult" (text) for a room game, "gameSeconds" (a number) for a single-player game.
-Status ReadProof(const nlohmann::json& body, ScoreProof& proof) {
+base::Status ReadProof(const nlohmann::json& body, ScoreProof& proof) {
   if (auto it = body.find("roomResult"); it != body.end()) {
     if (!it->is_string()) return InvalidParams("The field \"roomResult\" must be text.");
     proof.roomResult = it->get<std::string>();
@@ -37,25 +37,25 @@ Status ReadProof(const nlohmann::json& body, ScoreProof& proof) {
     if (!it->is_number()) return InvalidParams("The field \"gameSeconds\" must be a number.");
     proof.gameSeconds = it->get<double>();
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 // Which board a read shows: ?kind=single (the default) or ?kind=room.
-Status ReadBoard(const HttpRequest& req, const std::string& boardId, std::string& board) {
+base::Status ReadBoard(const HttpRequest& req, const std::string& boardId, std::string& board) {
   std::string kind = req.HasParam("kind") ? req.Param("kind") : "single";
   if (kind != "single" && kind != "room") return InvalidParams("The kind must be \"single\" or \"room\".");
   board = kind == "room" ? RoomBoardOf(boardId) : boardId;
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ReadLimit(const HttpRequest& req, int& limit) {
+base::Status ReadLimit(const HttpRequest& req, int& limit) {
   limit = kLeaderboardDefaultLimit;
-  if (!req.HasParam("limit")) return Status::Ok();
+  if (!req.HasParam("limit")) return base::Status::Ok();
   std::string text = req.Param("limit");
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
   if (ec != std::errc() || end != text.data() + text.size() || limit < 1 || limit > kLeaderboardMaxLimit)
     return InvalidParams("The limit must be a whole number from 1 to 100.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace
@@ -68,15 +68,15 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      std::string token = BearerToken(req);
                      if (token.empty())
                        return SendError(
-                           res, Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                                              "Sign in to the game services before posting a score."));
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                           res, base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                                                    "Sign in to the game services before posting a score."));
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      auto body = ParseJsonObject(req);
                      if (!body.ok()) return SendError(res, body.status());
                      int64_t score = 0;
-                     if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
                      ScoreProof proof;
-                     if (Status s = ReadProof(body.value(), proof); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadProof(body.value(), proof); !s.ok()) return SendError(res, s);
                      auto result = service.SubmitScore(token, boardId, score, proof);
                      if (!result.ok()) return SendError(res, result.status());
                      SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
@@ -86,11 +86,11 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
              Timed(metrics, "/v1/leaderboards/{leaderboardId}",
                    Sync([&service](const HttpRequest& req, HttpResponse& res) {
                      const std::string& boardId = req.pathParams[0];
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      int limit = 0;
-                     if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
                      std::string board;
-                     if (Status s = ReadBoard(req, boardId, board); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadBoard(req, boardId, board); !s.ok()) return SendError(res, s);
                      auto entries = service.Top(board, limit);
                      if (!entries.ok()) return SendError(res, entries.status());
                      nlohmann::json list = nlohmann::json::array();
@@ -103,7 +103,7 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
              Timed(metrics, "/leaderboards/{leaderboardId}",
                    Sync([&service](const HttpRequest& req, HttpResponse& res) {
                      const std::string& boardId = req.pathParams[0];
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      auto entries = service.Top(boardId, kLeaderboardPageRows);
                      if (!entries.ok()) return SendError(res, entries.status());
                      res.contentType = "text/html; charset=utf-8";

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/leaderboard/room_result.h"
 
 namespace server {
 namespace {
 
-Status InvalidResult(std::string message) {
-  return Status::Error(StatusCode::InvalidArgument, "InvalidResult", std::move(message));
+base::Status InvalidResult(std::string message) {
+  return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidResult", std::move(message));
 }
 
 }  // namespace
@@ -29,35 +29,36 @@ LeaderboardService::LeaderboardService(Store& store, std::function<int64_t()> no
       resultKey_(std::move(resultKey)),
       titleId_(std::move(titleId)) {}
 
-StatusOr<ScoreResult> LeaderboardService::SubmitScore(const std::string& token, const std::string& boardId,
-                                                      int64_t score, const ScoreProof& proof) {
+base::StatusOr<ScoreResult> LeaderboardService::SubmitScore(const std::string& token,
+                                                            const std::string& boardId, int64_t score,
+                                                            const ScoreProof& proof) {
   int64_t now = now_();
-  Status unauthorized = Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                                      "Sign in to the game services before posting a score.");
+  base::Status unauthorized = base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                                                  "Sign in to the game services before posting a score.");
   if (token.empty()) return unauthorized;
-  auto session = store_.FindSession(protocol::SecretDigest(token), now);
+  auto session = store_.FindSession(base::SecretDigest(token), now);
   if (!session.ok()) return session.status();
   if (!session.value() || session.value()->kind != SessionKind::GameServices) return unauthorized;
   const std::string& player = session.value()->playerId;
   if (!proof.roomResult.empty()) return SubmitRoomScore(player, boardId, score, proof.roomResult, now);
   if (!proof.gameSeconds)
-    return Status::Error(StatusCode::InvalidArgument, "ResultRequired",
-                         "A score needs its room game's result, or its single-player game's length.");
+    return base::Status::Error(base::StatusCode::InvalidArgument, "ResultRequired",
+                               "A score needs its room game's result, or its single-player game's length.");
   double seconds = *proof.gameSeconds;
   if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxSinglePlayerGameSeconds)
-    return Status::Error(StatusCode::InvalidArgument, "InvalidParams",
-                         "The field \"gameSeconds\" must be a number of seconds from 0 to 86400.");
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidParams",
+                               "The field \"gameSeconds\" must be a number of seconds from 0 to 86400.");
   if (score < 0 || score > MaxSinglePlayerScore(seconds))
-    return Status::Error(StatusCode::InvalidArgument, "ScoreOutOfBounds",
-                         "A single-player game of " + std::to_string(static_cast<int64_t>(seconds)) +
-                             " seconds scores from 0 to " + std::to_string(MaxSinglePlayerScore(seconds)) +
-                             ".");
+    return base::Status::Error(base::StatusCode::InvalidArgument, "ScoreOutOfBounds",
+                               "A single-player game of " + std::to_string(static_cast<int64_t>(seconds)) +
+                                   " seconds scores from 0 to " +
+                                   std::to_string(MaxSinglePlayerScore(seconds)) + ".");
   return store_.SubmitScore(boardId, player, score, now);
 }
 
-StatusOr<ScoreResult> LeaderboardService::SubmitRoomScore(const std::string& gameServicesPlayerId,
-                                                          const std::string& boardId, int64_t score,
-                                                          const std::string& resultText, int64_t now) {
+base::StatusOr<ScoreResult> LeaderboardService::SubmitRoomScore(const std::string& gameServicesPlayerId,
+                                                                const std::string& boardId, int64_t score,
+                                                                const std::string& resultText, int64_t now) {
   auto result = VerifyRoomResult(resultKey_, resultText, now);
   if (!result) return InvalidResult("The room result is not one this server signed, or it has expired.");
   auto account = store_.FindAccountByGameServicesPlayer(titleId_, gameServicesPlayerId);
@@ -69,15 +70,15 @@ StatusOr<ScoreResult> LeaderboardService::SubmitRoomScore(const std::string& gam
   if (!mine) return InvalidResult("This player was not in that room game.");
   if (score != result->score) return InvalidResult("The score is not that room game's.");
   auto first =
-      store_.SpendToken(protocol::SecretDigest(result->gameId + ":" + mine->accountId), result->expiresAt);
+      store_.SpendToken(base::SecretDigest(result->gameId + ":" + mine->accountId), result->expiresAt);
   if (!first.ok()) return first.status();
   if (!first.value())
-    return Status::Error(StatusCode::AlreadyExists, "ResultUsed",
-                         "This player's score of that room game was posted already.");
+    return base::Status::Error(base::StatusCode::AlreadyExists, "ResultUsed",
+                               "This player's score of that room game was posted already.");
   return store_.SubmitScore(RoomBoardOf(boardId), gameServicesPlayerId, score, now);
 }
 
-StatusOr<std::vector<BoardEntry>> LeaderboardService::Top(const std::string& boardId, int limit) {
+base::StatusOr<std::vector<BoardEntry>> LeaderboardService::Top(const std::string& boardId, int limit) {
   return store_.TopScores(boardId, limit);
 }
 

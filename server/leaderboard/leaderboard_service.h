@@ -40,13 +40,14 @@ class LeaderboardService {
 
   // Unauthenticated ("Unauthorized") unless `token` is a live game-services sign-in; then the
   // proof's refusals: ResultRequired, InvalidResult, ResultUsed, ScoreOutOfBounds.
-  StatusOr<ScoreResult> SubmitScore(const std::string& token, const std::string& boardId, int64_t score,
-                                    const ScoreProof& proof);
-  StatusOr<std::vector<BoardEntry>> Top(const std::string& boardId, int limit);
+  base::StatusOr<ScoreResult> SubmitScore(const std::string& token, const std::string& boardId, int64_t score,
+                                          const ScoreProof& proof);
+  base::StatusOr<std::vector<BoardEntry>> Top(const std::string& boardId, int limit);
 
  private:
-  StatusOr<ScoreResult> SubmitRoomScore(const std::string& gameServicesPlayerId, const std::string& boardId,
-                                        int64_t score, const std::string& resultText, int64_t now);
+  base::StatusOr<ScoreResult> SubmitRoomScore(const std::string& gameServicesPlayerId,
+                                              const std::string& boardId, int64_t score,
+                                              const std::string& resultText, int64_t now);
 
   Store& store_;
   std::function<int64_t()> now_;

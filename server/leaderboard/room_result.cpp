@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 
 namespace server {
 namespace {
@@ -33,7 +33,7 @@ std::string Mac(const std::string& key, std::string_view signedPart) {
 }  // namespace
 
 std::string IssueRoomResult(const std::string& key, const RoomResult& result) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   nlohmann::json players = nlohmann::json::array();
   for (const RoomResultPlayer& p : result.players) players.push_back({{"id", p.accountId}, {"name", p.name}});
   std::string body =
@@ -47,7 +47,7 @@ std::string IssueRoomResult(const std::string& key, const RoomResult& result) {
 }
 
 std::optional<RoomResult> VerifyRoomResult(const std::string& key, std::string_view text, int64_t now) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   if (key.empty() || text.size() > kMaxResultBytes || text.substr(0, kPrefix.size()) != kPrefix)
     return std::nullopt;
   size_t lastDot = text.rfind('.');

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
 
+#include "base/secret_text.h"
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
-#include "protocol/secret_text.h"
 #include "server/accounts/identity_token.h"
 #include "server/leaderboard/room_result.h"
 #include "server/rooms/in_process_lobby_directory.h"
@@ -104,10 +105,10 @@ size_t RoomService::RoomCount() const {
   return n;
 }
 
-void RoomService::Log(server::LogLevel level, std::string_view event,
-                      std::initializer_list<server::LogField> fields) {
+void RoomService::Log(base::LogLevel level, std::string_view event,
+                      std::initializer_list<base::LogField> fields) {
   if (options_.log) {
-    options_.log(server::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
+    options_.log(base::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
   } else {
     server::LogEvent(level, event, fields);
   }
@@ -120,13 +121,13 @@ void RoomService::OnConnect(PeerId peer, std::string address, double nowSeconds)
   s->tokens = options_.messageBurst;
   s->lastRefill = nowSeconds;
   metrics_->Connected();
-  Log(server::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
+  Log(base::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
   sessions_[peer] = std::move(s);
 }
 
 void RoomService::OnDisconnect(PeerId peer, DisconnectKind kind) {
   if (!sessions_.count(peer)) return;
-  Log(server::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
+  Log(base::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
   RemoveSession(peer, kind);
 }
 
@@ -227,6 +228,8 @@ void RoomService::Handle(Session& s, Message& m) {
       [&](LeaveRoom&) {
         if (!s.room) return Drop(s, DropReason::NotInRoom, "left a room it was not in");
         LeaveCurrentRoom(s, true);
+        // Draining: a player whose game is over has nothing left to do here.
+        if (stopping_) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
       [&](SetRoomPassword& password) { OnSetPassword(s, password); },
@@ -358,7 +361,7 @@ void RoomService::SendElsewhere(Session& s, MessageType request, const std::stri
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
-  if (stopping_) return Drop(s, DropReason::Stopping, "created a room while the server stops");
+  if (stopping_) return RefuseGoingAway(s, MessageType::CreateRoom);
   if (s.room || s.creating) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
@@ -368,7 +371,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!password) {
-    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    Log(base::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
@@ -422,7 +425,7 @@ void RoomService::OpenRoom(Session& s, std::unique_ptr<Room> room) {
   Room& r = *room;
   r.realm->rooms.emplace(r.name, std::move(room));
   metrics_->RoomOpened(r.realm->key.region);
-  Log(server::LogLevel::Info, "room_created",
+  Log(base::LogLevel::Info, "room_created",
       {{"room", r.name},
        {"region", RegionName(r.realm->key.region)},
        {"peer", s.id},
@@ -481,7 +484,7 @@ void RoomService::PollDirectory() {
 }
 
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
-  if (stopping_) return Drop(s, DropReason::Stopping, "joined a room while the server stops");
+  if (stopping_) return RefuseGoingAway(s, MessageType::JoinRoom);
   if (s.room || s.creating) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
   if (it == s.realm->rooms.end()) {
@@ -506,7 +509,7 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   std::optional<std::string> given;
   if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
-    Log(server::LogLevel::Warning, "wrong_room_password",
+    Log(base::LogLevel::Warning, "wrong_room_password",
         {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
   }
@@ -524,7 +527,7 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   if (created) room.masterActor = s.actor;
   metrics_->EnteredRoom(room.realm->key.region, created);
   if (!created)
-    Log(server::LogLevel::Info, "room_joined",
+    Log(base::LogLevel::Info, "room_joined",
         {{"room", room.name}, {"peer", s.id}, {"players", room.members.size()}});
 
   JoinedRoom reply;
@@ -553,8 +556,7 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
   metrics_->LeftRoom(realm.key.region);
   if (room.members.empty()) {
     metrics_->RoomClosed(realm.key.region);
-    Log(server::LogLevel::Info, "room_closed",
-        {{"room", room.name}, {"region", RegionName(realm.key.region)}});
+    Log(base::LogLevel::Info, "room_closed", {{"room", room.name}, {"region", RegionName(realm.key.region)}});
     SendLobbyUpdate(realm, room, true);
     std::string name = room.name;
     realm.rooms.erase(name);  // room is gone from here on
@@ -593,7 +595,7 @@ void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
   if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
   std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!password) {
-    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    Log(base::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
     return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
   }
   if (*password == room.password) return;
@@ -613,7 +615,7 @@ void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {
 void RoomService::SendGameResult(Room& room) {
   if (options_.ticketKey.empty()) return;
   server::RoomResult result;
-  result.gameId = protocol::RandomHex(8);
+  result.gameId = base::RandomHex(8);
   result.room = room.name;
   for (const Member& member : room.members)
     result.players.push_back({member.session->accountId, member.session->name});
@@ -651,9 +653,49 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
   SendToRoom(room, DestroyEvent{m.viewId}, &s);
 }
 
+void RoomService::BeginStopping(double secondsLeft) {
+  if (stopping_) return;
+  stopping_ = true;
+  stopAt_ = now_ + std::max(0.0, secondsLeft);
+  if (secondsLeft <= 0) return;  // the transport says goodbye to everyone at once
+  std::vector<PeerId> leaving;
+  for (auto& [id, session] : sessions_) {
+    if (session->room) {
+      RefuseGoingAway(*session, MessageType(0));
+    } else {
+      leaving.push_back(id);
+    }
+  }
+  for (PeerId id : leaving) outbox_.Disconnect(id, DisconnectReason::ShuttingDown);
+}
+
+size_t RoomService::PlayersInRooms() const {
+  size_t n = 0;
+  for (const auto& [id, session] : sessions_) n += session->room != nullptr;
+  return n;
+}
+
+void RoomService::SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom) {
+  options_.messagesPerSecond = messagesPerSecond;
+  options_.messageBurst = messageBurst;
+  options_.maxPlayersPerRoom = maxPlayersPerRoom;
+}
+
+void RoomService::RefuseGoingAway(Session& s, MessageType request) {
+  metrics_->Refused(ErrorCode::ServerGoingAway);
+  long seconds = std::lround(std::max(0.0, stopAt_ - now_));
+  Log(base::LogLevel::Info, "request_refused",
+      {{"peer", s.id},
+       {"request", MessageTypeName(request)},
+       {"code", "ServerGoingAway"},
+       {"seconds", seconds}});
+  SendTo(s, Refused{request, ErrorCode::ServerGoingAway,
+                    "The server is going away in " + std::to_string(seconds) + " seconds."});
+}
+
 void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
   metrics_->Refused(code);
-  Log(server::LogLevel::Info, "request_refused",
+  Log(base::LogLevel::Info, "request_refused",
       {{"peer", s.id}, {"request", MessageTypeName(request)}, {"code", ErrorCodeName(code)}});
   SendTo(s, Refused{request, code, ErrorMessage(code)});
 }
@@ -661,7 +703,7 @@ void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
 void RoomService::Drop(Session& s, DropReason reason, std::string_view why) {
   ++stats_.dropped;
   metrics_->Dropped(reason);
-  Log(server::LogLevel::Info, "message_dropped",
+  Log(base::LogLevel::Info, "message_dropped",
       {{"peer", s.id}, {"address", s.address}, {"reason", DropReasonName(reason)}, {"detail", why}});
 }
 
@@ -669,7 +711,7 @@ void RoomService::Strike(Session& s, StrikeReason reason, std::string_view why) 
   ++stats_.dropped;
   metrics_->Struck(reason);
   ++s.strikes;
-  Log(server::LogLevel::Warning, "message_struck",
+  Log(base::LogLevel::Warning, "message_struck",
       {{"peer", s.id},
        {"address", s.address},
        {"reason", StrikeReasonName(reason)},
@@ -682,7 +724,7 @@ void RoomService::Kick(Session& s, DisconnectReason reason, std::string_view why
   ++stats_.kicked;
   PeerId peer = s.id;
   DisconnectKind kind = KindOf(reason);
-  Log(server::LogLevel::Warning, "peer_disconnected",
+  Log(base::LogLevel::Warning, "peer_disconnected",
       {{"peer", peer}, {"address", s.address}, {"reason", DisconnectKindName(kind)}, {"detail", why}});
   RemoveSession(peer, kind);  // s is gone from here on
   outbox_.Disconnect(peer, reason);

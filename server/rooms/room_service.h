@@ -16,11 +16,11 @@
 
 #include "protocol/room_protocol.h"
 #include "protocol/sealed_password.h"
+#include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
 #include "server/rooms/room_game_record.h"
 #include "server/rooms/room_metrics.h"
-#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -91,8 +91,14 @@ class RoomService final : private LobbyDirectoryListener {
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
   // A goodbye or a timeout, or the end of a stop; unknown peers are ignored.
   void OnDisconnect(PeerId peer, DisconnectKind kind = DisconnectKind::Left);
-  // From now on rooms are neither created nor joined: the server is about to stop.
-  void BeginStopping() { stopping_ = true; }
+  // From now on rooms are neither created nor joined: the server is about to stop. With time left
+  // (a drain), every player in a room is told in how many seconds the server goes (code 23) and
+  // plays on; everyone else, and each player as it leaves its room, is disconnected (data 4).
+  void BeginStopping(double secondsLeft = 0);
+  // Players in this service's rooms: a drain ends when none is left.
+  size_t PlayersInRooms() const;
+  // Limits a reload may change while the service runs.
+  void SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
   // The transport saw the peer send a packet over kMaxClientMessageBytes that it does not deliver:
   // the peer is refused (code 22) and disconnected. type: the message type, 0 if unknown.
@@ -195,10 +201,10 @@ class RoomService final : private LobbyDirectoryListener {
   void OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) override;
   void OnRemoteRoomChanged(const RealmKey& realm, const ListedRoom& room, bool removed) override;
   void OnDirectoryLog(std::string_view line, bool warning) override {
-    Log(warning ? server::LogLevel::Warning : server::LogLevel::Info, "lobby_directory", {{"detail", line}});
+    Log(warning ? base::LogLevel::Warning : base::LogLevel::Info, "lobby_directory", {{"detail", line}});
   }
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
-  void Log(server::LogLevel level, std::string_view event, std::initializer_list<server::LogField> fields);
+  void Log(base::LogLevel level, std::string_view event, std::initializer_list<base::LogField> fields);
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;
@@ -215,6 +221,8 @@ class RoomService final : private LobbyDirectoryListener {
   std::unique_ptr<RoomMetrics> ownMetrics_;
   RoomMetrics* metrics_ = nullptr;
   bool stopping_ = false;
+  double stopAt_ = 0;  // with stopping_: when the drain ends, on the service's clock
+  void RefuseGoingAway(Session& s, MessageType request);
   std::vector<PeerId> scratch_;
 };
 

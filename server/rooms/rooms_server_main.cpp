@@ -1,12 +1,12 @@
 #include "server/rooms/rooms_server_main.h"
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace rooms {
 
 std::unique_ptr<RoomServer> StartRooms(const RoomServerOptions& options, std::string& error) {
   if (options.service.allowUnticketed)
-    server::LogEvent(server::LogLevel::Warning, "rooms_unticketed",
+    server::LogEvent(base::LogLevel::Warning, "rooms_unticketed",
                      {{"detail",
                        "rooms-allow-unticketed is on: anyone can join a room under any player's name. "
                        "Closed test set-ups only."}});
@@ -21,7 +21,7 @@ std::unique_ptr<RoomServer> StartRooms(const RoomServerOptions& options, std::st
     if (!ports.empty()) ports += ',';
     ports += std::to_string(p);
   }
-  server::LogEvent(server::LogLevel::Info, "rooms_listening",
+  server::LogEvent(base::LogLevel::Info, "rooms_listening",
                    {{"address", options.bindAddress}, {"ports", ports}, {"threads", server->threadCount()}});
   return server;
 }

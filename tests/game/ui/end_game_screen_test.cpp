@@ -7,6 +7,7 @@
 
 #include "../services/services_fixture.h"
 #include "engine/core/application.h"
+#include "engine/storage/player_prefs.h"
 #include "engine/storage/text_resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -19,7 +20,9 @@
 #include "game/multiplayer/room_name_generator.h"
 #include "game/scenes/game_screens_builder.h"
 #include "game/scenes/menu_screens_builder.h"
+#include "game/services/best_score.h"
 #include "game/services/leaderboard_view.h"
+#include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
@@ -85,7 +88,7 @@ class EndGameScreenTest : public testing::ServicesTest {
   }
   void TearDown() override {
     engine::Application::SetReachabilityOverride(nullptr);
-    CheckProp::myScore = 0;
+    GameScore::Reset("test setup");
     ServicesTest::TearDown();
   }
 
@@ -99,7 +102,7 @@ class EndGameScreenTest : public testing::ServicesTest {
     return panel && panel->gameObject().activeInHierarchy();
   }
   void EndAGame(int score) {
-    CheckProp::myScore = score;
+    GameScore::Add(score - GameScore::Value(), "test setup");
     ui->ShowEndGameScreen(false);
     e.Step();
   }
@@ -129,6 +132,27 @@ TEST_F(EndGameScreenTest, ShowsTheScoreAndALineOfTheOneliners) {
 
   EndAGame(7);  // the next game's screen shows the next game's score
   EXPECT_EQ(end->Score->text, "7");
+}
+
+TEST_F(EndGameScreenTest, TheBestScoreIsKeptInTheProfileAndANewOneIsCelebrated) {
+  struct Case {
+    int score;
+    const char* best;
+    bool isNew;
+  };
+  for (Case c : {Case{100, "New best!", true}, Case{60, "Best: 100", false}, Case{100, "Best: 100", false},
+                 Case{150, "New best! Last best: 100", true}}) {
+    SCOPED_TRACE(c.score);
+    EndAGame(c.score);
+    EXPECT_EQ(end->Best->text, c.best);
+    EXPECT_EQ(end->Best->bold, c.isNew);
+  }
+  const auto profile = engine::PlayerPrefs::FilePath().parent_path();
+  engine::PlayerPrefs::Close();  // the next run reads it from the profile
+  ASSERT_TRUE(engine::PlayerPrefs::Open(profile));
+  EXPECT_EQ(BestScore::Get(), 150);
+  EndAGame(0);
+  EXPECT_EQ(end->Best->text, "Best: 150");
 }
 
 struct QuitCase {

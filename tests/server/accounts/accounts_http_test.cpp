@@ -219,9 +219,12 @@ TEST(HttpServerPortTest, ABusyPortIsAnErrorNotASharedOne) {
   options.dbPath = (first.dir() / "second.db").string();
   options.hashParams = HashParams::ForTestsOnly();
   HttpServer second(options);
-  Status s = second.Start();
+  base::Status s = second.Start();
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.apiCode, "PortUnavailable");
+  // The system's reason, not the close that came after it.
+  EXPECT_EQ(s.message,
+            "Cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": Address already in use.");
 }
 
 TEST(AccountsRealHashTest, RegistersAndLogsInWithTheRealCost) {
