@@ -193,19 +193,27 @@ void UIManager::ShowPreStageScreen() {
 
 // ---- quitting and clearing the belt ----
 
-void UIManager::QuitToMenu(bool showAdvert) {
+void UIManager::EndGameHere() {
   engine::Time::SetTimeScale(1);
   HidePopup();
   StopAllRoutines();
   dialogs_.Clear();
+  UnloadLevel();
+  ClearBelt();
+}
+
+bool UIManager::IsGameLoaded() const {
+  return engine::Engine::Current()->scenes().GetSceneByName(kLevelSceneName) != nullptr;
+}
+
+void UIManager::QuitToMenu(bool showAdvert) {
   if (IsSinglePlayer && IsSinglePlayer->Value) {
     router_.Show(Screen::MainMenu, Backdrop::On);
     SetButtonPerAR(RePositionConveyorButton);
   } else {
     router_.Show(Screen::Room, Backdrop::On);
   }
-  UnloadLevel();
-  ClearBelt();
+  EndGameHere();
   if (showAdvert && AdManager::Instance) AdManager::Instance->ShowAd();
 }
 

@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
+#include "server/http/trusted_proxies.h"
 
 namespace server {
 
@@ -23,6 +24,7 @@ struct HttpListenerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // both set: TLS; both empty: plain HTTP
   std::string tlsKeyFile;
+  TrustedProxies trustedProxies;  // whose PROXY header and forwarded headers name the client
 };
 
 class HttpListener {

@@ -211,6 +211,7 @@ base::Status SqliteStore::PrepareAll() {
        "INSERT INTO spent_tokens (token_hash, expires_at) VALUES (?1, ?2) ON CONFLICT (token_hash) DO "
        "NOTHING"},
       {&purgeSpent_, "DELETE FROM spent_tokens WHERE expires_at <= ?1"},
+      {&pruneHistory_, "DELETE FROM score_events WHERE at < ?1 AND seq NOT IN (SELECT seq FROM scores)"},
       {&findScore_, "SELECT score FROM scores WHERE board_id = ?1 AND player_id = ?2"},
       {&insertScoreEvent_,
        "INSERT INTO score_events (board_id, player_id, score, at) VALUES (?1, ?2, ?3, ?4)"},
@@ -459,6 +460,18 @@ base::StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
   int64_t n = countSessions_.Int(0);
   countSessions_.Reset();
   return n;
+}
+
+base::StatusOr<int64_t> SqliteStore::PruneScoreHistory(int64_t before) {
+  std::lock_guard lock(mutex_);
+  if (int rc = pruneHistory_.Use().Bind(1, before).Step(); rc != SQLITE_DONE)
+    return Fail("prune score history", rc);
+  return int64_t(sqlite3_changes(db_));
+}
+
+base::Status SqliteStore::Ping() {
+  std::lock_guard lock(mutex_);
+  return Exec("SELECT 1");
 }
 
 }  // namespace server

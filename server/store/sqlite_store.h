@@ -44,6 +44,8 @@ class SqliteStore final : public Store {
   base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
   base::StatusOr<int64_t> CountAccounts() override;
   base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
+  base::StatusOr<int64_t> PruneScoreHistory(int64_t before) override;
+  base::Status Ping() override;
 
  private:
   SqliteStore() = default;
@@ -62,7 +64,7 @@ class SqliteStore final : public Store {
   SqliteStatement insertSession_, findSession_, purgeSessions_, endSessions_;
   SqliteStatement spendToken_, purgeSpent_;
   SqliteStatement findScore_, insertScoreEvent_, upsertScore_, topScores_;
-  SqliteStatement countAccounts_, countSessions_;
+  SqliteStatement countAccounts_, countSessions_, pruneHistory_;
 };
 
 }  // namespace server
