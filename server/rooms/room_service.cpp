@@ -1,6 +1,7 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -17,6 +18,17 @@
 #include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
+
+namespace {
+
+// Account names compare without regard to ASCII case, as the account service compares them.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 namespace {
 
@@ -217,7 +229,7 @@ void RoomService::Handle(Session& s, Message& m) {
       },
       [&](SetPlayerName& rename) {
         if (s.nameFromTicket) {  // the account's name stays; asking for it again is no change
-          if (rename.name != s.name) Refuse(s, MessageType::SetPlayerName, ErrorCode::NotAllowed);
+          if (!SameName(rename.name, s.name)) Refuse(s, MessageType::SetPlayerName, ErrorCode::NotAllowed);
           return;
         }
         s.name = rename.name;
@@ -257,7 +269,7 @@ void RoomService::OnHello(Session& s, Hello& m) {
                                           UnixSeconds());
     const char* why = m.sessionTicket.empty() ? "gave no session ticket"
                       : !account              ? "gave a session ticket that does not check out"
-                      : !m.playerName.empty() && m.playerName != account->displayName
+                      : !m.playerName.empty() && !SameName(m.playerName, account->displayName)
                           ? "gave another player's session ticket"
                           : nullptr;
     if (why) {

@@ -52,8 +52,9 @@ TEST_F(RoomTicketsTest, AnExpiredTicketIsRefused) {
 TEST_F(RoomTicketsTest, ThePlayersNameInTheRoomIsItsAccountsNameAndStaysSo) {
   Account ann = Open("Ann_3", "device-key-000004");
   Account bob = Open("Bob_3", "device-key-000005");
-  // Ann gives no name of her own: the ticket names her.
-  TestPeer& a = Greet("", ann.ticket);
+  // Ann gives her name in other letters (names compare without regard to case): the ticket's
+  // spelling is the one the room shows.
+  TestPeer& a = Greet("ann_3", ann.ticket);
   ASSERT_TRUE(a.connected);
   ASSERT_TRUE(a->CreateRoom("Named", {}));
   ASSERT_TRUE(Until([&] { return a->InRoom(); }));
