@@ -86,7 +86,7 @@ class Writer {
     U16(static_cast<uint16_t>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
   }
-  void Sealed(const std::string& s) { Text(s, kMaxSealedPasswordBytes, TextRule::Free); }
+  void Sealed(const std::string& s) { Text(s, kMaxSealedFieldBytes, TextRule::Free); }
   template <size_t N>
   void Fixed(const std::array<uint8_t, N>& bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -210,7 +210,7 @@ class Reader {
     uint16_t len = 0;
     U16(len);
     if (!ok()) return;
-    if (len != 0 && (len < kMinSealedPasswordBytes || len > kMaxSealedPasswordBytes))
+    if (len != 0 && (len < kMinSealedPasswordBytes || len > kMaxSealedFieldBytes))
       return Fail("sealed password of " + std::to_string(len) + " bytes");
     if (!Need(len)) return;
     s.assign(reinterpret_cast<const char*>(in_.data() + pos_), len);

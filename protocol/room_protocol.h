@@ -46,6 +46,9 @@ constexpr size_t kChallengeBytes = 16;
 constexpr size_t kSealOverheadBytes = 48;
 constexpr size_t kMinSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + 1;
 constexpr size_t kMaxSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + kMaxPasswordBytes;
+// What a sealed field may hold on the wire: a box of a password too long to accept still decodes,
+// so that it is refused with its code (16, or 13 at JoinRoom) instead of dropped as malformed.
+constexpr size_t kMaxSealedFieldBytes = kSealOverheadBytes + kChallengeBytes + kMaxTextBytes;
 using RoomKey = std::array<uint8_t, kRoomKeyBytes>;
 using Challenge = std::array<uint8_t, kChallengeBytes>;
 

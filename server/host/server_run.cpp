@@ -125,6 +125,8 @@ int RunServer(const ServerConfig& startConfig) {
   auto metrics = std::make_shared<rooms::RoomMetrics>();
   roomsOptions.metrics = metrics;
   HttpServerOptions httpOptions = settings.http;
+  // POST /admin/drain takes the same road as systemctl stop.
+  httpOptions.onDrain = [] { kill(getpid(), SIGTERM); };
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
   HttpServer http(httpOptions);
   // Opened first (the store and the server's keys, no port yet): the room service checks the

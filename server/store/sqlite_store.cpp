@@ -1,5 +1,11 @@
 #include "server/store/sqlite_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -108,6 +114,7 @@ base::StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string
   }
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, 5000);  // another process on the same file: wait, do not fail
+  store->MarkInUse(path);
   for (const char* pragma :
        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
     if (base::Status s = store->Exec(pragma); !s.ok()) return s;
@@ -117,7 +124,20 @@ base::StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string
   return store;
 }
 
+// A shared flock on the file, beside SQLite's own fcntl locks (the two never meet): a second
+// server opening the same file finds it held and says so. It works, but two servers on one file
+// are usually a mistake (a copied unit, a --db left at its default), and a cluster wants PostgreSQL.
+void SqliteStore::MarkInUse(const std::string& path) {
+  inUseFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (inUseFd_ < 0) return;
+  if (::flock(inUseFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    LogEvent(base::LogLevel::Warning, "database_shared",
+             {{"database", path}, {"detail", "another process has this SQLite file open"}});
+  ::flock(inUseFd_, LOCK_SH | LOCK_NB);
+}
+
 SqliteStore::~SqliteStore() {
+  if (inUseFd_ >= 0) ::close(inUseFd_);
   // close_v2 waits for the member statements, which are finalized after this body.
   if (db_) sqlite3_close_v2(db_);
 }

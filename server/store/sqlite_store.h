@@ -57,6 +57,8 @@ class SqliteStore final : public Store {
 
   std::mutex mutex_;  // one connection, one request's transaction at a time
   sqlite3* db_ = nullptr;
+  int inUseFd_ = -1;  // holds a shared flock on the file while the store is open
+  void MarkInUse(const std::string& path);
   SqliteStatement begin_, beginImmediate_, commit_, rollback_;
   SqliteStatement insertAccount_, findAccount_, findAccountByGameServices_, linkAccount_;
   SqliteStatement upsertPlayer_, findPlayer_, replaceDeviceKey_, isPlayer_;
