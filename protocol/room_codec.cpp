@@ -349,6 +349,7 @@ void Fields(V& v, Hello& m) {
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
   v.U8(m.region);
   v.Text(m.playerName, kMaxPlayerNameBytes, TextRule::Name);
+  v.Text(m.sessionTicket, kMaxSessionTicketBytes, TextRule::Name);
 }
 template <class V>
 void Fields(V&, JoinLobby&) {}
@@ -497,6 +498,10 @@ void Fields(V& v, RoomServedElsewhere& m) {
   v.Text(m.host, kMaxRoomNameBytes, TextRule::Name);
   v.U16(m.port);
 }
+template <class V>
+void Fields(V& v, GameResult& m) {
+  v.Text(m.result, kMaxGameResultBytes, TextRule::Name);
+}
 
 template <size_t I = 0>
 bool DecodeBody(MessageType type, Reader& r, Message& out) {
@@ -602,6 +607,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "The message is over 8,192 bytes.";
     case ErrorCode::ServerGoingAway:
       return "The server is going away.";
+    case ErrorCode::InvalidTicket:
+      return "Sign in first: the session ticket is missing, altered, expired or another player's.";
   }
   return "Refused.";
 }

@@ -136,6 +136,13 @@ const std::vector<Flag>& Flags() {
           "--http-max-connections-per-address", "HTTP connections open at once from one client address", 1,
           1000000, [](auto& o) -> auto& { return o.limits.maxConnectionsPerAddress; }),
       Number(
+          "--tls-max-handshakes",
+          "TLS handshakes under way at once; more connections are closed as they arrive", 1, 1000000,
+          [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
+      Number(
+          "--tls-max-handshakes-per-address", "TLS handshakes under way at once from one client address", 1,
+          1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakesPerAddress; }),
+      Number(
           "--http-max-header-bytes", "request line and header fields of one request, in bytes (431 beyond)",
           256, 1048576, [](auto& o) -> auto& { return o.limits.maxHeaderBytes; }),
       Number(

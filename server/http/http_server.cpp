@@ -46,6 +46,10 @@ HttpServer::~HttpServer() {
   Stop();
 }
 
+std::string HttpServer::sessionTicketKey() const {
+  return accounts_ ? accounts_->signInKey() : std::string();
+}
+
 std::string HttpServer::baseUrl() const {
   std::string host = options_.host == "0.0.0.0" || options_.host.empty() ? "127.0.0.1" : options_.host;
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
@@ -74,7 +78,8 @@ base::Status HttpServer::Open() {
   metrics_ = std::make_unique<HttpMetrics>();
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
                                                options_.nowSeconds);
-  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
+  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds, accounts_->signInKey(),
+                                                      options_.titleId);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
   startedAt_ = std::chrono::steady_clock::now();

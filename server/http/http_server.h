@@ -89,6 +89,8 @@ class HttpServer {
   // certificate and key (read again) for new connections. On a failure nothing changes.
   base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
+  // The key that signs session tickets, for the room service of the same process; empty until Open.
+  std::string sessionTicketKey() const;
   int port() const { return port_; }
   int adminPort() const { return adminPort_; }  // 0: no admin door
   std::string baseUrl() const;                  // http(s)://host:port, with 127.0.0.1 for a wildcard host

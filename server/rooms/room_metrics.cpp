@@ -116,6 +116,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "MessageTooLarge";
     case ErrorCode::ServerGoingAway:
       return "ServerGoingAway";
+    case ErrorCode::InvalidTicket:
+      return "InvalidTicket";
   }
   return "Other";
 }

@@ -93,6 +93,15 @@ const std::vector<Flag>& Flags() {
          return ParseReal(v, o.service.messageBurst, 1, 100000);
        },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
+      {"--rooms-allow-unticketed", "BOOL",
+       "true: a Hello without a session ticket gets in under any name it gives; for closed test set-ups "
+       "only, never where players can reach",
+       [](RoomServerOptions& o, const std::string& v) {
+         if (v != "true" && v != "false") return false;
+         o.service.allowUnticketed = v == "true";
+         return true;
+       },
+       [](const RoomServerOptions& o) { return std::string(o.service.allowUnticketed ? "true" : "false"); }},
       {"--redis", "URL",
        "share one lobby with every server on this Redis: redis://[[user]:password@]host[:port][/db]; "
        "empty: this process alone",

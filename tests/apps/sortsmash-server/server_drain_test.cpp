@@ -29,9 +29,11 @@ class ServerDrainTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<ServerProcess> Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {
-        "--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host", "127.0.0.1",
-        "--http-port",  "0",         "--threads",    "1", "--db",        (dir_ / "server.db").string()};
+    std::vector<std::string> args = {"--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host",
+                                     "127.0.0.1", "--http-port", "0", "--threads", "1", "--db",
+                                     (dir_ / "server.db").string(),
+                                     // its clients test the drain, not the accounts
+                                     "--rooms-allow-unticketed", "true"};
     args.insert(args.end(), extra.begin(), extra.end());
     auto process = std::make_unique<ServerProcess>(args);
     std::string started = process->WaitForLine({"event=server_started"}, 20s);

@@ -15,6 +15,7 @@ class RoomPasswordTest : public ::testing::Test {
  protected:
   RoomPasswordTest() {
     options_.log = [this](std::string_view line) { log_.emplace_back(line); };
+    options_.allowUnticketed = true;
     service_ = std::make_unique<RoomService>(options_, outbox_);
   }
   void Send(PeerId peer, const Message& m) { service_->OnReceive(peer, Encode(m), 0); }

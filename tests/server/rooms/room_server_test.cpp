@@ -29,6 +29,7 @@ class RoomServerTest : public ::testing::Test {
     o.threads = threads;
     o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
+    o.service.allowUnticketed = true;
     o.service.log = [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       log_.emplace_back(line);
