@@ -88,6 +88,8 @@ const std::vector<Flag>& Flags() {
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
            nullptr, &HttpServerOptions::tlsCertFile),
       Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
+      Text("--web-root", "DIR", "the browser game's files (scripts/web's build-web/dist), served at /play/",
+           nullptr, &HttpServerOptions::webRoot),
       Number(
           "--http-threads", "I/O threads holding every HTTP connection (0: half the cores, 2 to 4)", 0, 64,
           [](auto& o) -> auto& { return o.httpThreads; }),

@@ -12,6 +12,7 @@
 #include "server/host/service_notify.h"
 #include "server/http/http_server.h"
 #include "server/rooms/room_service_probe.h"
+#include "server/rooms/room_websocket.h"
 #include "server/rooms/rooms_server_main.h"
 #include "server/store/server_log.h"
 
@@ -77,6 +78,9 @@ int RunServer(const ServerConfig& config) {
   }
   HttpServerOptions httpOptions = settings.http;
   httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
+  rooms::RoomWebSocketOptions websocketOptions;
+  websocketOptions.idleTimeout = std::chrono::milliseconds(roomsOptions.peerTimeoutMs);
+  httpOptions.websocket = std::make_shared<rooms::RoomWebSocketEndpoint>(*rooms, websocketOptions);
   HttpServer http(httpOptions);
   if (Status s = http.Start(); !s.ok()) {
     LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});

@@ -27,6 +27,7 @@
 #include "server/http/http_request.h"
 #include "server/http/http_wire.h"
 #include "server/http/request_parser.h"
+#include "server/http/websocket_endpoint.h"
 
 namespace server {
 
@@ -41,6 +42,8 @@ struct ConnectionContext {
   mutable std::atomic<int> unanswered{0};
   // Set when the service stops: answers close their connection instead of keeping it.
   mutable std::atomic<bool> stopping{false};
+  // Takes the upgrades it answers (the room service at /rooms); null: every upgrade is an HTTP request.
+  WebSocketEndpoint* websocket = nullptr;
 };
 
 // Counts one request as unanswered for as long as any copy of it lives: in the handler's answer,
@@ -169,6 +172,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     version_ = parser_->version();
     head_ = request.method == "HEAD";
     parser_.reset();
+    if (context_.websocket && !context_.stopping && context_.websocket->Takes(request)) {
+      // The socket leaves this connection, which ends once this handler returns.
+      Lowest().expires_never();
+      return context_.websocket->Accept(std::move(stream_), std::move(request), std::move(slot_));
+    }
     auto answered = std::make_shared<std::atomic<bool>>(false);
     auto unanswered = std::make_shared<Unanswered>(context_.unanswered);
     HttpRespond respond = [self = this->shared_from_this(), answered, unanswered](HttpResponse response) {

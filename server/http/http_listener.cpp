@@ -60,6 +60,7 @@ struct HttpListener::Impl {
       : options(std::move(o)),
         context{options.limits, std::move(dispatch), stats},
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
+    context.websocket = options.websocket.get();
   }
 
   Status Listen();

@@ -10,6 +10,7 @@
 
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
+#include "server/http/websocket_endpoint.h"
 #include "server/store/status.h"
 
 namespace server {
@@ -23,6 +24,7 @@ struct HttpListenerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // both set: TLS; both empty: plain HTTP
   std::string tlsKeyFile;
+  std::shared_ptr<WebSocketEndpoint> websocket;  // null: no upgrades taken
 };
 
 class HttpListener {

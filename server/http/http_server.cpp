@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "server/http/http_json.h"
 #include "server/http/http_listener.h"
 #include "server/http/http_metrics.h"
+#include "server/http/web_files.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
 #include "server/store/open_store.h"
@@ -74,6 +76,11 @@ Status HttpServer::Open() {
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
+  if (!options_.webRoot.empty()) {
+    webFiles_ = std::make_unique<WebFiles>(options_.webRoot);
+    if (!std::filesystem::is_regular_file(std::filesystem::path(options_.webRoot) / "index.html"))
+      LogEvent(LogLevel::Warning, "web_root_without_page", {{"web_root", options_.webRoot}});
+  }
   startedAt_ = std::chrono::steady_clock::now();
   return Status::Ok();
 }
@@ -81,8 +88,8 @@ Status HttpServer::Open() {
 Status HttpServer::Start() {
   if (running_) return Status::Ok();
   if (Status s = Open(); !s.ok()) return s;
-  HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
-                             options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
+  HttpListenerOptions listen{options_.host,        options_.port,       options_.httpThreads, options_.limits,
+                             options_.tlsCertFile, options_.tlsKeyFile, options_.websocket};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
@@ -126,6 +133,7 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))
     return respond(ErrorResponse(InvalidParams("The request target could not be read.")));
+  if (webFiles_ && WebFiles::Takes(request.path)) return respond(webFiles_->Serve(request, segments));
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   const HttpHandler* handler = router_->Find(method, segments, request.pathParams);
   if (!handler)

@@ -18,6 +18,7 @@
 #include "server/http/http_request.h"
 #include "server/http/http_router.h"
 #include "server/http/service_probe.h"
+#include "server/http/websocket_endpoint.h"
 #include "server/store/status.h"
 
 namespace server {
@@ -28,6 +29,7 @@ class HttpListener;
 class HttpMetrics;
 class LeaderboardService;
 class Store;
+class WebFiles;
 
 struct HttpServerOptions {
   std::string host = "0.0.0.0";
@@ -47,6 +49,9 @@ struct HttpServerOptions {
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
   // The room service's figures and health on /metrics, /healthz and the status page (the hook).
   std::shared_ptr<const ServiceProbe> probe;
+  std::string webRoot;  // the browser game's files, served at /play/; empty: not served
+  // The room service's WebSocket door at /rooms (the app wires it to its room server); null: none.
+  std::shared_ptr<WebSocketEndpoint> websocket;
 };
 
 class HttpServer {
@@ -88,6 +93,7 @@ class HttpServer {
   std::unique_ptr<AccountService> accounts_;
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<HttpRouter> router_;
+  std::unique_ptr<WebFiles> webFiles_;
   std::unique_ptr<HttpListener> listener_;
   std::unique_ptr<HashWorkerPool> pool_;  // its queued checks answer through the listener's connections
   std::atomic<bool> running_{false};

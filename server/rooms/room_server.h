@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "server/rooms/lobby_directory_factory.h"
+#include "server/rooms/room_links.h"
 #include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
@@ -91,6 +93,11 @@ class RoomServer {
 
   std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
 
+  // Where a client of another transport (WebSocket) is served, from any thread: the loop thread
+  // whose hosts include `port`, or for port 0 the thread with the fewest sessions. Null for a
+  // port of none of them, or when the server is not running.
+  std::shared_ptr<RoomLinks> LinksForPort(uint16_t port) const;
+
   struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is
 
  private:
@@ -111,6 +118,9 @@ class RoomServer {
   std::atomic<bool> drainRequested_{false};
   std::atomic<int64_t> drainGraceMs_{0};
   bool StartDrainIfAsked(Shard& shard);  // true while draining
+  // Each loop's links by the ports of its hosts, for LinksForPort; set by Start, cleared by Stop.
+  mutable std::mutex linksMutex_;
+  std::vector<std::pair<std::vector<uint16_t>, std::shared_ptr<RoomLinks>>> links_;
 };
 
 }  // namespace rooms

@@ -80,6 +80,8 @@ struct RoomServer::Shard final : RoomOutbox {
   bool draining = false;           // this loop's thread only
   Clock::time_point drainDeadline;
 
+  std::shared_ptr<RoomLinks> links = std::make_shared<RoomLinks>();  // its WebSocket clients
+
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> sent{0}, received{0};
   size_t nextRoomHost = 0;  // this loop's thread only
@@ -103,6 +105,10 @@ struct RoomServer::Shard final : RoomOutbox {
         enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     if (!packet) return;
     for (PeerId id : ids) {
+      if (id & kLinkPeerBit) {
+        links->Send(id, bytes);
+        continue;
+      }
       auto it = peers.find(id);
       if (it == peers.end() || it->second->state != ENET_PEER_STATE_CONNECTED) continue;
       enet_peer_send(it->second, 0, packet.get());
@@ -111,6 +117,11 @@ struct RoomServer::Shard final : RoomOutbox {
   }
 
   void Disconnect(PeerId id, DisconnectReason reason) override {
+    if (id & kLinkPeerBit) {
+      if (links->Disconnect(id, reason) && reason == DisconnectReason::MessageTooLarge)
+        owner->metrics_->OversizeRefused();
+      return;
+    }
     auto it = peers.find(id);
     if (it == peers.end()) return;
     ENetPeer* peer = it->second;
@@ -219,6 +230,11 @@ bool RoomServer::Start(std::string* error) {
     if (struct stat st{}; fstat(host->socket, &st) == 0) socketInodes.push_back(st.st_ino);
   }
   metrics_->SetSocketInodes(std::move(socketInodes));
+  {
+    std::lock_guard lock(linksMutex_);
+    links_.clear();
+    for (auto& shard : shards_) links_.emplace_back(shard->hostPorts, shard->links);
+  }
   drainRequested_ = false;
   directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms, options_.roomBalanceSlack);
   // Each thread has its own connection to the cluster's lobby, under a name of its own: the other
@@ -257,6 +273,10 @@ bool RoomServer::Start(std::string* error) {
 }
 
 void RoomServer::Stop() {
+  {
+    std::lock_guard lock(linksMutex_);
+    links_.clear();
+  }
   if (!drainRequested_) stop_ = true;  // a drain ends by itself, within its grace
   for (auto& shard : shards_)
     if (shard->thread.joinable()) shard->thread.join();
@@ -289,6 +309,20 @@ RoomServerCounters RoomServer::counters() const {
     }
   }
   return c;
+}
+
+std::shared_ptr<RoomLinks> RoomServer::LinksForPort(uint16_t port) const {
+  std::lock_guard lock(linksMutex_);
+  if (links_.empty()) return nullptr;
+  if (port == 0) {
+    size_t best = 0;
+    for (size_t i = 1; i < links_.size(); ++i)
+      if (shards_[i]->sessions.load() < shards_[best]->sessions.load()) best = i;
+    return links_[best].second;
+  }
+  for (const auto& [ports, links] : links_)
+    if (std::find(ports.begin(), ports.end(), port) != ports.end()) return links;
+  return nullptr;
 }
 
 uint16_t RoomServer::PortOfShard(int index) const {
@@ -366,12 +400,14 @@ void RoomServer::Loop(Shard& shard) {
   tlsShard = &shard;
   std::vector<pollfd> fds;
   for (ENetHost* h : shard.hosts) fds.push_back({h->socket, POLLIN, 0});
+  fds.push_back({shard.links->wakeFd(), POLLIN, 0});
   metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
     if (StartDrainIfAsked(shard) && (shard.peers.empty() || passStart >= shard.drainDeadline)) break;
     shard.guarding = passStart < shard.guardUntil;
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
+    shard.links->Dispatch(*shard.service, shard.Now(), shard.draining);
     shard.service->Pump(shard.Now());
     shard.service->PollDirectory();
     shard.sessions = shard.service->SessionCount();
@@ -396,6 +432,7 @@ void RoomServer::Loop(Shard& shard) {
     }
   }
   // A courteous goodbye so clients learn at once rather than by timeout.
+  shard.links->Shut(*shard.service, shard.Now(), DisconnectReason::ShuttingDown);
   for (auto& [id, peer] : shard.peers)
     enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.peers.clear();
@@ -420,6 +457,7 @@ bool RoomServer::StartDrainIfAsked(Shard& shard) {
   // "Later": what is queued for a client (the last remote calls of its game) goes out first.
   for (auto& [id, peer] : shard.peers)
     enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  shard.links->CloseAll(*shard.service, DisconnectReason::ShuttingDown, DisconnectKind::Shutdown);
   server::LogEvent(
       server::LogLevel::Info, "rooms_draining",
       {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
