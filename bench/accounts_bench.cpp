@@ -24,13 +24,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/secret_text.h"
 #include "bench/bench_help.h"
-#include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/server_keys.h"
 #include "server/http/http_server.h"
 #include "server/http/termination_signal.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 #include "server/store/sqlite_store.h"
 
 namespace {
@@ -204,14 +204,14 @@ int main(int argc, char** argv) {
     auto store = server::SqliteStore::Open(dbPath);
     if (!store.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i)
-      store.value()->CreateAccount({protocol::RandomHex(8), server::kDefaultTitleId, Name(i),
+      store.value()->CreateAccount({base::RandomHex(8), server::kDefaultTitleId, Name(i),
                                     Name(i) + "@bench.example", hash, 0, "", ""});
     auto keys = server::LoadServerKeys(*store.value(), "");  // the server reads the same keys
     if (!keys.ok()) return 1;
     for (int i = 0; i < kAccounts; ++i) {
-      std::string id = protocol::RandomHex(8);
+      std::string id = base::RandomHex(8);
       store.value()->CreateAccount({id, server::kDefaultTitleId, DeviceName(i), id + "@players.invalid", "",
-                                    0, protocol::RandomHex(16),
+                                    0, base::RandomHex(16),
                                     server::DeviceKeyDigest(keys.value(), DeviceKey(i))});
     }
   }

@@ -27,12 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/secret_text.h"
 #include "bench/bench_help.h"
 #include "bench/http_attack/crowd.h"
-#include "protocol/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 #include "server/store/sqlite_store.h"
 
 extern char** environ;
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.logins; ++i) {
       std::string name = "bench" + std::to_string(i);
       store.value()->CreateAccount(
-          {protocol::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0, "", ""});
+          {base::RandomHex(8), server::kDefaultTitleId, name, name + "@bench.example", hash, 0, "", ""});
     }
   }
   Server server = StartServer(args, dir / "bench.db", dir / "server.log");

@@ -3,10 +3,28 @@
 # makes both; the packaging test makes the server's from the test build.
 set(packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
 
+# What Debian asks of every package: a copyright file, a changelog and a manual page per
+# binary, compressed as dpkg keeps them (gzip -9n: no name or time inside, so builds repeat).
+set(package_docs_dir ${CMAKE_BINARY_DIR}/package-docs)
+function(sortsmash_gzip_doc source output)
+  add_custom_command(OUTPUT ${package_docs_dir}/${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${package_docs_dir}
+                     COMMAND gzip -9nc ${source} > ${package_docs_dir}/${output}
+                     DEPENDS ${source} VERBATIM)
+endfunction()
+sortsmash_gzip_doc(${packaging_dir}/common/changelog changelog.gz)
+sortsmash_gzip_doc(${packaging_dir}/server/sortsmash-server.1 sortsmash-server.1.gz)
+sortsmash_gzip_doc(${packaging_dir}/game/sortsmash.6 sortsmash.6.gz)
+add_custom_target(package_docs ALL DEPENDS ${package_docs_dir}/changelog.gz
+                  ${package_docs_dir}/sortsmash-server.1.gz ${package_docs_dir}/sortsmash.6.gz)
+
 # The server: the binary, its systemd unit and its configuration (a conffile).
 install(TARGETS sortsmash-server RUNTIME DESTINATION bin COMPONENT server)
 install(FILES ${packaging_dir}/server/sortsmash-server.service DESTINATION lib/systemd/system COMPONENT server)
 install(FILES ${packaging_dir}/server/server.conf DESTINATION /etc/sortsmash COMPONENT server)
+install(FILES ${package_docs_dir}/sortsmash-server.1.gz DESTINATION share/man/man1 COMPONENT server)
+install(FILES ${packaging_dir}/common/copyright ${package_docs_dir}/changelog.gz
+        DESTINATION share/doc/sortsmash-server COMPONENT server)
 
 # The game: the binary where Debian keeps games, the assets where it looks for them from there,
 # a desktop entry and its icon. Fonts come from fonts-dejavu-core.
@@ -15,6 +33,9 @@ if(TARGET sortsmash)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${SORTSMASH_INSTALL_ASSETS_DIR} COMPONENT game)
   install(FILES ${packaging_dir}/game/sortsmash.desktop DESTINATION share/applications COMPONENT game)
   install(FILES ${packaging_dir}/game/sortsmash.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT game)
+  install(FILES ${package_docs_dir}/sortsmash.6.gz DESTINATION share/man/man6 COMPONENT game)
+  install(FILES ${packaging_dir}/common/copyright ${package_docs_dir}/changelog.gz
+          DESTINATION share/doc/sortsmash COMPONENT game)
   set(package_components game server)
 else()
   set(package_components server)
@@ -46,15 +67,15 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_COMPONENT_GAME_DESCRIPTION
-    "AR arcade game about sorting waste\n Props ride a conveyor belt; let the good ones through and smash the rest, alone or in rooms of up to five players.")
+    "AR arcade game about sorting waste\nProps ride a conveyor belt; let the good ones through and smash the\nrest, alone or in rooms of up to five players.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME sortsmash-server)
 set(CPACK_DEBIAN_SERVER_FILE_NAME sortsmash-server_${PROJECT_VERSION}_${deb_architecture}.deb)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)  # a network daemon; the game is in games
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.54~)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${packaging_dir}/server/conffiles;${packaging_dir}/server/postinst;${packaging_dir}/server/prerm;${packaging_dir}/server/postrm")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
-    "SortSmash game server: rooms, accounts and leaderboards\n The room service over ENet (UDP) and the account service and leaderboards over HTTP/JSON in one process, with SQLite as its store. Runs as the systemd service sortsmash-server under its own user; its settings are in /etc/sortsmash/server.conf.")
+    "SortSmash game server: rooms, accounts and leaderboards\nThe room service over ENet (UDP) and the account service and\nleaderboards over HTTP/JSON in one process, with SQLite as its store.\nRuns as the systemd service sortsmash-server under its own user; its\nsettings are in /etc/sortsmash/server.conf.")
 
 include(CPack)

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "base/secret_text.h"
 #include "protocol/room_codec.h"
-#include "protocol/secret_text.h"
 
 namespace rooms {
 
@@ -13,7 +13,7 @@ static_assert(kRoomKeyBytes == crypto_box_PUBLICKEYBYTES);
 static_assert(kSealOverheadBytes == crypto_box_SEALBYTES);
 
 RoomKeyPair::RoomKeyPair() {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   crypto_box_keypair(public_.data(), secret_.data());
 }
 
@@ -36,7 +36,7 @@ std::optional<std::string> RoomKeyPair::Open(std::string_view sealed, const Chal
 }
 
 Challenge NewChallenge() {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   Challenge challenge;
   randombytes_buf(challenge.data(), challenge.size());
   return challenge;
@@ -46,7 +46,7 @@ std::optional<std::string> SealPassword(std::string_view password, const RoomKey
                                         const Challenge& challenge) {
   if (password.empty()) return std::string();
   if (password.size() > kMaxPasswordBytes) return std::nullopt;
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   std::vector<unsigned char> plain(challenge.begin(), challenge.end());
   plain.insert(plain.end(), password.begin(), password.end());
   std::string sealed(plain.size() + kSealOverheadBytes, '\0');

@@ -8,7 +8,7 @@
 namespace app {
 
 void SetUpTerminalLog(const AppOptions& options) {
-  engine::Log::SetPrintLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  engine::Log::SetPrintLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
   engine::Log::SetFoldRepeats(!options.verbose);
 }
 

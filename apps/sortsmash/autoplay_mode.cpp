@@ -19,11 +19,12 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
 #include "game/ar/ar_game_plane_manager.h"
-#include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
+#include "game/session/fresh_run.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -72,18 +73,6 @@ struct Counters {
   int hits = game::HomingBall::smashesMade;
   int ratBonus = game::MainControllerMultiplayer::ratBonusesGranted;
 };
-
-// What a fresh start of the application holds in the game's process-wide values, so that every
-// autoplay run in one process starts alike.
-void ResetProcessState() {
-  game::SmashStage::GoodPropsNeededToClearStage = 5;
-  game::ShootScriptMultiplayer::CanShoot = true;
-  game::ShootScriptMultiplayer::ShowCorrectCue = false;
-  game::ShootScriptMultiplayer::Target = nullptr;
-  game::MainControllerMultiplayer::DonotHitRat = false;
-  game::CheckProp::myScore = 0;
-  game::CheckProp::NewConveyerSpeed = 1.0f;
-}
 
 template <class T>
 bool Visible(const engine::Handle<T>& screen) {
@@ -174,7 +163,7 @@ class Bot {
       if (now == "EndGame" && !endSeen_) {
         endSeen_ = true;
         ++gamesFinished;
-        score += game::CheckProp::myScore;
+        score += game::GameScore::Value();
       }
     } else {
       ++framesOnScreen_;
@@ -236,7 +225,7 @@ class Bot {
   }
 
   void TapAtRandom() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     if (randomWait_ > 0) {
       --randomWait_;
       return;
@@ -249,7 +238,7 @@ class Bot {
   }
 
   void Aim() {
-    if (!game::ShootScriptMultiplayer::CanShoot) return;
+    if (!game::ShootScriptMultiplayer::CanShoot()) return;
     auto* belt = game::ConveyorBeltManager::Instance;
     auto* session = game::SmashSessionController::Instance;
     engine::Camera* camera = engine::Camera::main();
@@ -367,7 +356,7 @@ struct AutoplayBot::Impl {
 AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
                          std::optional<bool> guidedPlacement)
     : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
-  ResetProcessState();
+  game::ResetForFreshRun();
   impl_->bot.answerDelayFrames = answerDelayFrames;
   if (guidedPlacement)
     impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
@@ -437,7 +426,7 @@ AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool
     platform::Analytics::Install(platform::MakeAnalyticsService());
     platform::Analytics::Initialize();
   }
-  ResetProcessState();
+  game::ResetForFreshRun();
   const Counters before;
   AutoplayResult result;
   if (!StartAtTheFrontDoor(engine)) {

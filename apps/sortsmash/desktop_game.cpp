@@ -6,6 +6,7 @@
 #include "apps/sortsmash/camera_image_view.h"
 #include "apps/sortsmash/demo_scene.h"
 #include "apps/sortsmash/desktop_shortcuts.h"
+#include "apps/sortsmash/embedded_account_server.h"
 #include "apps/sortsmash/placement_bot.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -45,6 +46,7 @@ void StartAccountServices(const AppOptions& options) {
   accountOptions.caFile = settings.GetString("accounts.ca-file");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
+  accountOptions.startEmbedded = StartEmbeddedAccountServer;
   if (accountOptions.serverUrl.empty() && !dataDirectory) {
     engine::Log::Warning("No data directory for the game's own account server: playing offline");
     return;

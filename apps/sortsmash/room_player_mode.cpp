@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "apps/sortsmash/autoplay_mode.h"
+#include "apps/sortsmash/embedded_account_server.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -15,8 +16,8 @@
 #include "engine/storage/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/game_score.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -343,7 +344,7 @@ class RoomPlayer {
         bound_);
     playing_ = false;
     gameOver_ = true;  // the bot would quit the end-of-game screen, and the master's quit ends the room
-    result.score = game::CheckProp::myScore;
+    result.score = game::GameScore::Value();
     result.throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
     result.hits = game::HomingBall::smashesMade - hitsBefore;
     result.gameSeconds = engine_.time().time - gameStart;
@@ -420,6 +421,7 @@ int RunRoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerW
   accountOptions.serverUrl = settings.GetString("accounts.url");
   accountOptions.titleId = settings.GetString("titleId", platform::kDefaultTitleId);
   accountOptions.profile = options.profile;
+  accountOptions.startEmbedded = StartEmbeddedAccountServer;
   if (auto dir = engine::DataDirectory::Ensure()) accountOptions.dataDirectory = *dir;
   platform::AccountServerEndpoint accounts = platform::SetUpAccountServices(accountOptions);
 

@@ -7,10 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/ar/ar_game_plane_manager.h"
-#include "game/conveyor/check_prop.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/session/game_assets.h"
+#include "game/session/game_score.h"
 #include "game/session/smash_session_controller.h"
 #include "game/ui/ui_manager.h"
 #include "platform/analytics/analytics.h"
@@ -76,8 +76,7 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
   if (!session) {
     engine::Log::Error("The Level scene has no session controller");
   } else {
-    game::CheckProp::myScore = 0;
-    session->LoadNextSmashStage();
+    session->LoadFirstSmashStage();
     engine.Step();                 // the objective popup is up for a frame
     session->StartSmashSession();  // "Got it!"
     const double end = engine.time().time + options.maxSeconds;
@@ -96,7 +95,7 @@ SessionSummary PlaySessionOnly(const SessionOnlyOptions& options) {
   }
   summary.goodCollected = ui.goodCollected;
   summary.badCollected = ui.badCollected;
-  summary.score = game::CheckProp::myScore;
+  summary.score = game::GameScore::Value();
   summary.gameSeconds = engine.time().time;
   summary.frames = engine.time().frameCount;
   return summary;

@@ -62,6 +62,8 @@ struct FlushAtExit {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug:
+      return "debug";
     case LogLevel::Info:
       return "info";
     case LogLevel::Warning:
@@ -88,7 +90,10 @@ std::vector<LogLine> RepeatFolder::TakeRepeats() {
     if (seen.repeats == 0) continue;
     const size_t cut = key.find('\n');
     const std::string_view level(key.data(), cut);
-    LogLevel l = level == "error" ? LogLevel::Error : level == "warning" ? LogLevel::Warning : LogLevel::Info;
+    LogLevel l = level == "error"     ? LogLevel::Error
+                 : level == "warning" ? LogLevel::Warning
+                 : level == "debug"   ? LogLevel::Debug
+                                      : LogLevel::Info;
     found.push_back({seen.order, {l, key.substr(cut + 1) + " (" + Repeated(seen.repeats) + ")"}});
     seen.repeats = 0;
   }

@@ -1,4 +1,4 @@
-// The engine's log: info, warning and error lines. Every line reaches the tests' captures and the
+// The engine's log: debug, info, warning and error lines. Every line reaches the tests' captures and the
 // log file (when one is open); the terminal (stderr) gets the lines at or above its print level,
 // and with repeat folding on it prints each warning and error once, counting the repeats and
 // summing them up when the log is flushed (at exit), so a line logged every frame is one line.
@@ -13,17 +13,19 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
   LogLevel level;
   std::string text;
 };
 
-const char* LogLevelName(LogLevel level);  // "info", "warning", "error"
+const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 
 class Log {
  public:
+  // The inner workings a developer follows (which screen shows, say): printed with --verbose only.
+  static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -15,7 +15,6 @@
 #include "engine/graphics/trail_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/detail_textures.h"
-#include "engine/render/room_meshes.h"
 #include "engine/render/scene_shaders.h"
 
 namespace engine {
@@ -581,17 +580,10 @@ void SceneRenderer::PlaceRoom(const std::vector<Top>& carriers, MeshRecipes& rec
   floorY_ = top.y - tableHeight;
   const Vector3 roomAt = fixedRoom ? fixedRoom->floorCenter : Vector3{top.x, floorY_, top.z + 1.0f};
   if (fixedRoom) floorY_ = roomAt.y;
-  // The game's own room and table when it has recipes for them; else plain ones.
+  // The room and table are the game's own recipes, handed over with the rest; without them the
+  // props' carrier floats over nothing.
   auto meshFor = [&](const char* name, Vector3 size) -> CachedMesh* {
-    if (recipes.Has(name)) return &MeshFor(recipes, name, size);
-    std::string key = std::string("#plain ") + name + std::to_string(size.x) + "," + std::to_string(size.y) +
-                      "," + std::to_string(size.z);
-    auto it = meshes_.find(key);
-    if (it != meshes_.end()) return it->second.get();
-    auto mesh = std::make_unique<CachedMesh>();
-    mesh->surface.Upload(std::string(name) == "Room" ? RoomMeshes::Shell(size.x)
-                                                     : RoomMeshes::Table({size.x, size.z}, size.y));
-    return meshes_.emplace(key, std::move(mesh)).first->second.get();
+    return recipes.Has(name) ? &MeshFor(recipes, name, size) : nullptr;
   };
   room_ = meshFor("Room", {kRoomSize, kRoomHeight, kRoomSize});
   table_ = meshFor("Table", {footprint.x, tableHeight, footprint.y});

@@ -42,11 +42,10 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
   if (collectedItemTag == currentText) {
     for (auto& stage : session.SmashStages) {
       if (!stage || stage->Type != current) continue;
-      ++stage->GoodPropsCollected;
-      if (UIManager::Instance) {
-        UIManager::Instance->UpdateLeaveText(
-            SmashStage::GoodPropsNeededToClearStage - stage->GoodPropsCollected, currentText);
+      if (UIManager* ui = UIManager::Instance) {
+        ui->UpdateLeaveText(stage->CountGoodPropCollected(ui->IsSessionController()), currentText);
       } else {
+        ++stage->GoodPropsCollected;
         LogMissing("UIManager.Instance");
       }
       if (SoundManager::Instance) {

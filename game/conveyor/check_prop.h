@@ -1,6 +1,5 @@
 // The trigger volume at the belt's far end: judges every prop that rides off unsmashed, good or
-// wrong, and puts it back into the current stage's pool at the end of the frame. Also holds the
-// game's score and the belt's target speed.
+// wrong, and puts it back into the current stage's pool at the end of the frame.
 #pragma once
 
 #include <string>
@@ -12,9 +11,6 @@ namespace game {
 
 class CheckProp : public engine::Component {
  public:
-  static inline int myScore = 0;
-  static inline float NewConveyerSpeed = 1.0f;  // the belt's target speed, units per second
-
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:

@@ -6,13 +6,13 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "game/conveyor/check_prop.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/session/missing_reference.h"
 
 namespace game {
 
 void ConveyorScript::Start() {
-  CheckProp::NewConveyerSpeed = conveyorDriveSpeed;
+  BeltSpeed::Set(conveyorDriveSpeed, "the belt starts at its drive speed");
   listOfRigidbodiesOnConveyor.clear();
   previousConveyorSpeed = conveyorSpeed;
   UpdateDirection();
@@ -34,7 +34,7 @@ engine::Routine ConveyorScript::MoveBelt() {
     float s = 0.0f;
     if (conveyorOn) {
       s = conveyorDriveSpeed;
-      const float target = CheckProp::NewConveyerSpeed;
+      const float target = BeltSpeed::Target();
       if (target != 0.0f) {
         s = s + (target - s) * std::min(1.0f, dt);
         conveyorDriveSpeed = s;

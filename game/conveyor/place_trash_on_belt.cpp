@@ -71,11 +71,11 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     engine::Log::Error("Prop " + prop->name + " has no network view; not spawned in the room");
     return;
   }
-  net->ChangePropParentAndEnable(networkID, prop->name);
+  net->Send<calls::ChangePropParentAndEnableRPC>(networkID, prop->name);
   prop->transform().SetPosition(point->transform().position());
-  net->SetPropPosition(networkID, prop->transform().localPosition());
-  net->UnfreezeConstraints(networkID);
-  net->RemoveObjectFromList(isTarget, networkID);
+  net->Send<calls::SetPropPositionRPC>(networkID, prop->transform().localPosition());
+  net->Send<calls::UnfreezeConstraintsRPC>(networkID);
+  net->Send<calls::RemoveObjectFromListRPC>(isTarget, networkID);
 }
 
 }  // namespace game

@@ -47,8 +47,12 @@ void MultiplayerConnect::Awake() {
   view->viewID = kMultiplayerConnectViewId;
   client_->RegisterView(*view);
   view_ = engine::Handle<platform::NetworkView>(view);
-  RegisterRemoteCalls();
-  SetDefaultPropActions();
+  calls_.Register(*view);
+  onChangePropParentAndEnable = [this](int networkID, const std::string& objectName) {
+    props_.ChangePropParentAndEnable(networkID, objectName);
+  };
+  onUnfreezeConstraints = [this](int networkID) { props_.UnfreezeConstraints(networkID); };
+  onMoveObjectAway = [this](int networkID, bool isTarget) { props_.MoveObjectAway(networkID, isTarget); };
 }
 
 void MultiplayerConnect::OnDestroy() {
@@ -343,7 +347,7 @@ void MultiplayerConnect::LeaveRoom() {
 }
 
 void MultiplayerConnect::DoLeaveRoom() {
-  if (!IsMasterClient() || !Send("LeaveRoom", {})) LeaveRoom();
+  if (!IsMasterClient() || !Send<calls::LeaveRoom>()) LeaveRoom();
 }
 
 engine::Routine MultiplayerConnect::PlayerListRoutine() {
@@ -390,7 +394,7 @@ engine::Task<> MultiplayerConnect::Heartbeat(uint64_t epoch) {
   engine::Handle<MultiplayerConnect> self(this);
   for (;;) {
     if (!self || self->LoopStopped(epoch)) co_return;
-    self->Send("MasterConnectedRpc", {});
+    self->Send<calls::MasterConnectedRpc>();
     co_await engine::Delay(kHeartbeatIntervalMs);
   }
 }
@@ -424,11 +428,52 @@ void MultiplayerConnect::StopLoops() {
   ++loopEpoch_;
 }
 
+void MultiplayerConnect::BeginGame() {
+  inGame_ = true;
+  gameSceneSeen_ = false;
+  masterOfGame_ = IsMasterClient();
+}
+
 void MultiplayerConnect::EndGame() {
   inGame_ = false;
   gameSceneSeen_ = false;
   masterOfGame_ = false;
   StopLoops();
+}
+
+// ---- the game calls' door ----
+
+bool MultiplayerConnect::SendCall(std::string name, std::vector<platform::RemoteValue> args) {
+  platform::RemoteCallInfo own{localActor_, kMultiplayerConnectViewId, name, args};
+  if (client_ && client_->InRoom()) {
+    if (!client_->SendRemoteCall(kMultiplayerConnectViewId, std::move(name), std::move(args))) {
+      engine::Log::Error("MultiplayerConnect: \"" + own.name + "\" could not be sent");
+      return false;
+    }
+    ++tally_.sent;
+  } else if (!inGame_) {
+    return false;  // outside a room a call goes nowhere
+  }
+  // In a room the sender's handler runs now; a game whose connection dropped goes on here alone.
+  RunOwnCall(own);
+  return true;
+}
+
+void MultiplayerConnect::RunOwnCall(const platform::RemoteCallInfo& call) {
+  platform::NetworkView* view = view_.get();
+  if (!view) return;
+  const bool outer = runningOwnCall_;
+  runningOwnCall_ = true;
+  view->Invoke(call);
+  runningOwnCall_ = outer;
+}
+
+bool MultiplayerConnect::Admit(const platform::RemoteCallInfo& call) {
+  if (runningOwnCall_) return true;
+  if (!client_ || !client_->InRoom()) return false;  // left or leaving: what still comes in changes nothing
+  if (call.senderActor == localActor_) return false;
+  ++tally_.received;
+  return true;
 }
 
 // ---- networked objects ----

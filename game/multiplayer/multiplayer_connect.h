@@ -1,9 +1,8 @@
 // The one network-session component: the connection to the room service (region, lobby, rooms
-// with passwords, the master client's heartbeat and the others' watch) and every remote call of a
-// game, sent and received through the network view of its object. The sender's own handler runs
-// at once; every peer checks what it receives: calls only the master client sends are taken only
-// from it, a game's calls only while this peer plays one, network IDs only for this game's props.
-// Outside a room nothing is sent and this client is never the master client.
+// with passwords, the master client's heartbeat and the others' watch) and the door of the game's
+// remote calls, sent and received through the network view of its object. What the calls do is in
+// GameCalls (game_calls.h), the props they name in PropSync (prop_sync.h). The sender's own
+// handler runs at once. Outside a room nothing is sent and this client is never the master client.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,11 @@
 #include "engine/core/component.h"
 #include "engine/core/task.h"
 #include "game/multiplayer/best_region_finder.h"
+#include "game/multiplayer/game_call_table.h"
+#include "game/multiplayer/game_calls.h"
 #include "game/multiplayer/multiplayer_screens.h"
 #include "game/multiplayer/network_ids.h"
+#include "game/multiplayer/prop_sync.h"
 #include "game/multiplayer/room_settings.h"
 #include "platform/rooms/network_view.h"
 #include "platform/rooms/room_client.h"
@@ -131,89 +133,22 @@ class MultiplayerConnect : public engine::Component {
                                            engine::Quaternion rotation);
   // Removes a networked creation of this player's everywhere; false if it is not one.
   bool DestroyNetworked(engine::GameObject& object);
-  // A prop of the game being built: its calls are taken from now on, until it is destroyed.
-  void RegisterNetworkedProp(platform::NetworkView& view);
-  engine::GameObject* FindProp(int networkID) const;
-
-  // ---- the game's remote calls: senders ----
-  virtual void StartMultiplayer();  // "LoadLevel"(true)
-  virtual void StartGame(int index);
-  virtual void ChangeUI();
-  virtual void StartSmashStage(int smashStageID);
-  virtual void UpdateLeaveText(int goodPropsLeft, int goodPropsType);
-  virtual void UpdateThumbnails(int index);
-  virtual void UpdateTimerHUDText(float time);
-  virtual void ShowSummaryScreen(float timeBonus, int badPropsCollected);
-  virtual void CloseSummaryScreen();
-  virtual void LoadNextStage(int index);
-  virtual void IncrementScore(int value);
-  virtual void DecrementScore(int value);
-  virtual void IncreaseConveyorSpeed();
-  virtual void DoGameOver();
-  virtual void RetryMultiplayer();
-  virtual void SendBallDirection(float ballX, float ballY, float ballZ, float playerX, float playerY,
-                                 float playerZ);
-  virtual void ChangePropParentAndEnable(int networkID, const std::string& objectName);
-  // Where the master put the prop on its belt, relative to the belt's props container; sent
-  // between the parent change and the unfreeze, so that every peer's prop starts where the
-  // master's did.
-  virtual void SetPropPosition(int networkID, engine::Vector3 localPosition);
-  virtual void UnfreezeConstraints(int networkID);
-  virtual void RemoveObjectFromList(bool isTarget, int networkID);
-  virtual void MoveObjectAway(int networkID, bool isTarget);
-  // Returns the prop to its pool on every peer 0.8 s from now.
-  virtual void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
-  virtual void SmashGlass(int networkID);
-  virtual void SmashSodaCan(int networkID);
-  virtual void SmashOilCan(int networkID);
-  virtual void SmashAllergy(int networkID);
-  virtual void SmashGlassful(int networkID);
-  virtual void SmashPET(int networkID);
-  virtual void SmashWatermelon(int networkID);
-  virtual void SmashPineapple(int networkID);
-  virtual void SmashFruits(int networkID);
-
-  // ---- handlers: what every peer does when the call arrives ----
-  void LoadLevel(bool trigger);
-  void StartGameRPC(int index);
-  void ChangeUIRPC();
-  void StartSmashStageRPC(int smashStageID);
-  void UpdateLeaveTextRPC(int goodPropsLeft, int propTypeIndex);
-  void UpdateThumbnailsRPC(int index);
-  void UpdateTimerHUDTextRPC(float time);
-  void ShowSummaryScreenRPC(float timeBonus, int badPropsCollected);
-  void CloseSummaryScreenRPC();
-  void LoadNextStageRPC(int index);
-  // Called directly in a single-player game: the score rises, the belt speeds up one step and the
-  // HUD shows the new score.
-  void IncrementScoreRPC(int value);
-  void DecrementScoreRPC(int value);
-  void IncreaseConveyorSpeedRPC();
-  void GameOver();
-  void Retry();
-  void MasterConnectedRpc();
-  void BallDirectionRPC(float ballX, float ballY, float ballZ, float playerX, float playerY, float playerZ,
-                        const std::string& playerName);
-  void SetPropPositionRPC(int networkID, engine::Vector3 localPosition);
-  void RemoveObjectFromListRPC(bool isTarget, int networkID);
-  void ShowGlassSmash(int networkID);
-  void ShowSodaCanSmash(int networkID);
-  void ShowOilCanSmash(int networkID);
-  void ShowAllergySmash(int networkID);
-  void ShowGlassfullSmash(int networkID);
-  void ShowPETSmash(int networkID);
-  void ShowWatermelonSmash(int networkID);
-  void ShowPineappleSmash(int networkID);
-  void ShowFuitsSmash(int networkID);
+  // ---- the game's remote calls ----
+  // Sends a call of the table to the room with exactly its arguments; the sender's own handler
+  // runs at once. Outside a room it goes nowhere (false), unless this peer's game goes on alone
+  // after its connection dropped.
+  template <class Call, class... Args>
+  bool Send(const Args&... args) {
+    return SendCall(std::string(Call::name), EncodeCall<Call>(args...));
+  }
+  PropSync& props() { return props_; }
+  const PropSync& props() const { return props_; }
 
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
  private:
-  struct CallRule;
-  friend struct CallRule;
-
   // Connection events of the room client.
   void WireClientEvents();
   void OnClientConnected();
@@ -241,30 +176,24 @@ class MultiplayerConnect : public engine::Component {
   void EndGame();
   void StopLoops();
 
-  // Remote calls.
-  void RegisterRemoteCalls();
-  bool Send(std::string name, std::vector<platform::RemoteValue> args);
-  void Receive(const CallRule& rule, const platform::RemoteCallInfo& call);
-  void Reject(const platform::RemoteCallInfo& call, const std::string& why) const;
-  bool IsFromMaster(const platform::RemoteCallInfo& call) const;
-  // Value checks of a call's arguments; each logs the rejection.
-  bool CheckStageType(const platform::RemoteCallInfo& call, int stageType, bool needsStage) const;
-  engine::GameObject* CheckProp(const platform::RemoteCallInfo& call, int networkID) const;
-  engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget);
-
-  // The three prop-pool actions and the return of a prop to its pool.
-  void SetDefaultPropActions();
-  void ChangePropParentAndEnableOnThisPeer(int networkID, const std::string& objectName);
-  void UnfreezeConstraintsOnThisPeer(int networkID);
-  void MoveObjectAwayOnThisPeer(int networkID, bool isTarget);
-  // Every smash starts the same way: the prop stops moving with physics.
-  engine::GameObject* SmashTarget(int networkID) const;
+  // The game calls' door: what comes in from the room passes here first.
+  friend class GameCalls;
+  friend class PropSync;
+  bool SendCall(std::string name, std::vector<platform::RemoteValue> args);
+  // False for what must not reach a handler: a call arriving outside a room, or this player's own
+  // call coming back (its handler ran when it was sent).
+  bool Admit(const platform::RemoteCallInfo& call);
+  bool RunningOwnCall() const { return runningOwnCall_; }
+  void CountRejected() const {
+    if (!runningOwnCall_) ++tally_.rejected;
+  }
+  // From "LoadLevel" on, this peer plays a game.
+  void BeginGame();
 
   RoomServiceSettings settings_;
   std::unique_ptr<platform::RoomClient> client_;
   engine::Handle<platform::NetworkView> view_;
   BestRegionFinder bestRegion_;
-  std::map<int, engine::Handle<platform::NetworkView>> propViews_;
   int preferredRegion_ = 0;
   std::string pendingJoinRoom_;
   bool serverGoingAway_ = false;  // the last connection ended with the server's going-away notice
@@ -278,7 +207,9 @@ class MultiplayerConnect : public engine::Component {
   bool gameSceneSeen_ = false;
   uint64_t loopEpoch_ = 0;  // a heartbeat or watch of an older epoch ends at its next step
   engine::RoutineHandle playerList_;
-  mutable CallTally tally_;  // Reject is const: it only logs and counts
+  mutable CallTally tally_;  // a rejection only logs and counts
+  GameCalls calls_{*this};
+  PropSync props_{*this};
 };
 
 }  // namespace game

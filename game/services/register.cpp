@@ -1,9 +1,9 @@
 #include "game/services/register.h"
 
+#include "base/secret_text.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
 #include "game/services/stored_credentials.h"
-#include "protocol/secret_text.h"
 
 namespace game {
 
@@ -12,7 +12,7 @@ void Register::RegisterAccount(std::function<void()> onSuccess,
   auto service = platform::GetAccountService();
   if (!service) return FailLater(std::move(onFailure));
   // 256 random bits: the account's credential from now on, checked by the server's fast keyed digest.
-  platform::LoginWithGameServicesRequest request{LeaderboardHandler::PlayGamesToken, protocol::RandomHex(32)};
+  platform::LoginWithGameServicesRequest request{LeaderboardHandler::PlayGamesToken, base::RandomHex(32)};
   service->LoginWithGameServices(
       request,
       [this, alive = std::weak_ptr<bool>(alive_), deviceKey = request.deviceKey,

@@ -1,8 +1,9 @@
 #include "game/session/main_controller_multiplayer.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/game_score.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
@@ -17,11 +18,6 @@ namespace {
 
 UIHUD* Hud() {
   return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
-}
-
-float SpeedStep() {
-  return SmashSessionController::Instance ? SmashSessionController::Instance->ConveyorSpeedStep
-                                          : SmashSessionController::InitialConveyorSpeedStep;
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ void MainControllerMultiplayer::GameOver() {
   if (IsSp) {
     if (UIManager::Instance) UIManager::Instance->ShowAdAtEndOfGame(false);
   } else {
-    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoGameOver();
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::GameOver>();
     if (MovePlayerObject::Instance) MovePlayerObject::Instance->StopMoveObjectToCamera();
   }
   if (auto* sounds = Sounds.get()) sounds->SetActive(false);
@@ -59,27 +55,34 @@ void MainControllerMultiplayer::Unpause() {
   if (auto* image = inputImage.get()) image->SetActive(true);
 }
 
+void MainControllerMultiplayer::SetDonotHitRat(bool dragging, std::string_view why) {
+  if (dragging != donotHitRat_)
+    engine::Log::Debug(std::string("DonotHitRat: ") + (dragging ? "true" : "false") + " (" +
+                       std::string(why) + ")");
+  donotHitRat_ = dragging;
+}
+
 void MainControllerMultiplayer::RatDragStarted(engine::GameObject* rat) {
   // The press that starts a drag on a rat selects it, whichever saw the press first.
-  if (rat) ShootScriptMultiplayer::Target = engine::Handle<engine::GameObject>(rat);
+  if (rat) ShootScriptMultiplayer::SetTarget(rat, "a rat drag starts");
   RatDragStarted();
 }
 
 void MainControllerMultiplayer::RatDragStarted() {
-  DonotHitRat = true;
+  SetDonotHitRat(true, "a rat drag starts");
   SwipeCooldown = StartRoutine(DenyShooting());
 }
 
 engine::Routine MainControllerMultiplayer::DenyShooting() {
-  ShootScriptMultiplayer::CanShoot = false;
+  ShootScriptMultiplayer::SetCanShoot(false, "the rat's shot denial");
   ThrowCooldownDisplay::CooldownStarted(kShotDenialSeconds, true);
   if (UIHUD* hud = Hud()) hud->ChangeSliderFillCollor(true).PlayCooldownSliderAnimation(kShotDenialSeconds);
   co_await engine::WaitForSeconds(kShotDenialSeconds);
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "the rat's shot denial is over");
 }
 
 void MainControllerMultiplayer::RatDragBonus() {
-  RatDragBonus(ShootScriptMultiplayer::Target.get());
+  RatDragBonus(ShootScriptMultiplayer::Target().get());
 }
 
 void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
@@ -88,22 +91,22 @@ void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
     SoundManager::Instance->PlayCorrectItemHitSound();
   }
   if (auto* cue = BonusTextCue.get()) cue->SetActive(true);
-  DonotHitRat = false;
+  SetDonotHitRat(false, "the rat's bonus");
   ++ratBonusesGranted;
   // A rat that is already back in its pool (it reached the belt's end while dragged) or going
   // with its scene is not returned again.
   if (rat && (!rat->activeInHierarchy() || rat->IsBeingDestroyed())) rat = nullptr;
   if (!IsSp) {
     if (MultiplayerConnect* connect = MultiplayerConnect::Instance) {
-      connect->IncreaseConveyorSpeed();
-      if (rat) connect->MoveObjectAway(NetworkIdOf(*rat), true);
+      connect->Send<calls::IncreaseConveyorSpeedRPC>();
+      if (rat) connect->Send<calls::MoveObjectAwayRPC>(NetworkIdOf(*rat), true);
     }
     return;
   }
   // No rat selected: nothing goes back to the pool, and the belt still speeds up.
   if (rat && ShootScriptMultiplayer::Instance)
     ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
-  CheckProp::NewConveyerSpeed += SpeedStep();
+  SpeedUpBelt("a rat dragged off");
 }
 
 void MainControllerMultiplayer::StopSwipeCooldown() {

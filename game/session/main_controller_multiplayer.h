@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -18,7 +19,8 @@ class MainControllerMultiplayer : public engine::Component {
 
   // True from the start of a rat drag until its bonus is granted; a tap on the rat then shows no
   // swipe prompt.
-  static inline bool DonotHitRat = false;
+  static bool DonotHitRat() { return donotHitRat_; }
+  static void SetDonotHitRat(bool dragging, std::string_view why);
 
   // Rat drag bonuses granted since the process started (for the bot's report).
   static inline int ratBonusesGranted = 0;
@@ -52,6 +54,8 @@ class MainControllerMultiplayer : public engine::Component {
 
  private:
   engine::Routine DenyShooting();
+
+  static inline bool donotHitRat_ = false;
 };
 
 }  // namespace game

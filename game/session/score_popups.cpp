@@ -11,7 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/conveyor/check_prop.h"
+#include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/ui_manager.h"
 
@@ -74,7 +74,7 @@ void ScorePopups::Show(int delta, engine::Vector2 screenPoint) {
 }
 
 void ScorePopups::LateUpdate() {
-  const int score = CheckProp::myScore;
+  const int score = GameScore::Value();
   if (!seen_) {
     seen_ = true;
     lastScore_ = score;

@@ -1,11 +1,12 @@
 #include "game/session/smash_session_controller.h"
+#include "game/conveyor/belt_speed.h"
+#include "game/session/game_score.h"
 
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/storage/settings.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
 #include "game/session/main_controller_multiplayer.h"
@@ -64,7 +65,7 @@ void WithSound(Fn&& fn) {
 }  // namespace
 
 void SmashSessionController::Awake() {
-  CheckProp::NewConveyerSpeed = InitialConveyorSpeed;
+  BeltSpeed::Set(InitialConveyorSpeed, "the session wakes");
   ConveyorSpeedStep = InitialConveyorSpeedStep;
   Instance = this;
   StagesPlayed.clear();
@@ -89,6 +90,36 @@ void SmashSessionController::ForceInstance() {
 
 int SmashSessionController::TimeBonus(int badPropsCollected) {
   return badPropsCollected > 9 ? 0 : 20 - 2 * badPropsCollected;
+}
+
+namespace {
+
+const char* SessionStateName(SmashSessionState state) {
+  switch (state) {
+    case SmashSessionState::Ready:
+      return "Ready";
+    case SmashSessionState::Running:
+      return "Running";
+    case SmashSessionState::Summary:
+      return "Summary";
+    case SmashSessionState::Over:
+      return "Over";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void SmashSessionController::SetState(SmashSessionState state, std::string_view why) {
+  if (state == state_) return;
+  engine::Log::Debug(std::string("Session: ") + SessionStateName(state_) + " -> " + SessionStateName(state) +
+                     " (" + std::string(why) + ")");
+  state_ = state;
+}
+
+void SmashSessionController::LoadFirstSmashStage() {
+  GameScore::Reset("a game starts");
+  LoadNextSmashStage();
 }
 
 void SmashSessionController::LoadNextSmashStage() {
@@ -140,11 +171,11 @@ void SmashSessionController::StartSmashStage(SmashStageType stageType) {
 void SmashSessionController::StartSmashSession() {
   // Throw flags outlive a game: one quit during a cooldown or the rat's shot denial must not refuse
   // the next game's throws, nor leave it a rat from a game that has gone.
-  ShootScriptMultiplayer::CanShoot = true;
-  ShootScriptMultiplayer::Target = nullptr;
+  ShootScriptMultiplayer::SetCanShoot(true, "the session starts");
+  ShootScriptMultiplayer::SetTarget(nullptr, "the session starts");
   TurnInputImageOn();
   BadPropsCollected = 0;
-  state_ = SmashSessionState::Running;
+  SetState(SmashSessionState::Running, "the session starts");
   gameFlow = StartRoutine(PlaySmashSession());
   SetShooterPaused(false);
 }
@@ -158,8 +189,8 @@ void SmashSessionController::ResumeSmashSession() {
   } else {
     LogMissing("SmashSessionController.BallThrowButton");
   }
-  ShootScriptMultiplayer::CanShoot = true;
-  state_ = SmashSessionState::Running;
+  ShootScriptMultiplayer::SetCanShoot(true, "the session resumes");
+  SetState(SmashSessionState::Running, "the session resumes");
   gameFlow = StartRoutine(PlaySmashSession());
 }
 
@@ -169,7 +200,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
     co_return;
   }
   if (IsMasterClient()) {
-    MultiplayerConnect::Instance->StartSmashStage(static_cast<int>(CurrentSmashStageType));
+    MultiplayerConnect::Instance->Send<calls::StartSmashStageRPC>(static_cast<int>(CurrentSmashStageType));
   } else {
     StartSmashStage(CurrentSmashStageType);
   }
@@ -186,7 +217,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
     s.PlayLevelCompletedSound();
     s.StopConveyorBackgroundSound();
   });
-  state_ = SmashSessionState::Over;
+  SetState(SmashSessionState::Over, "the time is up");
   if (MainControllerMultiplayer::Instance) {
     MainControllerMultiplayer::Instance->GameOver();
   } else {
@@ -196,7 +227,7 @@ engine::Routine SmashSessionController::PlaySmashSession() {
 
 void SmashSessionController::BroadcastOrUpdateTimer() {
   if (IsMasterClient()) {
-    MultiplayerConnect::Instance->UpdateTimerHUDText(timer);
+    MultiplayerConnect::Instance->Send<calls::UpdateTimerHUDTextRPC>(timer);
   } else if (UIManager::Instance) {
     UIManager::Instance->UpdateTimeOnHUD(timer);
   } else {
@@ -213,8 +244,8 @@ void SmashSessionController::StopSmashSession() {
 void SmashSessionController::StopSessionAndShowSummaryPopup() {
   const int timeBonus = TimeBonus(BadPropsCollected);
   StopSmashSession();
-  if (state_ != SmashSessionState::Over) state_ = SmashSessionState::Summary;
-  ShootScriptMultiplayer::CanShoot = false;
+  if (state_ != SmashSessionState::Over) SetState(SmashSessionState::Summary, "the stage summary");
+  ShootScriptMultiplayer::SetCanShoot(false, "the stage summary");
   if (ShootScriptMultiplayer::Instance) {
     ShootScriptMultiplayer::Instance->StopProjectile();
   } else {
@@ -230,7 +261,8 @@ void SmashSessionController::StopSessionAndShowSummaryPopup() {
   if (IsSinglePlayerGame()) {
     UIManager::Instance->ShowSummaryScreen(static_cast<float>(timeBonus), BadPropsCollected);
   } else if (IsMasterClient()) {
-    MultiplayerConnect::Instance->ShowSummaryScreen(static_cast<float>(timeBonus), BadPropsCollected);
+    MultiplayerConnect::Instance->Send<calls::ShowSummaryScreenRPC>(static_cast<float>(timeBonus),
+                                                                    BadPropsCollected);
   }
 }
 

@@ -2,6 +2,7 @@
 // the time down in tenths of a second, credits the stage bonus and ends the game when time is up.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -32,6 +33,8 @@ class SmashSessionController : public engine::Component {
   float ConveyorSpeedStep = InitialConveyorSpeedStep;
   engine::Handle<engine::GameObject> BallThrowButton;
 
+  // The first stage of a game: the score starts from 0.
+  void LoadFirstSmashStage();
   void LoadNextSmashStage();
   void StartSmashSession();
   void ResumeSmashSession();
@@ -53,6 +56,8 @@ class SmashSessionController : public engine::Component {
  private:
   engine::Routine PlaySmashSession();
   void BroadcastOrUpdateTimer();
+  // The one writer of state_; logs the change.
+  void SetState(SmashSessionState state, std::string_view why);
 
   std::vector<engine::Handle<SmashStage>> StagesPlayed;
   float timer = kDefaultStartSeconds;

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "game/conveyor/check_prop.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/scene_prop_manager.h"
@@ -22,7 +22,7 @@ SmashStage::SpawnChoice SmashStage::ChooseSpawn(float r) {
 }
 
 float SmashStage::Step() {
-  return SpawningStepMod / CheckProp::NewConveyerSpeed;
+  return SpawningStepMod / BeltSpeed::Target();
 }
 
 bool SmashStage::isSpawning() const {
@@ -57,14 +57,19 @@ void SmashStage::StartSmashStage() {
     LogMissing("UIManager.Instance");
     return;
   }
-  if (!ui->IsSessionController()) return;
+  if (!ui->IsSessionController()) {
+    // The master counts this stage; here the count starts afresh until the master's arrives.
+    GoodPropsCollected = 0;
+    TakeMastersGoodPropsLeft(GoodPropsNeededToClearStage);
+    return;
+  }
 
   if (ui->IsSinglePlayer && ui->IsSinglePlayer->Value) {
     ui->SetLeaveText(GoodPropsNeededToClearStage, std::string(typeText));
     ui->UpdateThumbnails(static_cast<int>(Type));
   } else if (MultiplayerConnect* net = MultiplayerConnect::Instance) {
-    net->UpdateLeaveText(GoodPropsNeededToClearStage, static_cast<int>(Type));
-    net->UpdateThumbnails(static_cast<int>(Type));
+    net->Send<calls::UpdateLeaveTextRPC>(GoodPropsNeededToClearStage, static_cast<int>(Type));
+    net->Send<calls::UpdateThumbnailsRPC>(static_cast<int>(Type));
   } else {
     LogMissing("MultiplayerConnect.Instance");
   }
@@ -99,6 +104,18 @@ engine::Routine SmashStage::UpdateSmashStage() {
     }
     co_await engine::WaitForSeconds(Step());
   }
+}
+
+int SmashStage::CountGoodPropCollected(bool isSessionController) {
+  ++GoodPropsCollected;
+  if (isSessionController) return GoodPropsNeededToClearStage - GoodPropsCollected;
+  ++collectedSinceMastersCount_;
+  return mastersGoodPropsLeft_ - collectedSinceMastersCount_;
+}
+
+void SmashStage::TakeMastersGoodPropsLeft(int goodPropsLeft) {
+  mastersGoodPropsLeft_ = goodPropsLeft;
+  collectedSinceMastersCount_ = 0;
 }
 
 void SmashStage::StopSmashStage() {

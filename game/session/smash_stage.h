@@ -30,6 +30,13 @@ class SmashStage : public engine::Component {
   void StartSmashStage();
   void StopSmashStage();
 
+  // A good prop of this stage reached the belt's end here; returns the good props left to show.
+  // The session controller (the master, or a single player) counts against its own need; any
+  // other peer shows the master's last count less what it has seen collected since.
+  int CountGoodPropCollected(bool isSessionController);
+  // The master's count of good props left, as its "UpdateLeaveTextRPC" said.
+  void TakeMastersGoodPropsLeft(int goodPropsLeft);
+
   enum class SpawnChoice { Nothing, GoodProp, Target };
   // What a spawn step puts on the belt for a draw r in [0, 100].
   static SpawnChoice ChooseSpawn(float r);
@@ -43,6 +50,8 @@ class SmashStage : public engine::Component {
 
   std::shared_ptr<GameEventSO> OnStageEnded;
   engine::RoutineHandle updateSmashStage;
+  int mastersGoodPropsLeft_ = 0;  // on a peer that is not the session controller
+  int collectedSinceMastersCount_ = 0;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/score_popups.h"
 #include "game/session/smash_session_controller.h"
@@ -104,37 +105,38 @@ void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool i
     if (ShootScriptMultiplayer::Instance)
       ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
     if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
-    if (outcome.singleplayerScore != 0 && connect) connect->IncrementScoreRPC(outcome.singleplayerScore);
+    if (outcome.singleplayerScore != 0)
+      CountHit(outcome.singleplayerScore, "a hit", connect ? connect->UpdateScoreUI : nullptr);
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);
     switch (outcome.effect) {
       case SmashEffect::GlassShatter:
-        connect->SmashGlass(networkID);
+        connect->Send<calls::SmashGlassRPC>(networkID);
         break;
       case SmashEffect::SodaCanCrush:
-        connect->SmashSodaCan(networkID);
+        connect->Send<calls::SmashSodaCanRPC>(networkID);
         break;
       case SmashEffect::OilCanCrush:
-        connect->SmashOilCan(networkID);
+        connect->Send<calls::SmashOilCanRPC>(networkID);
         break;
       case SmashEffect::PlasticCrush:
         if (outcome.roomCall == "SmashAllergyRPC")
-          connect->SmashAllergy(networkID);
+          connect->Send<calls::SmashAllergyRPC>(networkID);
         else if (outcome.roomCall == "SmashGlassfulRPC")
-          connect->SmashGlassful(networkID);
+          connect->Send<calls::SmashGlassfulRPC>(networkID);
         else
-          connect->SmashPET(networkID);
+          connect->Send<calls::SmashPETRPC>(networkID);
         break;
       case SmashEffect::None:
         break;
     }
     ++HomingBall::smashesMade;
-    connect->StartMoveObjectAwayWithDelay(networkID, outcome.pool);
+    connect->props().StartMoveObjectAwayWithDelay(networkID, outcome.pool);
     const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
                         (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());
     if (scores) {
       ScorePopups::ScoredAt(prop.transform().position());
-      connect->IncrementScore(1);
+      connect->Send<calls::IncrementScoreRPC>(1);
     }
   }
   if (outcome.reward) ShootScriptMultiplayer::ShowCorrectCue = *outcome.reward;

@@ -72,7 +72,7 @@ void ShootScriptMultiplayer::Update() {
   if (!engine::Input::GetMouseButtonDown(0)) return;
   // A press that lands on a button, slider or field is the player using the HUD, not a throw.
   if (engine::UIModule* ui = engine::UIModule::Get(); ui && ui->pressed()) return;
-  if (CanShoot) {
+  if (CanShoot()) {
     Shoot();
   } else if (UIManager::Instance) {
     UIManager::Instance->PlayReloading();
@@ -92,9 +92,9 @@ void ShootScriptMultiplayer::Shoot() {
   engine::RaycastHit hit;
   // Trigger volumes (the end-of-belt check, balls in flight) are never what the player aims at.
   const bool hasHit = engine::Physics::Raycast(ray, kRayLength, hit, /*hitTriggers=*/false);
-  if (MultiplayerConnect::Instance)
-    MultiplayerConnect::Instance->SendBallDirection(ray.direction.x, ray.direction.y, ray.direction.z,
-                                                    origin.x, origin.y, origin.z);
+  if (MultiplayerConnect* net = MultiplayerConnect::Instance)
+    net->Send<calls::BallDirectionRPC>(ray.direction.x, ray.direction.y, ray.direction.z, origin.x, origin.y,
+                                       origin.z, net->username);
 
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
@@ -105,11 +105,11 @@ void ShootScriptMultiplayer::Shoot() {
   }
   if (hit.gameObject->CompareTag("Rat")) {
     if (ball) engine::Destroy(ball);
-    Target = engine::Handle<engine::GameObject>(hit.gameObject);
-    if (!MainControllerMultiplayer::DonotHitRat) StartRoutine(WaitSwipeCue(0.1f));
+    SetTarget(hit.gameObject, "a rat tapped");
+    if (!MainControllerMultiplayer::DonotHitRat()) StartRoutine(WaitSwipeCue(0.1f));
     return;
   }
-  if (CanShoot && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
+  if (CanShoot() && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
   ++throwsMade;
 }
 
@@ -120,12 +120,25 @@ engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
   SetActive(SwipeRatCue, true);
 }
 
+void ShootScriptMultiplayer::SetCanShoot(bool canShoot, std::string_view why) {
+  if (canShoot != canShoot_)
+    engine::Log::Debug(std::string("CanShoot: ") + (canShoot ? "true" : "false") + " (" + std::string(why) +
+                       ")");
+  canShoot_ = canShoot;
+}
+
+void ShootScriptMultiplayer::SetTarget(engine::GameObject* rat, std::string_view why) {
+  if (rat != target_.get())
+    engine::Log::Debug("Target: " + (rat ? rat->name : std::string("none")) + " (" + std::string(why) + ")");
+  target_ = engine::Handle<engine::GameObject>(rat);
+}
+
 void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
   engine::Start(Cooldown(isGoodItem), "StartCooldown");
 }
 
 engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
-  CanShoot = false;
+  SetCanShoot(false, "a throw's cooldown");
   ThrowCooldownDisplay::CooldownStarted(isGoodItem ? delayForGoodItem : DelayForBadItem, isGoodItem);
   UIHUD* hud = Hud();
   if (!hud) {
@@ -138,7 +151,7 @@ engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   co_await engine::Delay(isGoodItem ? 2000 : 500);
   if (isGoodItem)
     if (UIHUD* again = Hud()) again->ChangeSliderFillCollor(true);
-  CanShoot = true;
+  SetCanShoot(true, "the cooldown is over");
 }
 
 void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoodItem) {
@@ -187,7 +200,7 @@ engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::Ga
 }
 
 void ShootScriptMultiplayer::StopProjectile() {
-  CanShoot = false;
+  SetCanShoot(false, "the ball is put away");
   if (!SmashSessionController::Instance) return;
   if (engine::GameObject* button = SmashSessionController::Instance->BallThrowButton.get()) {
     button->SetActive(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,10 +17,13 @@ class ShootScriptMultiplayer : public engine::Component {
  public:
   static inline ShootScriptMultiplayer* Instance = nullptr;
 
-  // Process-wide throw flags; they keep their values across games.
-  static inline bool CanShoot = true;
+  // Process-wide throw flags; they keep their values across games. Whether a tap may throw and the
+  // rat last tapped are written only through their setters, which log each change.
+  static bool CanShoot() { return canShoot_; }
+  static void SetCanShoot(bool canShoot, std::string_view why);
+  static const engine::Handle<engine::GameObject>& Target() { return target_; }
+  static void SetTarget(engine::GameObject* rat, std::string_view why);
   static inline bool ShowCorrectCue = false;
-  static inline engine::Handle<engine::GameObject> Target;  // the rat last tapped
 
   static constexpr float DelayForBadItem = 0.5f;   // seconds
   static constexpr float delayForGoodItem = 2.0f;  // seconds
@@ -54,6 +58,8 @@ class ShootScriptMultiplayer : public engine::Component {
   engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
   static engine::Task<> Cooldown(bool isGoodItem);
 
+  static inline bool canShoot_ = true;
+  static inline engine::Handle<engine::GameObject> target_;
   std::vector<engine::Handle<engine::GameObject>> returning_;  // props on their way back to a pool
 };
 

@@ -5,6 +5,7 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "game/conveyor/prop_rest_layout.h"
 #include "game/session/sound_manager.h"
 
@@ -105,6 +106,52 @@ void RestoreSmashedProp(engine::GameObject& prop) {
   for (auto* collider : prop.GetComponents<engine::Collider>()) collider->SetEnabled(true);
   if (auto* renderer = prop.GetComponent<engine::MeshRenderer>()) renderer->SetEnabled(true);
   if (auto* layout = prop.GetComponent<PropRestLayout>()) layout->Reassemble();
+}
+
+// ---- fruit falls apart: its pieces (every child but the last two) drop under gravity ----
+
+namespace {
+
+template <class C>
+bool DisableOwnIfAny(engine::GameObject& prop) {
+  auto* collider = prop.GetComponent<C>();
+  if (!collider) return false;
+  collider->SetEnabled(false);
+  return true;
+}
+
+template <class C>
+void EnableOn(engine::GameObject& piece) {
+  if (auto* collider = piece.GetComponent<C>()) collider->SetEnabled(true);
+}
+
+template <class... Colliders>
+void DropPieces(engine::GameObject& prop) {
+  engine::Transform& t = prop.transform();
+  for (int i = 0; i <= t.childCount() - 3; ++i) {
+    engine::GameObject& piece = t.GetChild(i).gameObject();
+    if (auto* rb = piece.GetComponent<engine::Rigidbody>()) rb->SetIsKinematic(false);
+    (EnableOn<Colliders>(piece), ...);
+  }
+  if (t.childCount() >= 2) t.GetChild(t.childCount() - 2).gameObject().SetActive(true);
+  if (Sounds()) Sounds()->PlaySmashCanSound();
+}
+
+}  // namespace
+
+void WatermelonFallApart(engine::GameObject& prop) {
+  if (!DisableOwnIfAny<engine::SphereCollider>(prop)) DisableOwnIfAny<engine::BoxCollider>(prop);
+  DropPieces<engine::MeshCollider>(prop);
+}
+
+void PineappleFallApart(engine::GameObject& prop) {
+  if (!DisableOwnIfAny<engine::CapsuleCollider>(prop)) DisableOwnIfAny<engine::BoxCollider>(prop);
+  DropPieces<engine::MeshCollider>(prop);
+}
+
+void FruitsFallApart(engine::GameObject& prop) {
+  DisableOwnIfAny<engine::BoxCollider>(prop);
+  DropPieces<engine::MeshCollider, engine::SphereCollider, engine::CapsuleCollider>(prop);
 }
 
 }  // namespace game

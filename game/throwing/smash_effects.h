@@ -12,6 +12,11 @@ void GlassShatter(engine::GameObject& prop);
 void SodaCanCrush(engine::GameObject& prop);
 void OilCanCrush(engine::GameObject& prop);
 void PlasticCrush(engine::GameObject& prop, bool boxColliderRule);
+// Fruit falls apart in a room: the watermelon and the pineapple give up their own collider (a
+// box where they have no round one), the mixed fruit its box; the pieces drop with theirs.
+void WatermelonFallApart(engine::GameObject& prop);
+void PineappleFallApart(engine::GameObject& prop);
+void FruitsFallApart(engine::GameObject& prop);
 void PerformSmashEffect(engine::GameObject& prop, SmashEffect effect, bool boxColliderRule);
 
 // Undoes what a smash did to the prop (its body, colliders and renderer) and puts its pieces back

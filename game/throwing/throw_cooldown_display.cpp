@@ -24,7 +24,7 @@ const engine::Color kWarningRing{1, 0.3f, 0.25f, 0.95f};
 
 // A throw can happen: nothing blocks taps, and the shooter is listening.
 bool ThrowsNow() {
-  return ShootScriptMultiplayer::CanShoot;
+  return ShootScriptMultiplayer::CanShoot();
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/ar/ar_game_plane_manager.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/multiplayer/room_name_generator.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/stored_credentials.h"
+#include "game/session/game_score.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/screen_button.h"
@@ -189,7 +189,7 @@ void UIManager::SetupActions() {
   PlayMultiplayer = [self] {
     if (!self) return;
     self->GameState = GameMode::Multiplayer;
-    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->StartMultiplayer();
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::LoadLevel>(true);
   };
   DoLeaveRoom = [] {
     if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
@@ -296,7 +296,7 @@ void UIManager::InstallRoomCallbacks() {
   };
   connect->UpdateScoreUI = [self] {
     if (!self) return;
-    if (UIHUD* hud = self->HUDScreen.get()) hud->SetScoreText(CheckProp::myScore);
+    if (UIHUD* hud = self->HUDScreen.get()) hud->SetScoreText(GameScore::Value());
   };
   connect->OnLeftRoomRPC = [self] {
     if (self) self->OnLeftRoom();

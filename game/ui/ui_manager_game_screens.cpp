@@ -15,13 +15,13 @@
 #include "engine/storage/player_prefs.h"
 #include "engine/ui/button.h"
 #include "game/ar/ar_game_plane_manager.h"
-#include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/services/ad_manager.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/rate_app.h"
 #include "game/session/ball_throw_button.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
@@ -104,19 +104,18 @@ void UIManager::DialogAnswered() {
 // ---- first stage ----
 
 void UIManager::LoadGame() {
-  CheckProp::myScore = 0;
-  if (UIHUD* hud = HUDScreen.get()) hud->SetScoreText(0);
   SmashSessionController* session = SmashSessionController::Instance;
   if (!session) {
     engine::Log::Error("SmashSessionController.Instance is missing");
     return;
   }
-  session->LoadNextSmashStage();
+  session->LoadFirstSmashStage();
+  if (UIHUD* hud = HUDScreen.get()) hud->SetScoreText(0);
   const std::string name = ToText(session->CurrentSmashStageType);
   if (IsSinglePlayer && IsSinglePlayer->Value) {
     ShowObjective(true);
   } else if (MultiplayerConnect::Instance) {
-    MultiplayerConnect::Instance->StartGame(DecodeStageTypeFromStringToInt(name));
+    MultiplayerConnect::Instance->Send<calls::StartGameRPC>(DecodeStageTypeFromStringToInt(name));
   }
 }
 
@@ -169,7 +168,7 @@ void UIManager::ShowRoomObjective(int index, bool firstStage) {
   popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
   if (master) {
     popup->SetPrimary("Got it!", [firstStage] {
-      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->ChangeUI();
+      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::ChangeUIRPC>();
       if (SmashSessionController* session = SmashSessionController::Instance)
         firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
     });
@@ -205,7 +204,7 @@ void UIManager::PresentSummary(float timeBonus, int badPropsCollected) {
     popup->SetSingleOption(true);
   } else if (IsMasterClient()) {
     popup->SetPrimary("Next Stage", [] {
-      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->CloseSummaryScreen();
+      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::CloseSummaryScreenRPC>();
     });
     popup->SetSingleOption(true);
     if (SmashSessionController* session = SmashSessionController::Instance)
@@ -236,7 +235,7 @@ void UIManager::ShowPreStageScreen() {
     session->LoadNextSmashStage();
     const std::string name = ToText(session->CurrentSmashStageType);
     engine::Log::Error("\nShowPreStageScreen Stage :" + name);
-    MultiplayerConnect::Instance->LoadNextStage(DecodeStageTypeFromStringToInt(name));
+    MultiplayerConnect::Instance->Send<calls::LoadNextStageRPC>(DecodeStageTypeFromStringToInt(name));
   }
 }
 
@@ -344,7 +343,7 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
   if (RateApp::Instance) RateApp::Instance->DoRateAppFlow();
   if (UIEndGame* screen = EndGameScreen.get()) {
     engine::Handle<UIManager> self(this);
-    screen->SetScoreText(CheckProp::myScore).SetPunText().SetQuitToMenuButtonAction([self, isMultiplayer] {
+    screen->SetScoreText(GameScore::Value()).SetPunText().SetQuitToMenuButtonAction([self, isMultiplayer] {
       if (!self) return;
       if (isMultiplayer) {
         if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
@@ -365,7 +364,7 @@ void UIManager::QuitEndGameToMenu() {
   HideButton(DisableARButton);
   HideScreen(EndGameScreen);
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(CheckProp::myScore);
+    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
 }
 
 void UIManager::ShowRateAppPopup(const std::string& URL) {

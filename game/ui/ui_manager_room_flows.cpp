@@ -6,11 +6,11 @@
 #include "engine/core/task.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
-#include "game/conveyor/check_prop.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/multiplayer/room_name_generator.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/stored_credentials.h"
+#include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/move_player_object.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -244,7 +244,7 @@ void UIManager::OnLeftRoom() {
   ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(CheckProp::myScore);
+    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
 }
 
 void UIManager::LeaveRoom() {

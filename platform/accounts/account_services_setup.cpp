@@ -18,7 +18,7 @@ bool IsLoopbackUrl(const std::string& url) {
 
 AccountServerEndpoint SetUpAccountServices(const AccountServicesOptions& options) {
   AccountServerEndpoint endpoint =
-      ResolveAccountServer(options.serverUrl, options.dataDirectory, options.titleId);
+      ResolveAccountServer(options.serverUrl, options.dataDirectory, options.titleId, options.startEmbedded);
   std::shared_ptr<SecureStore> store = GetSecureStore();
   if (!store) {
     store = MakeSecureStore(options.profile);

@@ -17,7 +17,8 @@ struct AccountServicesOptions {
   std::string titleId;
   std::string profile = "default";
   int timeoutMs = 5000;
-  std::string caFile;  // certificates trusted for an https:// server; empty: the system's
+  std::string caFile;                 // certificates trusted for an https:// server; empty: the system's
+  EmbeddedServerStart startEmbedded;  // the game's own server, for an empty `serverUrl`
 };
 
 // Installs the clients (GetAccountService, GetGameServices, GetSecureStore). Keep the result for

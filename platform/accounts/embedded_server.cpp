@@ -1,57 +1,21 @@
 #include "platform/accounts/embedded_server.h"
 
-#include <string>
-#include <string_view>
-#include <system_error>
-
-#include "engine/core/log.h"
-#include "server/http/http_server.h"
-#include "server/store/server_log.h"
-
 namespace platform {
 
 AccountServerEndpoint ResolveAccountServer(const std::string& configuredUrl,
                                            const std::filesystem::path& dataDirectory,
-                                           const std::string& titleId) {
+                                           const std::string& titleId,
+                                           const EmbeddedServerStart& startEmbedded) {
   AccountServerEndpoint out;
   if (!configuredUrl.empty()) {
     out.baseUrl = configuredUrl;
     return out;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(dataDirectory, ec);
-  server::HttpServerOptions options;
-  options.host = "127.0.0.1";  // only this machine's game talks to it
-  options.port = 0;
-  options.dbPath = (dataDirectory / kEmbeddedDatabaseName).string();
-  options.titleId = titleId;
-  options.hashThreads = 2;
-  options.httpThreads = 4;
-  // The server's own lines join the game's log (the log file; errors also on the terminal).
-  server::SetLogSink([](server::LogLevel level, std::string_view text) {
-    const std::string line = "Account server: " + std::string(text);
-    switch (level) {
-      case server::LogLevel::Error:
-        engine::Log::Error(line);
-        break;
-      case server::LogLevel::Warning:
-        engine::Log::Warning(line);
-        break;
-      case server::LogLevel::Info:
-        engine::Log::Info(line);
-        break;
-    }
-  });
-  auto server = std::make_shared<server::HttpServer>(options);
-  if (server::Status s = server->Start(); !s.ok()) {
-    out.error = "The game's own account server could not start: " + s.message;
-    engine::Log::Error(out.error);
+  if (!startEmbedded) {
+    out.error = "No account server is configured and this build has none of its own";
     return out;
   }
-  out.baseUrl = server->baseUrl();
-  out.embedded = std::move(server);
-  engine::Log::Info("Serving accounts and leaderboards in-process at " + out.baseUrl);
-  return out;
+  return startEmbedded(dataDirectory, titleId);
 }
 
 }  // namespace platform

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "base/secret_text.h"
 #include "engine/core/log.h"
 #include "engine/core/task.h"
-#include "protocol/secret_text.h"
 
 namespace platform {
 namespace {
@@ -34,12 +34,12 @@ ServerGameServices::ServerGameServices(std::string baseUrl, std::shared_ptr<Secu
       client_(std::make_unique<HttpJsonClient>(std::move(baseUrl), timeoutMs, std::move(caFile))) {}
 
 std::string ServerGameServices::DefaultDisplayName(const std::string& deviceKey) {
-  return "Player" + protocol::SecretDigest(deviceKey).substr(0, 6);
+  return "Player" + base::SecretDigest(deviceKey).substr(0, 6);
 }
 
 std::string ServerGameServices::DeviceKey() {
   if (auto key = secureStore_->Get(kDeviceKeyName); key && !key->empty()) return *key;
-  std::string key = protocol::RandomHex(32);
+  std::string key = base::RandomHex(32);
   if (!secureStore_->Set(kDeviceKeyName, key))
     engine::Log::Warning(
         "The game-services device key could not be saved; this profile signs in anew next run");

@@ -47,6 +47,35 @@ RoomClient::~RoomClient() {
   transport_.reset();  // says goodbye when still connected
 }
 
+const char* RoomClientStateName(RoomClientState state) {
+  switch (state) {
+    case RoomClientState::Disconnected:
+      return "Disconnected";
+    case RoomClientState::Connecting:
+      return "Connecting";
+    case RoomClientState::Greeting:
+      return "Greeting";
+    case RoomClientState::ConnectedToMaster:
+      return "ConnectedToMaster";
+    case RoomClientState::Joining:
+      return "Joining";
+    case RoomClientState::InRoom:
+      return "InRoom";
+    case RoomClientState::Leaving:
+      return "Leaving";
+    case RoomClientState::Disconnecting:
+      return "Disconnecting";
+  }
+  return "?";
+}
+
+void RoomClient::SetState(RoomClientState state) {
+  if (state == state_) return;
+  engine::Log::Debug(std::string("Room client: ") + RoomClientStateName(state_) + " -> " +
+                     RoomClientStateName(state));
+  state_ = state;
+}
+
 bool RoomClient::IsConnected() const {
   return state_ == RoomClientState::ConnectedToMaster || state_ == RoomClientState::Joining ||
          state_ == RoomClientState::InRoom || state_ == RoomClientState::Leaving;
@@ -66,13 +95,13 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
     Defer([this] { Fire(OnFailedToConnect, DisconnectCause::ConnectFailed); });
     return true;
   }
-  state_ = RoomClientState::Connecting;
+  SetState(RoomClientState::Connecting);
   return true;
 }
 
 void RoomClient::Disconnect() {
   if (state_ == RoomClientState::Disconnected || state_ == RoomClientState::Disconnecting) return;
-  state_ = RoomClientState::Disconnecting;
+  SetState(RoomClientState::Disconnecting);
   redirectTarget_.reset();  // a join on its way to another server ends here too
   redirectedJoin_.reset();
   transport_->Disconnect();
@@ -116,7 +145,7 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
   if (redirectTarget_) return;  // the last events of a connection being left for the room's server
   switch (event.type) {
     case RoomTransport::EventType::Connected:
-      if (move_ == Move::None) state_ = RoomClientState::Greeting;
+      if (move_ == Move::None) SetState(RoomClientState::Greeting);
       SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_});
       return;
     case RoomTransport::EventType::Disconnected: {
@@ -164,7 +193,7 @@ void RoomClient::EndConnection(DisconnectCause) {
   redirectedJoin_.reset();
   redirectTarget_.reset();
   joinPassword_.clear();
-  state_ = RoomClientState::Disconnected;
+  SetState(RoomClientState::Disconnected);
   inLobby_ = false;
   roomList_.clear();
   creating_ = false;
@@ -208,7 +237,7 @@ void RoomClient::OnMessage(rooms::Message& message) {
         if (redirectedJoin_) {
           // Reached the room's own server: the join goes on there, unseen by the game, its
           // password sealed anew to this server's key and challenge.
-          state_ = RoomClientState::Joining;
+          SetState(RoomClientState::Joining);
           rooms::JoinRoom join = std::move(*redirectedJoin_);
           redirectedJoin_.reset();
           std::optional<std::string> sealed = Seal(join.sealedPassword);
@@ -217,7 +246,7 @@ void RoomClient::OnMessage(rooms::Message& message) {
           SendMessage(join);
           return;
         }
-        state_ = RoomClientState::ConnectedToMaster;
+        SetState(RoomClientState::ConnectedToMaster);
         Fire(OnConnected);
         if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
       },
@@ -251,7 +280,7 @@ void RoomClient::OnMessage(rooms::Message& message) {
       [&](rooms::LeftRoom&) {
         if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
         ClearRoom();
-        state_ = RoomClientState::ConnectedToMaster;
+        SetState(RoomClientState::ConnectedToMaster);
         Fire(OnLeftRoom);
         if (state_ == RoomClientState::ConnectedToMaster) Fire(OnConnectedToMaster);
       },
@@ -330,12 +359,12 @@ void RoomClient::OnRefused(const rooms::Refused& refused) {
     }
     case MessageType::CreateRoom:
       joinRequest_.reset();
-      if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
+      if (state_ == RoomClientState::Joining) SetState(RoomClientState::ConnectedToMaster);
       creating_ = false;
       return Fire(OnCreateRoomFailed, code, refused.message);
     case MessageType::JoinRoom:
       joinRequest_.reset();
-      if (state_ == RoomClientState::Joining) state_ = RoomClientState::ConnectedToMaster;
+      if (state_ == RoomClientState::Joining) SetState(RoomClientState::ConnectedToMaster);
       return Fire(OnJoinRoomFailed, code, refused.message);
     default:
       return Fire(OnOperationRefused, code, refused.message);
@@ -345,7 +374,7 @@ void RoomClient::OnRefused(const rooms::Refused& refused) {
 void RoomClient::OnJoined(rooms::JoinedRoom& joined) {
   if (state_ != RoomClientState::Joining) return;
   if (joined.actor == 0) return FollowRedirect(joined);
-  state_ = RoomClientState::InRoom;
+  SetState(RoomClientState::InRoom);
   joinPassword_.clear();
   mayRedirect_ = false;
   inLobby_ = false;
@@ -393,7 +422,7 @@ void RoomClient::MoveTo(RoomEndpoint endpoint) {
 void RoomClient::FollowRedirect(const rooms::JoinedRoom& redirect) {
   if (redirect.host.empty() || !mayRedirect_) {
     engine::Log::Warning("rooms: room \"" + redirect.roomName + "\" was sent on again; not followed");
-    state_ = RoomClientState::ConnectedToMaster;
+    SetState(RoomClientState::ConnectedToMaster);
     return Fire(OnJoinRoomFailed, int(rooms::ErrorCode::RoomNotFound),
                 std::string(rooms::ErrorMessage(rooms::ErrorCode::RoomNotFound)));
   }
@@ -404,7 +433,7 @@ void RoomClient::FollowRedirect(const rooms::JoinedRoom& redirect) {
   redirectTarget_ = RoomEndpoint{redirect.host, redirect.port};
   inLobby_ = false;
   roomList_.clear();
-  state_ = RoomClientState::Connecting;
+  SetState(RoomClientState::Connecting);
   // The transport is replaced outside its own event loop, which is running this.
   Defer([this] { SwitchToRedirectTarget(); });
 }
@@ -469,7 +498,7 @@ bool RoomClient::CreateRoom(std::string name, RoomOptions options) {
   if (!SendMessage(m)) return false;
   joinRequest_ = m;
   joinPassword_ = options.password;  // kept in memory for a move to another host
-  state_ = RoomClientState::Joining;
+  SetState(RoomClientState::Joining);
   creating_ = true;
   return true;
 }
@@ -482,7 +511,7 @@ bool RoomClient::JoinRoom(std::string name, std::string password) {
   if (!SendMessage(m)) return false;
   joinRequest_ = m;
   joinPassword_ = std::move(password);  // kept in memory for a move to the room's own server
-  state_ = RoomClientState::Joining;
+  SetState(RoomClientState::Joining);
   mayRedirect_ = true;
   return true;
 }
@@ -490,7 +519,7 @@ bool RoomClient::JoinRoom(std::string name, std::string password) {
 bool RoomClient::LeaveRoom() {
   if (state_ != RoomClientState::InRoom) return false;
   if (!SendMessage(rooms::LeaveRoom{})) return false;
-  state_ = RoomClientState::Leaving;
+  SetState(RoomClientState::Leaving);
   return true;
 }
 

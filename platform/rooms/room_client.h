@@ -64,6 +64,8 @@ enum class RoomClientState {
   Disconnecting,
 };
 
+const char* RoomClientStateName(RoomClientState state);
+
 class RoomClient {
  public:
   explicit RoomClient(RoomClientSettings settings = {});
@@ -188,6 +190,8 @@ class RoomClient {
   enum class Move { None, Pending, Connecting } move_ = Move::None;
   std::optional<rooms::Message> joinRequest_;
   int pumpId_ = 0;
+  // Every change of state_ goes through SetState, which logs it.
+  void SetState(RoomClientState state);
   RoomClientState state_ = RoomClientState::Disconnected;
   int region_ = 0;
   std::string gameVersion_;

@@ -7,19 +7,20 @@
 #include <memory>
 #include <optional>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/accounts/identity_token.h"
 
 namespace server {
 
-using protocol::RandomHex;
-using protocol::SecretDigest;
+using base::RandomHex;
+using base::SecretDigest;
 
 namespace {
 
-Status TooMany(int64_t wait) {
-  Status s = Status::Error(StatusCode::ResourceExhausted, "TooManyRequests",
-                           "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
+base::Status TooMany(int64_t wait) {
+  base::Status s =
+      base::Status::Error(base::StatusCode::ResourceExhausted, "TooManyRequests",
+                          "Too many failed logins; try again in " + std::to_string(wait) + " seconds.");
   s.retryAfterSeconds = static_cast<int>(wait);
   return s;
 }
@@ -30,9 +31,10 @@ std::string PlaceholderEmail(const std::string& accountPlayerId) {
   return accountPlayerId + "@players.invalid";
 }
 
-Status NameTaken() {
-  return Status::Error(StatusCode::AlreadyExists, "UsernameNotAvailable",
-                       "That user name is taken by another account; sign in with another display name.");
+base::Status NameTaken() {
+  return base::Status::Error(
+      base::StatusCode::AlreadyExists, "UsernameNotAvailable",
+      "That user name is taken by another account; sign in with another display name.");
 }
 
 }  // namespace
@@ -46,48 +48,53 @@ AccountService::AccountService(Store& store, const PasswordHasher& hasher, HashW
       keys_(std::move(keys)),
       now_(std::move(nowSeconds)) {}
 
-Status AccountService::Busy() const {
-  Status s = Status::Error(StatusCode::Unavailable, "ServiceBusy", "The server is busy; try again shortly.");
+base::Status AccountService::Busy() const {
+  base::Status s = base::Status::Error(base::StatusCode::Unavailable, "ServiceBusy",
+                                       "The server is busy; try again shortly.");
   s.retryAfterSeconds = 1;
   return s;
 }
 
-StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind, int64_t now) {
+base::StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind,
+                                                       int64_t now) {
   std::string ticket = RandomHex(32);
-  if (Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds); !s.ok())
+  if (base::Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds);
+      !s.ok())
     return s;
   return ticket;
 }
 
 void AccountService::Register(std::string titleId, std::string username, std::string password,
-                              std::string email, std::function<void(StatusOr<RegisterResult>)> done) {
+                              std::string email, std::function<void(base::StatusOr<RegisterResult>)> done) {
   bool queued = pool_.Submit([this, titleId = std::move(titleId), username = std::move(username),
                               password = std::move(password), email = std::move(email),
                               done] { done(CreateAccount(titleId, username, password, email)); });
   if (!queued) done(Busy());
 }
 
-StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleId,
-                                                       const std::string& username,
-                                                       const std::string& password,
-                                                       const std::string& email) {
+base::StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleId,
+                                                             const std::string& username,
+                                                             const std::string& password,
+                                                             const std::string& email) {
   // Earlier games registered with the player ID as the password; that ID is public.
   auto isPlayerId = store_.IsGameServicesPlayer(password);
   if (!isPlayerId.ok()) return isPlayerId.status();
   if (isPlayerId.value())
-    return Status::Error(StatusCode::InvalidArgument, "InvalidPassword",
-                         "A game-services player ID is public and cannot be a password.");
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidPassword",
+                               "A game-services player ID is public and cannot be a password.");
   std::optional<std::string> hash = hasher_.Hash(password);
   if (!hash) return Busy();  // libsodium could not get the memory
   NewAccount account{RandomHex(8), titleId, username, email, *hash, now_(), "", ""};
-  Status s = store_.CreateAccount(account);
-  if (s.code == StatusCode::AlreadyExists) {
+  base::Status s = store_.CreateAccount(account);
+  if (s.code == base::StatusCode::AlreadyExists) {
     if (s.apiCode == kConflictEmail)
-      return Status::Error(StatusCode::AlreadyExists, "EmailAddressNotAvailable",
-                           "That e-mail address is already in use.");
+      return base::Status::Error(base::StatusCode::AlreadyExists, "EmailAddressNotAvailable",
+                                 "That e-mail address is already in use.");
     if (s.apiCode == kConflictUsername)
-      return Status::Error(StatusCode::AlreadyExists, "UsernameNotAvailable", "That user name is taken.");
-    return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
+      return base::Status::Error(base::StatusCode::AlreadyExists, "UsernameNotAvailable",
+                                 "That user name is taken.");
+    return base::Status::Error(base::StatusCode::Internal, "InternalError",
+                               "The server could not complete the request.");
   }
   if (!s.ok()) return s;
   ++registrations_;
@@ -96,11 +103,11 @@ StatusOr<RegisterResult> AccountService::CreateAccount(const std::string& titleI
 
 struct AccountService::LoginAttempt {
   std::string titleId, username, password, address;
-  std::function<void(StatusOr<LoginResult>)> done;
+  std::function<void(base::StatusOr<LoginResult>)> done;
 };
 
 void AccountService::Login(std::string titleId, std::string username, std::string password,
-                           std::string address, std::function<void(StatusOr<LoginResult>)> done) {
+                           std::string address, std::function<void(base::StatusOr<LoginResult>)> done) {
   TryLogin(std::make_shared<LoginAttempt>(LoginAttempt{
       std::move(titleId), std::move(username), std::move(password), std::move(address), std::move(done)}));
 }
@@ -148,8 +155,8 @@ void AccountService::Finish(const std::string& username, const std::string& addr
   running = nullptr;
 }
 
-StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord>& account,
-                                               const std::string& password) {
+base::StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord>& account,
+                                                     const std::string& password) {
   if (account && !account->deviceKeyHash.empty()) {
     // A device key is 256 random bits: a keyed digest is as safe as a slow hash, and costs nothing.
     std::string digest = DeviceKeyDigest(keys_, password);
@@ -171,7 +178,7 @@ StatusOr<bool> AccountService::CheckCredential(const std::optional<AccountRecord
   return false;
 }
 
-StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt, int64_t admittedAt) {
+base::StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt, int64_t admittedAt) {
   auto found = store_.FindAccount(attempt.titleId, attempt.username);
   if (!found.ok()) {
     Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::NotChecked);
@@ -185,8 +192,8 @@ StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt,
   if (!match.value()) {
     ++loginFailures_;
     Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Failed);  // it stays counted
-    return Status::Error(StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
-                         "The user name or the password is wrong.");
+    return base::Status::Error(base::StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
+                               "The user name or the password is wrong.");
   }
   Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Succeeded);
   const AccountRecord& account = *found.value();
@@ -196,11 +203,12 @@ StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& attempt,
   return LoginResult{account.playerId, ticket.value()};
 }
 
-StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey, const std::string& displayName) {
+base::StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey,
+                                                    const std::string& displayName) {
   int64_t now = now_();
   std::string digest = DeviceKeyDigest(keys_, deviceKey);
   // Players from before keyed digests are found under the plain one and moved over.
-  if (Status s = store_.ReplaceDeviceKeyHash(SecretDigest(deviceKey), digest); !s.ok()) return s;
+  if (base::Status s = store_.ReplaceDeviceKeyHash(SecretDigest(deviceKey), digest); !s.ok()) return s;
   auto player = store_.SignInDevice(digest, RandomHex(16), displayName, now);
   if (!player.ok()) return player.status();
   auto token = NewSession(player->playerId, SessionKind::GameServices, now);
@@ -213,16 +221,17 @@ StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey, cons
 struct AccountService::GameServicesAttempt {
   std::string titleId, address, keyDigest;
   IdentityClaims claims;
-  std::function<void(StatusOr<GameServicesLoginResult>)> done;
+  std::function<void(base::StatusOr<GameServicesLoginResult>)> done;
 };
 
-void AccountService::LoginWithGameServices(std::string titleId, std::string identityToken,
-                                           std::string deviceKey, std::string address,
-                                           std::function<void(StatusOr<GameServicesLoginResult>)> done) {
+void AccountService::LoginWithGameServices(
+    std::string titleId, std::string identityToken, std::string deviceKey, std::string address,
+    std::function<void(base::StatusOr<GameServicesLoginResult>)> done) {
   auto claims = VerifyIdentityToken(keys_.signInKey, identityToken, now_());
   if (!claims)
-    return done(Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                              "The game-services sign-in is missing, altered or expired; sign in again."));
+    return done(
+        base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                            "The game-services sign-in is missing, altered or expired; sign in again."));
   TryGameServicesLogin(std::make_shared<GameServicesAttempt>(GameServicesAttempt{
                            std::move(titleId), std::move(address), DeviceKeyDigest(keys_, deviceKey),
                            std::move(*claims), std::move(done)}),
@@ -237,9 +246,9 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
     auto linked = store_.FindAccountByGameServicesPlayer(attempt->titleId, claims.playerId);
     if (!linked.ok()) return done(linked.status());
     if (const auto& account = linked.value()) {
-      Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
-                                    PlaceholderEmail(account->playerId));
-      if (!s.ok()) return done(s.code == StatusCode::NotFound ? Busy() : s);
+      base::Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
+                                          PlaceholderEmail(account->playerId));
+      if (!s.ok()) return done(s.code == base::StatusCode::NotFound ? Busy() : s);
       auto ticket = NewSession(account->playerId, SessionKind::Account, now);
       if (!ticket.ok()) return done(ticket.status());
       ++loginSuccesses_;
@@ -276,8 +285,8 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
     NewAccount account{RandomHex(8), attempt->titleId, claims.displayName, "", "",
                        now,          claims.playerId,  attempt->keyDigest};
     account.email = PlaceholderEmail(account.playerId);
-    Status s = store_.CreateAccount(account);
-    if (s.code == StatusCode::AlreadyExists) continue;
+    base::Status s = store_.CreateAccount(account);
+    if (s.code == base::StatusCode::AlreadyExists) continue;
     if (!s.ok()) return done(s);
     ++registrations_;
     auto ticket = NewSession(account.playerId, SessionKind::Account, now);
@@ -297,9 +306,9 @@ void AccountService::LinkByName(std::shared_ptr<GameServicesAttempt> attempt, in
     return attempt->done(NameTaken());
   }
   Finish(account.username, attempt->address, admittedAt, LoginOutcome::Succeeded);
-  Status s = store_.LinkAccount(account.playerId, claims.playerId, attempt->keyDigest,
-                                PlaceholderEmail(account.playerId));
-  if (s.code == StatusCode::AlreadyExists || s.code == StatusCode::NotFound)
+  base::Status s = store_.LinkAccount(account.playerId, claims.playerId, attempt->keyDigest,
+                                      PlaceholderEmail(account.playerId));
+  if (s.code == base::StatusCode::AlreadyExists || s.code == base::StatusCode::NotFound)
     return TryGameServicesLogin(std::move(attempt), pass + 1);
   if (!s.ok()) return attempt->done(s);
   auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);

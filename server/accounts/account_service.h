@@ -50,10 +50,10 @@ class AccountService {
 
   // `done` is called once: at once for a refusal (busy, throttled), else on a hash worker thread.
   void Register(std::string titleId, std::string username, std::string password, std::string email,
-                std::function<void(StatusOr<RegisterResult>)> done);
+                std::function<void(base::StatusOr<RegisterResult>)> done);
   void Login(std::string titleId, std::string username, std::string password, std::string address,
-             std::function<void(StatusOr<LoginResult>)> done);
-  StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
+             std::function<void(base::StatusOr<LoginResult>)> done);
+  base::StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
   // Opens the account of the player the identity token names, giving it `deviceKey` as its new key:
   // the account it has, else an older account of its display name made with its player ID as the
   // password (linked now), else a new account named after it.
@@ -62,7 +62,7 @@ class AccountService {
   // `done` is called once: at once unless an older account must be checked, then on a hash worker.
   void LoginWithGameServices(std::string titleId, std::string identityToken, std::string deviceKey,
                              std::string address,
-                             std::function<void(StatusOr<GameServicesLoginResult>)> done);
+                             std::function<void(base::StatusOr<GameServicesLoginResult>)> done);
 
   uint64_t loginSuccesses() const { return loginSuccesses_; }
   uint64_t loginFailures() const { return loginFailures_; }
@@ -70,16 +70,17 @@ class AccountService {
   uint64_t passwordChecks() const { return passwordChecks_; }  // real and dummy verifies of logins
 
  private:
-  Status Busy() const;
-  StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now);
-  StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
-                                         const std::string& password, const std::string& email);
+  base::Status Busy() const;
+  base::StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now);
+  base::StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
+                                               const std::string& password, const std::string& email);
   struct LoginAttempt;
   void TryLogin(std::shared_ptr<LoginAttempt> attempt);
-  StatusOr<LoginResult> CheckPassword(const LoginAttempt& attempt, int64_t admittedAt);
+  base::StatusOr<LoginResult> CheckPassword(const LoginAttempt& attempt, int64_t admittedAt);
   // Whether the account's password is `password`; on a hash worker. An account of a game-services
   // player checks its device key by keyed digest, one with a password by its hash.
-  StatusOr<bool> CheckCredential(const std::optional<AccountRecord>& account, const std::string& password);
+  base::StatusOr<bool> CheckCredential(const std::optional<AccountRecord>& account,
+                                       const std::string& password);
   struct GameServicesAttempt;
   // Tries from `pass` on (a later pass settles a race with another first use of the same player).
   void TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> attempt, int pass);

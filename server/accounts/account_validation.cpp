@@ -11,8 +11,8 @@ bool IsNameChar(char c) {
   return IsAsciiAlnum(c) || c == '_' || c == '-' || c == '.';
 }
 
-Status Invalid(const char* code, std::string message) {
-  return Status::Error(StatusCode::InvalidArgument, code, std::move(message));
+base::Status Invalid(const char* code, std::string message) {
+  return base::Status::Error(base::StatusCode::InvalidArgument, code, std::move(message));
 }
 
 bool IsNameShaped(const std::string& name) {
@@ -43,21 +43,21 @@ size_t Utf8Length(const std::string& text) {
   return n;
 }
 
-Status ValidateUsername(const std::string& username) {
+base::Status ValidateUsername(const std::string& username) {
   if (!IsNameShaped(username))
     return Invalid("InvalidUsername",
                    "User names are 3 to 20 characters: letters A-Z and a-z, digits, '_', '-' and '.'.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidatePassword(const std::string& password) {
+base::Status ValidatePassword(const std::string& password) {
   size_t length = Utf8Length(password);
   if (length < static_cast<size_t>(kPasswordMin) || length > static_cast<size_t>(kPasswordMax))
     return Invalid("InvalidPassword", "Passwords are 6 to 100 characters.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidateEmail(const std::string& email) {
+base::Status ValidateEmail(const std::string& email) {
   size_t at = email.find('@');
   bool ok = !email.empty() && static_cast<int>(email.size()) <= kEmailMax && at != std::string::npos &&
             email.find('@', at + 1) == std::string::npos && at >= 1 && at <= 64;
@@ -71,35 +71,35 @@ Status ValidateEmail(const std::string& email) {
          local.front() != '.' && local.back() != '.' && IsDomain(email.substr(at + 1));
   }
   if (!ok) return Invalid("InvalidEmailAddress", "That is not an e-mail address, such as name@example.com.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidateDisplayName(const std::string& name) {
+base::Status ValidateDisplayName(const std::string& name) {
   if (!IsNameShaped(name))
     return Invalid("InvalidParams",
                    "Display names are 3 to 20 characters: letters A-Z and a-z, digits, '_', '-' and '.'.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidateDeviceKey(const std::string& key) {
+base::Status ValidateDeviceKey(const std::string& key) {
   if (static_cast<int>(key.size()) < kDeviceKeyMin || static_cast<int>(key.size()) > kDeviceKeyMax)
     return Invalid("InvalidParams", "The device key must be 16 to 256 bytes.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidateAccountDeviceKey(const std::string& key) {
+base::Status ValidateAccountDeviceKey(const std::string& key) {
   bool hex = key.size() == 64 && std::all_of(key.begin(), key.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
              });
   if (!hex) return Invalid("InvalidParams", "An account's device key is 64 hex digits (256 random bits).");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status ValidateLeaderboardId(const std::string& id) {
+base::Status ValidateLeaderboardId(const std::string& id) {
   if (id.empty() || id.size() > 64 || !std::all_of(id.begin(), id.end(), IsNameChar))
     return Invalid("InvalidParams",
                    "Leaderboard identifiers are 1 to 64 characters: letters, digits, '_', '-' and '.'.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace server

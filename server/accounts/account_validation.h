@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/store/status.h"
+#include "base/status.h"
 
 namespace server {
 
@@ -14,14 +14,14 @@ inline constexpr int kPasswordMin = 6, kPasswordMax = 100;
 inline constexpr int kEmailMax = 254;
 inline constexpr int kDeviceKeyMin = 16, kDeviceKeyMax = 256;
 
-Status ValidateUsername(const std::string& username);  // InvalidUsername
-Status ValidatePassword(const std::string& password);  // InvalidPassword
-Status ValidateEmail(const std::string& email);        // InvalidEmailAddress
-Status ValidateDisplayName(const std::string& name);   // InvalidParams, same rules as a user name
-Status ValidateDeviceKey(const std::string& key);      // InvalidParams
+base::Status ValidateUsername(const std::string& username);  // InvalidUsername
+base::Status ValidatePassword(const std::string& password);  // InvalidPassword
+base::Status ValidateEmail(const std::string& email);        // InvalidEmailAddress
+base::Status ValidateDisplayName(const std::string& name);   // InvalidParams, same rules as a user name
+base::Status ValidateDeviceKey(const std::string& key);      // InvalidParams
 // An account's device key: 64 hex digits, 256 random bits made by the game. InvalidParams.
-Status ValidateAccountDeviceKey(const std::string& key);
-Status ValidateLeaderboardId(const std::string& id);  // InvalidParams
+base::Status ValidateAccountDeviceKey(const std::string& key);
+base::Status ValidateLeaderboardId(const std::string& id);  // InvalidParams
 
 size_t Utf8Length(const std::string& text);  // code points; invalid bytes count one each
 

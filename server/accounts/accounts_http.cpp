@@ -8,17 +8,17 @@
 namespace server {
 namespace {
 
-Status CheckTitle(const std::string& given, const std::string& expected) {
+base::Status CheckTitle(const std::string& given, const std::string& expected) {
   if (given != expected)
-    return Status::Error(StatusCode::InvalidArgument, "InvalidTitleId",
-                         "This server does not serve that title.");
-  return Status::Ok();
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidTitleId",
+                               "This server does not serve that title.");
+  return base::Status::Ok();
 }
 
 // Runs the checks in order and stops at the first that fails.
 template <class... Checks>
-Status FirstError(Checks&&... checks) {
-  Status result;
+base::Status FirstError(Checks&&... checks) {
+  base::Status result;
   ((result.ok() ? (void)(result = checks()) : (void)0), ...);
   return result;
 }
@@ -26,7 +26,7 @@ Status FirstError(Checks&&... checks) {
 // Answers with the result's fields, or with its error.
 template <class Result, class Fields>
 auto Answer(HttpRespond respond, Fields fields) {
-  return [respond = std::move(respond), fields](StatusOr<Result> result) {
+  return [respond = std::move(respond), fields](base::StatusOr<Result> result) {
     if (!result.ok()) return respond(ErrorResponse(result.status()));
     HttpResponse res;
     SendJson(res, 200, fields(result.value()));
@@ -45,7 +45,7 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
               auto body = ParseJsonObject(req);
               if (!body.ok()) return respond(ErrorResponse(body.status()));
               std::string title, username, password, email;
-              Status s = FirstError(
+              base::Status s = FirstError(
                   [&] { return ReadString(body.value(), "titleId", title); },
                   [&] { return ReadString(body.value(), "username", username); },
                   [&] { return ReadString(body.value(), "password", password); },
@@ -65,7 +65,7 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
         auto body = ParseJsonObject(req);
         if (!body.ok()) return respond(ErrorResponse(body.status()));
         std::string title, username, password;
-        Status s =
+        base::Status s =
             FirstError([&] { return ReadString(body.value(), "titleId", title); },
                        [&] { return ReadString(body.value(), "username", username); },
                        [&] { return ReadString(body.value(), "password", password); },
@@ -84,10 +84,11 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
               auto body = ParseJsonObject(req);
               if (!body.ok()) return SendError(res, body.status());
               std::string deviceKey, displayName;
-              Status s = FirstError([&] { return ReadString(body.value(), "deviceKey", deviceKey); },
-                                    [&] { return ReadString(body.value(), "displayName", displayName); },
-                                    [&] { return ValidateDeviceKey(deviceKey); },
-                                    [&] { return ValidateDisplayName(displayName); });
+              base::Status s =
+                  FirstError([&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                             [&] { return ReadString(body.value(), "displayName", displayName); },
+                             [&] { return ValidateDeviceKey(deviceKey); },
+                             [&] { return ValidateDisplayName(displayName); });
               if (!s.ok()) return SendError(res, s);
               auto result = service.SignIn(deviceKey, displayName);
               if (!result.ok()) return SendError(res, result.status());
@@ -105,11 +106,12 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
               auto body = ParseJsonObject(req);
               if (!body.ok()) return respond(ErrorResponse(body.status()));
               std::string title, identityToken, deviceKey;
-              Status s = FirstError([&] { return ReadString(body.value(), "titleId", title); },
-                                    [&] { return ReadString(body.value(), "identityToken", identityToken); },
-                                    [&] { return ReadString(body.value(), "deviceKey", deviceKey); },
-                                    [&] { return CheckTitle(title, titleId); },
-                                    [&] { return ValidateAccountDeviceKey(deviceKey); });
+              base::Status s =
+                  FirstError([&] { return ReadString(body.value(), "titleId", title); },
+                             [&] { return ReadString(body.value(), "identityToken", identityToken); },
+                             [&] { return ReadString(body.value(), "deviceKey", deviceKey); },
+                             [&] { return CheckTitle(title, titleId); },
+                             [&] { return ValidateAccountDeviceKey(deviceKey); });
               if (!s.ok()) return respond(ErrorResponse(s));
               service.LoginWithGameServices(
                   title, identityToken, deviceKey, req.remoteAddress,

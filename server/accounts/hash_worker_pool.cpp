@@ -8,7 +8,7 @@
 #include <future>
 #include <string>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
@@ -85,7 +85,7 @@ void HashWorkerPool::Loop() {
     try {
       job();
     } catch (const std::exception& e) {
-      LogEvent(LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
+      LogEvent(base::LogLevel::Error, "hash_job_failed", {{"reason", e.what()}});
     }
   }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/accounts/account_validation.h"
 
 namespace server {
@@ -32,7 +32,7 @@ void Mac(const std::string& key, std::string_view signedPart,
 }  // namespace
 
 std::string IssueIdentityToken(const std::string& key, const IdentityClaims& claims) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   std::string token = std::string(kPrefix) + claims.playerId + "." + std::to_string(claims.expiresAt) + "." +
                       claims.displayName;
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
@@ -44,7 +44,7 @@ std::string IssueIdentityToken(const std::string& key, const IdentityClaims& cla
 
 std::optional<IdentityClaims> VerifyIdentityToken(const std::string& key, std::string_view token,
                                                   int64_t now) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   if (token.size() > 256 || token.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
   size_t lastDot = token.rfind('.');
   if (lastDot == std::string_view::npos || token.size() - lastDot - 1 != kMacDigits) return std::nullopt;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 
 namespace server {
 namespace {
@@ -122,7 +122,7 @@ HashParams HashParams::ForTestsOnly() {
 }
 
 PasswordHasher::PasswordHasher(HashParams params) : params_(params) {
-  protocol::EnsureSodium();
+  base::EnsureSodium();
   dummyHash_ = Hash("not a password anyone has").value_or("");
   ReleaseThreadMemory();  // the constructing thread is seldom a hash worker
 }

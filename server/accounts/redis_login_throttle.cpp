@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "protocol/secret_text.h"
-#include "server/store/server_log.h"
+#include "base/secret_text.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
@@ -130,7 +130,7 @@ Admission RedisLoginThrottle::Admit(const std::string& username, const std::stri
       std::lock_guard lock(ticketsMutex_);
       finishedBefore = finished_;
     }
-    std::string member = std::to_string(now) + ":" + protocol::RandomHex(8);
+    std::string member = std::to_string(now) + ":" + base::RandomHex(8);
     RedisReplyPtr reply =
         Command({"EVAL", kAdmitScript, "2", UserKey(username), AddressKey(address), std::to_string(now),
                  std::to_string(limits_.windowSeconds), std::to_string(limits_.failuresPerUsername),

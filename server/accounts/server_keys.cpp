@@ -6,7 +6,7 @@
 #include <iterator>
 #include <optional>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/store/store.h"
 
 namespace server {
@@ -27,19 +27,19 @@ std::optional<std::string> FromHex(const std::string& hex) {
   return raw;
 }
 
-Status Unusable(std::string message) {
-  return Status::Error(StatusCode::Unavailable, "StoreUnavailable", std::move(message));
+base::Status Unusable(std::string message) {
+  return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable", std::move(message));
 }
 
-StatusOr<std::string> KeptKey(Store& store, const char* name) {
-  auto kept = store.ServerSecret(name, protocol::RandomHex(kServerKeyBytes));
+base::StatusOr<std::string> KeptKey(Store& store, const char* name) {
+  auto kept = store.ServerSecret(name, base::RandomHex(kServerKeyBytes));
   if (!kept.ok()) return kept.status();
   auto raw = FromHex(kept.value());
   if (!raw) return Unusable(std::string("The database's server key \"") + name + "\" is damaged.");
   return *raw;
 }
 
-StatusOr<std::string> KeyFromFile(const std::string& path) {
+base::StatusOr<std::string> KeyFromFile(const std::string& path) {
   std::ifstream file(path);
   if (!file) return Unusable("Cannot read the sign-in key file " + path + ".");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -55,8 +55,8 @@ StatusOr<std::string> KeyFromFile(const std::string& path) {
 
 }  // namespace
 
-StatusOr<ServerKeys> LoadServerKeys(Store& store, const std::string& signInKeyFile) {
-  protocol::EnsureSodium();
+base::StatusOr<ServerKeys> LoadServerKeys(Store& store, const std::string& signInKeyFile) {
+  base::EnsureSodium();
   ServerKeys keys;
   auto digestKey = KeptKey(store, kDigestKeyName);
   if (!digestKey.ok()) return digestKey.status();

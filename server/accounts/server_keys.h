@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server/store/status.h"
+#include "base/status.h"
 
 namespace server {
 
@@ -22,7 +22,7 @@ struct ServerKeys {
 // `signInKeyFile` empty: the signing key kept in the database. Otherwise the file holds 64 hex
 // digits (surrounding white space is ignored); a missing or malformed file is an error that names
 // the file and never its content.
-StatusOr<ServerKeys> LoadServerKeys(Store& store, const std::string& signInKeyFile);
+base::StatusOr<ServerKeys> LoadServerKeys(Store& store, const std::string& signInKeyFile);
 
 // Hex keyed BLAKE2b-256 of a device key: fast, since the key is a long random secret, and useless
 // to whoever reads the database without the server's key.

@@ -36,7 +36,7 @@ bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::s
       }
       value = args[++i];
     }
-    bool ok = name == "--log-format"        ? ParseLogFormat(value, options.logFormat)
+    bool ok = name == "--log-format"        ? base::ParseLogFormat(value, options.logFormat)
               : name == "--stop-timeout-ms" ? ParseMs(value, options.stopTimeout)
                                             : ParseMs(value, options.roomsStall);
     if (!ok) {
@@ -52,7 +52,7 @@ bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::s
 }
 
 std::vector<std::pair<std::string, std::string>> HostSettings(const HostOptions& options) {
-  return {{"log-format", options.logFormat == LogFormat::Json ? "json" : "text"},
+  return {{"log-format", options.logFormat == base::LogFormat::Json ? "json" : "text"},
           {"stop-timeout-ms", std::to_string(options.stopTimeout.count())},
           {"rooms-stall-ms", std::to_string(options.roomsStall.count())}};
 }

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
 struct HostOptions {
-  LogFormat logFormat = LogFormat::Text;
+  base::LogFormat logFormat = base::LogFormat::Text;
   // SIGTERM to exit: past this the process ends at once, whatever is left undone.
   std::chrono::milliseconds stopTimeout{10000};
   // /healthz answers 503 when a room loop has not finished a pass for this long.

@@ -143,7 +143,7 @@ bool Resolve(const std::string& path, const std::vector<FileEntry>& entries,
   out.inForce.clear();
   for (auto& [key, value] : AllSettings(out.settings)) {
     auto it = sources.find(key);
-    out.inForce.push_back({key, RedactUrl(value), it == sources.end() ? "default" : it->second});
+    out.inForce.push_back({key, base::RedactUrl(value), it == sources.end() ? "default" : it->second});
   }
   return true;
 }

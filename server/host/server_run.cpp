@@ -11,10 +11,10 @@
 
 #include "server/host/service_notify.h"
 #include "server/http/http_server.h"
+#include "server/log/server_log.h"
 #include "server/rooms/room_service_probe.h"
 #include "server/rooms/room_websocket.h"
 #include "server/rooms/rooms_server_main.h"
-#include "server/store/server_log.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -42,9 +42,11 @@ void StartStopWatchdog(sigset_t signals, std::chrono::milliseconds timeout) {
       if (got < 0 && errno != EINTR) break;
     }
     if (got > 0) {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "second_signal"}, {"signal", SignalName(got)}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "second_signal"}, {"signal", SignalName(got)}});
     } else {
-      LogEvent(LogLevel::Warning, "stop_forced", {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
+      LogEvent(base::LogLevel::Warning, "stop_forced",
+               {{"reason", "timeout"}, {"timeout_ms", timeout.count()}});
     }
     _exit(1);
   }).detach();
@@ -65,7 +67,7 @@ int RunServer(const ServerConfig& config) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   LogEvent(
-      LogLevel::Info, "server_starting",
+      base::LogLevel::Info, "server_starting",
       {{"version", SORTSMASH_VERSION}, {"config", config.configPath.empty() ? "none" : config.configPath}});
   rooms::RoomServerOptions roomsOptions = settings.rooms;
   auto metrics = std::make_shared<rooms::RoomMetrics>();
@@ -73,7 +75,7 @@ int RunServer(const ServerConfig& config) {
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
   HttpServerOptions httpOptions = settings.http;
@@ -82,26 +84,27 @@ int RunServer(const ServerConfig& config) {
   websocketOptions.idleTimeout = std::chrono::milliseconds(roomsOptions.peerTimeoutMs);
   httpOptions.websocket = std::make_shared<rooms::RoomWebSocketEndpoint>(*rooms, websocketOptions);
   HttpServer http(httpOptions);
-  if (Status s = http.Start(); !s.ok()) {
-    LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+  if (base::Status s = http.Start(); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();
     return 1;
   }
   NotifyServiceManager("READY=1");
-  LogEvent(LogLevel::Info, "server_started", {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
+  LogEvent(base::LogLevel::Info, "server_started",
+           {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
   auto stopStart = std::chrono::steady_clock::now();
   NotifyServiceManager("STOPPING=1");
-  LogEvent(LogLevel::Info, "server_stopping",
+  LogEvent(base::LogLevel::Info, "server_stopping",
            {{"signal", SignalName(signal)}, {"timeout_ms", settings.host.stopTimeout.count()}});
   StartStopWatchdog(stopSignals, settings.host.stopTimeout);
   rooms->BeginDrain(settings.host.stopTimeout / 2);
   http.Stop();
   rooms->Stop();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopStart).count();
-  LogEvent(LogLevel::Info, "server_stopped", {{"seconds", seconds}});
+  LogEvent(base::LogLevel::Info, "server_stopped", {{"seconds", seconds}});
   return 0;
 }
 

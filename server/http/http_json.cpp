@@ -6,23 +6,23 @@
 
 namespace server {
 
-int HttpStatusFor(StatusCode code) {
+int HttpStatusFor(base::StatusCode code) {
   switch (code) {
-    case StatusCode::Ok:
+    case base::StatusCode::Ok:
       return 200;
-    case StatusCode::InvalidArgument:
+    case base::StatusCode::InvalidArgument:
       return 400;
-    case StatusCode::Unauthenticated:
+    case base::StatusCode::Unauthenticated:
       return 401;
-    case StatusCode::NotFound:
+    case base::StatusCode::NotFound:
       return 404;
-    case StatusCode::AlreadyExists:
+    case base::StatusCode::AlreadyExists:
       return 409;
-    case StatusCode::ResourceExhausted:
+    case base::StatusCode::ResourceExhausted:
       return 429;
-    case StatusCode::Unavailable:
+    case base::StatusCode::Unavailable:
       return 503;
-    case StatusCode::Internal:
+    case base::StatusCode::Internal:
       return 500;
   }
   return 500;
@@ -34,22 +34,22 @@ void SendJson(HttpResponse& res, int status, const nlohmann::json& body) {
   res.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void SendError(HttpResponse& res, const Status& status) {
+void SendError(HttpResponse& res, const base::Status& status) {
   if (status.retryAfterSeconds > 0) res.SetHeader("Retry-After", std::to_string(status.retryAfterSeconds));
   SendJson(res, HttpStatusFor(status.code), {{"error", status.apiCode}, {"errorMessage", status.message}});
 }
 
-HttpResponse ErrorResponse(const Status& status) {
+HttpResponse ErrorResponse(const base::Status& status) {
   HttpResponse res;
   SendError(res, status);
   return res;
 }
 
-Status InvalidParams(std::string message) {
-  return Status::Error(StatusCode::InvalidArgument, "InvalidParams", std::move(message));
+base::Status InvalidParams(std::string message) {
+  return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidParams", std::move(message));
 }
 
-StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
+base::StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
   if (req.body.size() > kMaxBodyBytes) return InvalidParams("The request body is over 16 KiB.");
   nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
   if (body.is_discarded()) return InvalidParams("The request body is not valid JSON.");
@@ -57,12 +57,12 @@ StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
   return body;
 }
 
-Status ReadString(const nlohmann::json& body, const char* field, std::string& out) {
+base::Status ReadString(const nlohmann::json& body, const char* field, std::string& out) {
   auto it = body.find(field);
   if (it == body.end()) return InvalidParams(std::string("The field \"") + field + "\" is missing.");
   if (!it->is_string()) return InvalidParams(std::string("The field \"") + field + "\" must be a string.");
   out = it->get<std::string>();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 HttpHandler Timed(HttpMetrics& metrics, std::string route, HttpHandler handler) {

@@ -6,24 +6,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
-#include "server/store/status.h"
 
 namespace server {
 
 class HttpMetrics;
 
-int HttpStatusFor(StatusCode code);
+int HttpStatusFor(base::StatusCode code);
 void SendJson(HttpResponse& res, int status, const nlohmann::json& body);
-void SendError(HttpResponse& res, const Status& status);
-HttpResponse ErrorResponse(const Status& status);
-Status InvalidParams(std::string message);
+void SendError(HttpResponse& res, const base::Status& status);
+HttpResponse ErrorResponse(const base::Status& status);
+base::Status InvalidParams(std::string message);
 
 // The body as a JSON object, or InvalidParams for a body that is too big, not JSON or not an object.
-StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req);
+base::StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req);
 // The named field as a string, or InvalidParams when it is missing or of another type.
-Status ReadString(const nlohmann::json& body, const char* field, std::string& out);
+base::Status ReadString(const nlohmann::json& body, const char* field, std::string& out);
 
 // Wraps a handler so that its route, status and time to answer are counted under `route`.
 HttpHandler Timed(HttpMetrics& metrics, std::string route, HttpHandler handler);

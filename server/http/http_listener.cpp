@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "server/http/http_connection.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
@@ -41,7 +41,7 @@ size_t ConnectionRoom(size_t wanted) {
   size_t room = files.rlim_cur > 2 * kReservedFiles ? static_cast<size_t>(files.rlim_cur - kReservedFiles)
                                                     : static_cast<size_t>(files.rlim_cur / 2);
   if (wanted <= room) return wanted;
-  LogEvent(LogLevel::Info, "http_connections_limited",
+  LogEvent(base::LogLevel::Info, "http_connections_limited",
            {{"max_connections", room}, {"open_file_limit", static_cast<uint64_t>(files.rlim_cur)}});
   return room;
 }
@@ -63,8 +63,8 @@ struct HttpListener::Impl {
     context.websocket = options.websocket.get();
   }
 
-  Status Listen();
-  Status LoadTls();
+  base::Status Listen();
+  base::Status LoadTls();
   void Accept();
   void OnAccept(boost::beast::error_code ec, tcp::socket socket);
 
@@ -83,7 +83,7 @@ struct HttpListener::Impl {
   bool loggedAcceptError = false;
 };
 
-Status HttpListener::Impl::Listen() {
+base::Status HttpListener::Impl::Listen() {
   boost::beast::error_code ec;
   net::ip::address address = net::ip::make_address(options.host, ec);
   tcp::endpoint endpoint;
@@ -95,8 +95,8 @@ Status HttpListener::Impl::Listen() {
     if (!ec && !results.empty()) endpoint = results.begin()->endpoint();
   }
   auto unavailable = [&](const std::string& why) {
-    return Status::Error(
-        StatusCode::Unavailable, "PortUnavailable",
+    return base::Status::Error(
+        base::StatusCode::Unavailable, "PortUnavailable",
         "Cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why + ".");
   };
   if (ec) return unavailable(ec.message());
@@ -111,13 +111,13 @@ Status HttpListener::Impl::Listen() {
     return unavailable(ec.message());
   }
   port = acceptor.local_endpoint().port();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpListener::Impl::LoadTls() {
-  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return Status::Ok();
+base::Status HttpListener::Impl::LoadTls() {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return base::Status::Ok();
   auto fail = [](const std::string& why) {
-    return Status::Error(StatusCode::Unavailable, "TlsUnavailable", why);
+    return base::Status::Error(base::StatusCode::Unavailable, "TlsUnavailable", why);
   };
   if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
     return fail("TLS needs both a certificate file and a key file.");
@@ -130,7 +130,7 @@ Status HttpListener::Impl::LoadTls() {
   if (ec) return fail("Cannot use the TLS certificate " + options.tlsCertFile + ": " + ec.message() + ".");
   tls->use_private_key_file(options.tlsKeyFile, net::ssl::context::pem, ec);
   if (ec) return fail("Cannot use the TLS key " + options.tlsKeyFile + ": " + ec.message() + ".");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpListener::Impl::Accept() {
@@ -142,7 +142,7 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
   if (ec) {
-    if (!loggedAcceptError) LogEvent(LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
+    if (!loggedAcceptError) LogEvent(base::LogLevel::Error, "http_accept_failed", {{"reason", ec.message()}});
     loggedAcceptError = true;
     retry.expires_after(kAcceptRetryDelay);
     retry.async_wait([this](boost::beast::error_code waitError) {
@@ -174,9 +174,9 @@ HttpListener::~HttpListener() {
   Stop();
 }
 
-Status HttpListener::Start() {
-  if (Status s = impl_->LoadTls(); !s.ok()) return s;
-  if (Status s = impl_->Listen(); !s.ok()) return s;
+base::Status HttpListener::Start() {
+  if (base::Status s = impl_->LoadTls(); !s.ok()) return s;
+  if (base::Status s = impl_->Listen(); !s.ok()) return s;
   impl_->work.emplace(impl_->io.get_executor());
   impl_->Accept();
   size_t count = std::max<size_t>(1, impl_->options.threads);
@@ -188,11 +188,11 @@ Status HttpListener::Start() {
           io->run();
           return;
         } catch (const std::exception& e) {
-          LogEvent(LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
+          LogEvent(base::LogLevel::Error, "http_io_thread_exception", {{"reason", e.what()}});
         }
       }
     });
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpListener::Drain(std::chrono::milliseconds timeout) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
 #include "server/http/websocket_endpoint.h"
-#include "server/store/status.h"
 
 namespace server {
 
@@ -37,7 +37,7 @@ class HttpListener {
 
   // Binds and listens ("PortUnavailable" when the address is taken), loads the TLS certificate
   // ("TlsUnavailable" when it cannot) and starts the I/O threads.
-  Status Start();
+  base::Status Start();
   // Takes no more connections and closes each after its next answer, then waits up to `timeout`
   // for every request already read to be answered.
   void Drain(std::chrono::milliseconds timeout);

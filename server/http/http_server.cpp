@@ -18,9 +18,9 @@
 #include "server/http/web_files.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
+#include "server/log/server_log.h"
 #include "server/store/open_store.h"
 #include "server/store/postgres_store.h"
-#include "server/store/server_log.h"
 
 namespace server {
 namespace {
@@ -53,12 +53,13 @@ std::string HttpServer::baseUrl() const {
   return scheme + host + ":" + std::to_string(port_);
 }
 
-Status HttpServer::Open() {
-  if (router_) return Status::Ok();
+base::Status HttpServer::Open() {
+  if (router_) return base::Status::Ok();
   std::string throttleError;
   throttle_ = MakeLoginThrottle(options_.throttle, options_.redisUrl, throttleError);
   if (!throttle_)
-    return Status::Error(StatusCode::InvalidArgument, "InvalidRedisUrl", "--redis: " + throttleError);
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidRedisUrl",
+                               "--redis: " + throttleError);
   auto opened = OpenStore(options_.dbPath);
   if (!opened.ok()) return opened.status();
   store_ = std::move(opened.value());
@@ -79,35 +80,35 @@ Status HttpServer::Open() {
   if (!options_.webRoot.empty()) {
     webFiles_ = std::make_unique<WebFiles>(options_.webRoot);
     if (!std::filesystem::is_regular_file(std::filesystem::path(options_.webRoot) / "index.html"))
-      LogEvent(LogLevel::Warning, "web_root_without_page", {{"web_root", options_.webRoot}});
+      LogEvent(base::LogLevel::Warning, "web_root_without_page", {{"web_root", options_.webRoot}});
   }
   startedAt_ = std::chrono::steady_clock::now();
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status HttpServer::Start() {
-  if (running_) return Status::Ok();
-  if (Status s = Open(); !s.ok()) return s;
+base::Status HttpServer::Start() {
+  if (running_) return base::Status::Ok();
+  if (base::Status s = Open(); !s.ok()) return s;
   HttpListenerOptions listen{options_.host,        options_.port,       options_.httpThreads, options_.limits,
                              options_.tlsCertFile, options_.tlsKeyFile, options_.websocket};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
       metrics_->connections);
-  if (Status s = listener_->Start(); !s.ok()) {
+  if (base::Status s = listener_->Start(); !s.ok()) {
     Stop();
     return s;
   }
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
-  LogEvent(LogLevel::Info, "http_listening",
+  LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
             {"tls", !options_.tlsCertFile.empty()},
-            {"database", RedactUrl(options_.dbPath)},
+            {"database", base::RedactUrl(options_.dbPath)},
             {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 void HttpServer::Stop() {
@@ -137,14 +138,14 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   const HttpHandler* handler = router_->Find(method, segments, request.pathParams);
   if (!handler)
-    return respond(
-        ErrorResponse(Status::Error(StatusCode::NotFound, "NotFound", "There is no such resource.")));
+    return respond(ErrorResponse(
+        base::Status::Error(base::StatusCode::NotFound, "NotFound", "There is no such resource.")));
   try {
     (*handler)(request, respond);
   } catch (const std::exception& e) {
-    LogEvent(LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
-    respond(ErrorResponse(
-        Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.")));
+    LogEvent(base::LogLevel::Error, "http_handler_failed", {{"path", request.path}, {"reason", e.what()}});
+    respond(ErrorResponse(base::Status::Error(base::StatusCode::Internal, "InternalError",
+                                              "The server could not complete the request.")));
   }
 }
 

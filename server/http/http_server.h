@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "server/accounts/login_throttle.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/title_id.h"
@@ -19,7 +20,6 @@
 #include "server/http/http_router.h"
 #include "server/http/service_probe.h"
 #include "server/http/websocket_endpoint.h"
-#include "server/store/status.h"
 
 namespace server {
 
@@ -63,8 +63,8 @@ class HttpServer {
 
   // Opens the store and builds the services and their routes without listening: then Handle
   // answers requests handed over in-process. Start opens the server too when it is not open yet.
-  Status Open();
-  Status Start();
+  base::Status Open();
+  base::Status Start();
   // Answers one request as the listener's connections hand it over: `respond` is called once, at
   // once or later from a hash worker. The server must be open.
   void Handle(HttpRequest request, HttpRespond respond);

@@ -22,9 +22,9 @@ std::optional<HttpResponse> AnswerToUnreadRequest(boost::beast::error_code ec, c
   if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
     ++stats.headerTooLarge;
     SendError(response,
-              Status::Error(StatusCode::InvalidArgument, "RequestHeaderTooLarge",
-                            "The request header is over " + std::to_string(limits.maxHeaderBytes) +
-                                " bytes or " + std::to_string(limits.maxHeaderFields) + " fields."));
+              base::Status::Error(base::StatusCode::InvalidArgument, "RequestHeaderTooLarge",
+                                  "The request header is over " + std::to_string(limits.maxHeaderBytes) +
+                                      " bytes or " + std::to_string(limits.maxHeaderFields) + " fields."));
     response.status = 431;
   } else if (ec == http::error::body_limit) {
     ++stats.bodyTooLarge;

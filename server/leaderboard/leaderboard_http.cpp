@@ -19,29 +19,29 @@ std::string BearerToken(const HttpRequest& req) {
   return header.substr(prefix.size());
 }
 
-Status ReadScore(const nlohmann::json& body, int64_t& score) {
+base::Status ReadScore(const nlohmann::json& body, int64_t& score) {
   auto it = body.find("score");
   if (it == body.end()) return InvalidParams("The field \"score\" is missing.");
   if (it->is_number_integer() && !it->is_number_unsigned()) {
     score = it->get<int64_t>();
-    return Status::Ok();
+    return base::Status::Ok();
   }
   if (it->is_number_unsigned() &&
       it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
     score = static_cast<int64_t>(it->get<uint64_t>());
-    return Status::Ok();
+    return base::Status::Ok();
   }
   return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
 }
 
-Status ReadLimit(const HttpRequest& req, int& limit) {
+base::Status ReadLimit(const HttpRequest& req, int& limit) {
   limit = kLeaderboardDefaultLimit;
-  if (!req.HasParam("limit")) return Status::Ok();
+  if (!req.HasParam("limit")) return base::Status::Ok();
   std::string text = req.Param("limit");
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), limit);
   if (ec != std::errc() || end != text.data() + text.size() || limit < 1 || limit > kLeaderboardMaxLimit)
     return InvalidParams("The limit must be a whole number from 1 to 100.");
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace
@@ -54,13 +54,13 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      std::string token = BearerToken(req);
                      if (token.empty())
                        return SendError(
-                           res, Status::Error(StatusCode::Unauthenticated, "Unauthorized",
-                                              "Sign in to the game services before posting a score."));
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                           res, base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                                                    "Sign in to the game services before posting a score."));
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      auto body = ParseJsonObject(req);
                      if (!body.ok()) return SendError(res, body.status());
                      int64_t score = 0;
-                     if (Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
                      auto result = service.SubmitScore(token, boardId, score);
                      if (!result.ok()) return SendError(res, result.status());
                      SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
@@ -70,9 +70,9 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
              Timed(metrics, "/v1/leaderboards/{leaderboardId}",
                    Sync([&service](const HttpRequest& req, HttpResponse& res) {
                      const std::string& boardId = req.pathParams[0];
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      int limit = 0;
-                     if (Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
                      auto entries = service.Top(boardId, limit);
                      if (!entries.ok()) return SendError(res, entries.status());
                      nlohmann::json list = nlohmann::json::array();
@@ -85,7 +85,7 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
              Timed(metrics, "/leaderboards/{leaderboardId}",
                    Sync([&service](const HttpRequest& req, HttpResponse& res) {
                      const std::string& boardId = req.pathParams[0];
-                     if (Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
+                     if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      auto entries = service.Top(boardId, kLeaderboardPageRows);
                      if (!entries.ok()) return SendError(res, entries.status());
                      res.contentType = "text/html; charset=utf-8";

@@ -19,8 +19,9 @@ class LeaderboardService {
   LeaderboardService(Store& store, std::function<int64_t()> nowSeconds);
 
   // Unauthenticated ("Unauthorized") unless `token` is a live game-services sign-in.
-  StatusOr<ScoreResult> SubmitScore(const std::string& token, const std::string& boardId, int64_t score);
-  StatusOr<std::vector<BoardEntry>> Top(const std::string& boardId, int limit);
+  base::StatusOr<ScoreResult> SubmitScore(const std::string& token, const std::string& boardId,
+                                          int64_t score);
+  base::StatusOr<std::vector<BoardEntry>> Top(const std::string& boardId, int limit);
 
  private:
   Store& store_;

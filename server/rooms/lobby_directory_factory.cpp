@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/redis/redis_url.h"
 #include "server/rooms/redis_lobby_directory.h"
 #include "server/rooms/room_service.h"
@@ -29,7 +29,7 @@ std::unique_ptr<LobbyDirectory> MakeLobbyDirectory(const LobbyOptions& lobby, co
   }
   RedisLobbyOptions options;
   options.redis.url = *url;
-  options.redis.serverId = lobby.serverId.empty() ? protocol::RandomHex(8) : lobby.serverId;
+  options.redis.serverId = lobby.serverId.empty() ? base::RandomHex(8) : lobby.serverId;
   options.redis.expiryMs = lobby.expiryMs;
   options.host = LobbyServingHost(bindAddress, service);
   if (options.host.size() > kMaxRoomNameBytes) {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/secret_text.h"
 #include "protocol/enet_library.h"
-#include "protocol/secret_text.h"
+#include "server/log/server_log.h"
 #include "server/rooms/datagram_guard.h"
 #include "server/rooms/room_server.h"
-#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -240,7 +240,7 @@ bool RoomServer::Start(std::string* error) {
   // Each thread has its own connection to the cluster's lobby, under a name of its own: the other
   // threads' rooms reach it as another process's would, and their own shard serves them.
   LobbyOptions lobby = options_.lobby;
-  if (lobby.serverId.empty()) lobby.serverId = protocol::RandomHex(8);
+  if (lobby.serverId.empty()) lobby.serverId = base::RandomHex(8);
   // Every room is listed with a port of its thread, so the process knows all of them as its own.
   // A public port (port forwarding to this process) is the one way in: every room names it, and
   // joiners sent on from elsewhere arrive at whichever host it leads to.
@@ -459,7 +459,7 @@ bool RoomServer::StartDrainIfAsked(Shard& shard) {
     enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.links->CloseAll(*shard.service, DisconnectReason::ShuttingDown, DisconnectKind::Shutdown);
   server::LogEvent(
-      server::LogLevel::Info, "rooms_draining",
+      base::LogLevel::Info, "rooms_draining",
       {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
   return true;
 }

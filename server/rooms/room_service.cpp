@@ -100,10 +100,10 @@ size_t RoomService::RoomCount() const {
   return n;
 }
 
-void RoomService::Log(server::LogLevel level, std::string_view event,
-                      std::initializer_list<server::LogField> fields) {
+void RoomService::Log(base::LogLevel level, std::string_view event,
+                      std::initializer_list<base::LogField> fields) {
   if (options_.log) {
-    options_.log(server::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
+    options_.log(base::FormatLogLine(server::CurrentLogFormat(), level, event, fields));
   } else {
     server::LogEvent(level, event, fields);
   }
@@ -116,13 +116,13 @@ void RoomService::OnConnect(PeerId peer, std::string address, double nowSeconds)
   s->tokens = options_.messageBurst;
   s->lastRefill = nowSeconds;
   metrics_->Connected();
-  Log(server::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
+  Log(base::LogLevel::Info, "peer_connected", {{"peer", peer}, {"address", s->address}});
   sessions_[peer] = std::move(s);
 }
 
 void RoomService::OnDisconnect(PeerId peer, DisconnectKind kind) {
   if (!sessions_.count(peer)) return;
-  Log(server::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
+  Log(base::LogLevel::Info, "peer_disconnected", {{"peer", peer}, {"reason", DisconnectKindName(kind)}});
   RemoveSession(peer, kind);
 }
 
@@ -336,7 +336,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (m.properties.count(kPasswordKey)) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!password) {
-    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    Log(base::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
     return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidOptions);
   }
   if (EncodedSize(m.properties) > kMaxPropertyBytes)
@@ -390,7 +390,7 @@ void RoomService::OpenRoom(Session& s, std::unique_ptr<Room> room) {
   Room& r = *room;
   r.realm->rooms.emplace(r.name, std::move(room));
   metrics_->RoomOpened(r.realm->key.region);
-  Log(server::LogLevel::Info, "room_created",
+  Log(base::LogLevel::Info, "room_created",
       {{"room", r.name},
        {"region", RegionName(r.realm->key.region)},
        {"peer", s.id},
@@ -474,7 +474,7 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
   std::optional<std::string> given;
   if (!room.password.empty()) given = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!room.password.empty() && (!given || !SameSecret(room.password, *given))) {
-    Log(server::LogLevel::Warning, "wrong_room_password",
+    Log(base::LogLevel::Warning, "wrong_room_password",
         {{"peer", s.id}, {"address", s.address}, {"room", room.name}});
     return Refuse(s, MessageType::JoinRoom, ErrorCode::WrongPassword);
   }
@@ -492,7 +492,7 @@ void RoomService::Enter(Session& s, Room& room, bool created) {
   if (created) room.masterActor = s.actor;
   metrics_->EnteredRoom(room.realm->key.region, created);
   if (!created)
-    Log(server::LogLevel::Info, "room_joined",
+    Log(base::LogLevel::Info, "room_joined",
         {{"room", room.name}, {"peer", s.id}, {"players", room.members.size()}});
 
   JoinedRoom reply;
@@ -521,8 +521,7 @@ void RoomService::LeaveCurrentRoom(Session& s, bool tellLeaver) {
   metrics_->LeftRoom(realm.key.region);
   if (room.members.empty()) {
     metrics_->RoomClosed(realm.key.region);
-    Log(server::LogLevel::Info, "room_closed",
-        {{"room", room.name}, {"region", RegionName(realm.key.region)}});
+    Log(base::LogLevel::Info, "room_closed", {{"room", room.name}, {"region", RegionName(realm.key.region)}});
     SendLobbyUpdate(realm, room, true);
     std::string name = room.name;
     realm.rooms.erase(name);  // room is gone from here on
@@ -561,7 +560,7 @@ void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
   if (s.actor != room.masterActor) return Refuse(s, MessageType::SetRoomPassword, ErrorCode::NotAllowed);
   std::optional<std::string> password = roomKey_.Open(m.sealedPassword, s.challenge);
   if (!password) {
-    Log(server::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
+    Log(base::LogLevel::Warning, "sealed_password_refused", {{"peer", s.id}, {"address", s.address}});
     return Refuse(s, MessageType::SetRoomPassword, ErrorCode::InvalidOptions);
   }
   if (*password == room.password) return;
@@ -604,7 +603,7 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
 
 void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
   metrics_->Refused(code);
-  Log(server::LogLevel::Info, "request_refused",
+  Log(base::LogLevel::Info, "request_refused",
       {{"peer", s.id}, {"request", MessageTypeName(request)}, {"code", ErrorCodeName(code)}});
   SendTo(s, Refused{request, code, ErrorMessage(code)});
 }
@@ -612,7 +611,7 @@ void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {
 void RoomService::Drop(Session& s, DropReason reason, std::string_view why) {
   ++stats_.dropped;
   metrics_->Dropped(reason);
-  Log(server::LogLevel::Info, "message_dropped",
+  Log(base::LogLevel::Info, "message_dropped",
       {{"peer", s.id}, {"address", s.address}, {"reason", DropReasonName(reason)}, {"detail", why}});
 }
 
@@ -620,7 +619,7 @@ void RoomService::Strike(Session& s, StrikeReason reason, std::string_view why) 
   ++stats_.dropped;
   metrics_->Struck(reason);
   ++s.strikes;
-  Log(server::LogLevel::Warning, "message_struck",
+  Log(base::LogLevel::Warning, "message_struck",
       {{"peer", s.id},
        {"address", s.address},
        {"reason", StrikeReasonName(reason)},
@@ -633,7 +632,7 @@ void RoomService::Kick(Session& s, DisconnectReason reason, std::string_view why
   ++stats_.kicked;
   PeerId peer = s.id;
   DisconnectKind kind = KindOf(reason);
-  Log(server::LogLevel::Warning, "peer_disconnected",
+  Log(base::LogLevel::Warning, "peer_disconnected",
       {{"peer", peer}, {"address", s.address}, {"reason", DisconnectKindName(kind)}, {"detail", why}});
   RemoveSession(peer, kind);  // s is gone from here on
   outbox_.Disconnect(peer, reason);

@@ -16,10 +16,10 @@
 
 #include "protocol/room_protocol.h"
 #include "protocol/sealed_password.h"
+#include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
 #include "server/rooms/room_metrics.h"
-#include "server/store/server_log.h"
 
 namespace rooms {
 
@@ -180,10 +180,10 @@ class RoomService final : private LobbyDirectoryListener {
   void OnClaimAnswered(uint64_t ticket, ClaimOutcome outcome) override;
   void OnRemoteRoomChanged(const RealmKey& realm, const ListedRoom& room, bool removed) override;
   void OnDirectoryLog(std::string_view line, bool warning) override {
-    Log(warning ? server::LogLevel::Warning : server::LogLevel::Info, "lobby_directory", {{"detail", line}});
+    Log(warning ? base::LogLevel::Warning : base::LogLevel::Info, "lobby_directory", {{"detail", line}});
   }
   Realm& RealmOf(uint8_t region, const std::string& gameVersion);
-  void Log(server::LogLevel level, std::string_view event, std::initializer_list<server::LogField> fields);
+  void Log(base::LogLevel level, std::string_view event, std::initializer_list<base::LogField> fields);
 
   RoomServiceOptions options_;
   RoomOutbox& outbox_;

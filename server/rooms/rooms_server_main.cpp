@@ -1,6 +1,6 @@
 #include "server/rooms/rooms_server_main.h"
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace rooms {
 
@@ -12,7 +12,7 @@ std::unique_ptr<RoomServer> StartRooms(const RoomServerOptions& options, std::st
     if (!ports.empty()) ports += ',';
     ports += std::to_string(p);
   }
-  server::LogEvent(server::LogLevel::Info, "rooms_listening",
+  server::LogEvent(base::LogLevel::Info, "rooms_listening",
                    {{"address", options.bindAddress}, {"ports", ports}, {"threads", server->threadCount()}});
   return server;
 }

@@ -5,7 +5,7 @@
 
 namespace server {
 
-StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& address) {
+base::StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& address) {
   if (IsPostgresUrl(address)) {
     auto store = PostgresStore::Open(address);
     if (!store.ok()) return store.status();

@@ -9,6 +9,6 @@
 
 namespace server {
 
-StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& address);
+base::StatusOr<std::unique_ptr<Store>> OpenStore(const std::string& address);
 
 }  // namespace server

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
@@ -146,11 +146,12 @@ int64_t Int(const PGresult* r, int row, int column) {
   return std::stoll(Text(r, row, column));
 }
 
-Status Internal() {
-  return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
+base::Status Internal() {
+  return base::Status::Error(base::StatusCode::Internal, "InternalError",
+                             "The server could not complete the request.");
 }
 
-Status Fail(PGconn* conn, const char* what, const PGresult* r) {
+base::Status Fail(PGconn* conn, const char* what, const PGresult* r) {
   std::string detail = r ? PQresultErrorMessage(r) : PQerrorMessage(conn);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
   LogError(std::string("database: ") + what + ": " + detail);
@@ -172,11 +173,11 @@ class Transaction {
     done_ = true;
     Plain(conn_, "ROLLBACK");
   }
-  Status Commit() {
+  base::Status Commit() {
     done_ = true;
     Result r = Plain(conn_, "COMMIT");
     if (!Succeeded(r.get())) return Fail(conn_, "commit", r.get());
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -192,7 +193,7 @@ bool IsPostgresUrl(const std::string& address) {
 }
 
 std::string RedactedDatabaseUrl(const std::string& url) {
-  return RedactUrl(url);
+  return base::RedactUrl(url);
 }
 
 class PostgresStore::Lease {
@@ -202,19 +203,19 @@ class PostgresStore::Lease {
     if (conn_) store_.Return(conn_);
   }
   PGconn* get() const { return conn_; }
-  const Status& error() const { return error_; }
+  const base::Status& error() const { return error_; }
 
  private:
   PostgresStore& store_;
   PGconn* conn_ = nullptr;
-  Status error_;
+  base::Status error_;
 };
 
-StatusOr<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& url, size_t poolSize) {
+base::StatusOr<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& url, size_t poolSize) {
   std::unique_ptr<PostgresStore> store(new PostgresStore(url, std::max<size_t>(1, poolSize)));
   auto conn = store->Connect();
   if (!conn.ok()) return conn.status();
-  if (Status s = store->Migrate(conn.value()); !s.ok()) {
+  if (base::Status s = store->Migrate(conn.value()); !s.ok()) {
     PQfinish(conn.value());
     return s;
   }
@@ -231,7 +232,7 @@ PostgresStore::~PostgresStore() {
   for (PGconn* c : idle_) PQfinish(c);
 }
 
-StatusOr<pg_conn*> PostgresStore::Connect() {
+base::StatusOr<pg_conn*> PostgresStore::Connect() {
   const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {"5", "sortsmash-server", url_.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
@@ -239,8 +240,8 @@ StatusOr<pg_conn*> PostgresStore::Connect() {
     std::string detail = conn ? PQerrorMessage(conn) : "out of memory";
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
     if (conn) PQfinish(conn);
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "Cannot open the database " + RedactedDatabaseUrl(url_) + ": " + detail);
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "Cannot open the database " + RedactedDatabaseUrl(url_) + ": " + detail);
   }
   PQsetNoticeProcessor(
       conn, [](void*, const char*) {}, nullptr);  // "already exists, skipping" and such
@@ -253,21 +254,21 @@ StatusOr<pg_conn*> PostgresStore::Connect() {
       if (!Succeeded(r.get())) {
         LogError(std::string("database: cannot prepare \"") + s.sql + "\": " + PQresultErrorMessage(r.get()));
         PQfinish(conn);
-        return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                             "The database schema is not usable.");
+        return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                                   "The database schema is not usable.");
       }
     }
   }
   return conn;
 }
 
-Status PostgresStore::Migrate(PGconn* conn) {
+base::Status PostgresStore::Migrate(PGconn* conn) {
   auto unusable = [&](const char* what, const PGresult* r) {
     std::string detail = r ? PQresultErrorMessage(r) : PQerrorMessage(conn);
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
     LogError(std::string("database: ") + what + ": " + detail);
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "The database cannot be used: " + detail);
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "The database cannot be used: " + detail);
   };
   Transaction tx(conn);
   if (!tx.begun()) return unusable("begin", nullptr);
@@ -280,9 +281,9 @@ Status PostgresStore::Migrate(PGconn* conn) {
   if (!Succeeded(current.get())) return unusable("schema version", current.get());
   int version = PQntuples(current.get()) > 0 ? static_cast<int>(Int(current.get(), 0, 0)) : 0;
   if (version > kSchemaVersion)
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "The database has schema version " + std::to_string(version) +
-                             ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "The database has schema version " + std::to_string(version) +
+                                   ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
   for (int next = version + 1; next <= kSchemaVersion; ++next) {
     Result step = Plain(conn, kMigrations[next - 1]);
     if (!Succeeded(step.get())) return unusable("migration", step.get());
@@ -292,11 +293,11 @@ Status PostgresStore::Migrate(PGconn* conn) {
     if (!Succeeded(r.get())) return unusable("migration", r.get());
     LogInfo("database migrated to schema version " + std::to_string(next));
   }
-  if (Status s = tx.Commit(); !s.ok()) return unusable("commit", nullptr);
-  return Status::Ok();
+  if (base::Status s = tx.Commit(); !s.ok()) return unusable("commit", nullptr);
+  return base::Status::Ok();
 }
 
-pg_conn* PostgresStore::Acquire(Status& error) {
+pg_conn* PostgresStore::Acquire(base::Status& error) {
   std::unique_lock lock(mutex_);
   returned_.wait(lock, [this] { return !idle_.empty() || open_ < poolSize_; });
   if (!idle_.empty()) {
@@ -329,13 +330,13 @@ void PostgresStore::Return(pg_conn* conn) {
   returned_.notify_one();
 }
 
-Status PostgresStore::CreateAccount(const NewAccount& a) {
+base::Status PostgresStore::CreateAccount(const NewAccount& a) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "insert_account",
                  {a.playerId, a.titleId, a.username, a.email, a.passwordHash, std::to_string(a.createdAt),
                   a.gameServicesPlayerId, a.deviceKeyHash});
-  if (Succeeded(r.get())) return Status::Ok();
+  if (Succeeded(r.get())) return base::Status::Ok();
   if (Sqlstate(r.get()) == "23505") {  // unique_violation: the constraint tells a name from an e-mail
     const char* constraint = PQresultErrorField(r.get(), PG_DIAG_CONSTRAINT_NAME);
     std::string name = constraint ? constraint : "";
@@ -343,27 +344,28 @@ Status PostgresStore::CreateAccount(const NewAccount& a) {
                         : name == "accounts_username"     ? kConflictUsername
                         : name == "accounts_gameservices" ? kConflictGameServices
                                                           : "player_id";
-    return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
+    return base::Status::Error(base::StatusCode::AlreadyExists, field,
+                               "Already exists: " + std::string(field));
   }
   return Fail(lease.get(), "insert account", r.get());
 }
 
-StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccount(const std::string& titleId,
-                                                                  const std::string& username) {
+base::StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccount(const std::string& titleId,
+                                                                        const std::string& username) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   return ReadAccount(lease.get(), "find_account", {titleId, username});
 }
 
-StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccountByGameServicesPlayer(
+base::StatusOr<std::optional<AccountRecord>> PostgresStore::FindAccountByGameServicesPlayer(
     const std::string& titleId, const std::string& gameServicesPlayerId) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   return ReadAccount(lease.get(), "find_account_by_gameservices", {titleId, gameServicesPlayerId});
 }
 
-StatusOr<std::optional<AccountRecord>> PostgresStore::ReadAccount(pg_conn* conn, const char* statement,
-                                                                  const std::vector<std::string>& params) {
+base::StatusOr<std::optional<AccountRecord>> PostgresStore::ReadAccount(
+    pg_conn* conn, const char* statement, const std::vector<std::string>& params) {
   Result r = Run(conn, statement, params);
   if (!Succeeded(r.get())) return Fail(conn, "find account", r.get());
   if (PQntuples(r.get()) == 0) return std::optional<AccountRecord>();
@@ -372,30 +374,32 @@ StatusOr<std::optional<AccountRecord>> PostgresStore::ReadAccount(pg_conn* conn,
                                                     Text(r.get(), 0, 4)});
 }
 
-Status PostgresStore::LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
-                                  const std::string& deviceKeyHash, const std::string& email) {
+base::Status PostgresStore::LinkAccount(const std::string& accountPlayerId,
+                                        const std::string& gameServicesPlayerId,
+                                        const std::string& deviceKeyHash, const std::string& email) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "link_account", {accountPlayerId, gameServicesPlayerId, deviceKeyHash, email});
   if (Sqlstate(r.get()) == "23505")  // the player was tied to another account meanwhile
-    return Status::Error(StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
+    return base::Status::Error(base::StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
   if (!Succeeded(r.get())) return Fail(lease.get(), "link account", r.get());
   if (std::strcmp(PQcmdTuples(r.get()), "0") == 0)
-    return Status::Error(StatusCode::NotFound, "NotFound", "No such account, or tied to another player.");
-  return Status::Ok();
+    return base::Status::Error(base::StatusCode::NotFound, "NotFound",
+                               "No such account, or tied to another player.");
+  return base::Status::Ok();
 }
 
-Status PostgresStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
+base::Status PostgresStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "replace_device_key", {oldHash, newHash});
   // A player under the new digest already: it is the one the key signs in as, the old row stays.
-  if (Sqlstate(r.get()) == "23505") return Status::Ok();
+  if (Sqlstate(r.get()) == "23505") return base::Status::Ok();
   if (!Succeeded(r.get())) return Fail(lease.get(), "replace device key digest", r.get());
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<bool> PostgresStore::IsGameServicesPlayer(const std::string& playerId) {
+base::StatusOr<bool> PostgresStore::IsGameServicesPlayer(const std::string& playerId) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "is_player", {playerId});
@@ -403,7 +407,8 @@ StatusOr<bool> PostgresStore::IsGameServicesPlayer(const std::string& playerId) 
   return PQntuples(r.get()) > 0;
 }
 
-StatusOr<std::string> PostgresStore::ServerSecret(const std::string& name, const std::string& candidate) {
+base::StatusOr<std::string> PostgresStore::ServerSecret(const std::string& name,
+                                                        const std::string& candidate) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   // The insert does nothing when another process got there first; both then read the same value.
@@ -414,9 +419,9 @@ StatusOr<std::string> PostgresStore::ServerSecret(const std::string& name, const
   return Text(r.get(), 0, 0);
 }
 
-StatusOr<PlayerRecord> PostgresStore::SignInDevice(const std::string& deviceKeyHash,
-                                                   const std::string& newPlayerId,
-                                                   const std::string& displayName, int64_t now) {
+base::StatusOr<PlayerRecord> PostgresStore::SignInDevice(const std::string& deviceKeyHash,
+                                                         const std::string& newPlayerId,
+                                                         const std::string& displayName, int64_t now) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r =
@@ -425,17 +430,18 @@ StatusOr<PlayerRecord> PostgresStore::SignInDevice(const std::string& deviceKeyH
   return PlayerRecord{Text(r.get(), 0, 0), Text(r.get(), 0, 1)};
 }
 
-Status PostgresStore::CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                    SessionKind kind, int64_t expiresAt) {
+base::Status PostgresStore::CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                          SessionKind kind, int64_t expiresAt) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "insert_session",
                  {tokenHash, playerId, std::to_string(static_cast<int>(kind)), std::to_string(expiresAt)});
   if (!Succeeded(r.get())) return Fail(lease.get(), "insert session", r.get());
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash, int64_t now) {
+base::StatusOr<std::optional<SessionRecord>> PostgresStore::FindSession(const std::string& tokenHash,
+                                                                        int64_t now) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "find_session", {tokenHash, std::to_string(now)});
@@ -445,8 +451,9 @@ StatusOr<std::optional<SessionRecord>> PostgresStore::FindSession(const std::str
       SessionRecord{Text(r.get(), 0, 0), static_cast<SessionKind>(Int(r.get(), 0, 1))});
 }
 
-StatusOr<ScoreResult> PostgresStore::SubmitScore(const std::string& boardId, const std::string& playerId,
-                                                 int64_t score, int64_t now) {
+base::StatusOr<ScoreResult> PostgresStore::SubmitScore(const std::string& boardId,
+                                                       const std::string& playerId, int64_t score,
+                                                       int64_t now) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   PGconn* conn = lease.get();
@@ -472,11 +479,11 @@ StatusOr<ScoreResult> PostgresStore::SubmitScore(const std::string& boardId, con
     if (!Succeeded(now.get()) || PQntuples(now.get()) != 1) return Fail(conn, "find score", now.get());
     return ScoreResult{Int(now.get(), 0, 0), false};
   }
-  if (Status s = tx.Commit(); !s.ok()) return s;
+  if (base::Status s = tx.Commit(); !s.ok()) return s;
   return ScoreResult{score, true};
 }
 
-StatusOr<std::vector<BoardEntry>> PostgresStore::TopScores(const std::string& boardId, int limit) {
+base::StatusOr<std::vector<BoardEntry>> PostgresStore::TopScores(const std::string& boardId, int limit) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "top_scores", {boardId, std::to_string(limit)});
@@ -487,7 +494,7 @@ StatusOr<std::vector<BoardEntry>> PostgresStore::TopScores(const std::string& bo
   return entries;
 }
 
-StatusOr<int64_t> PostgresStore::CountAccounts() {
+base::StatusOr<int64_t> PostgresStore::CountAccounts() {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "count_accounts", {});
@@ -495,7 +502,7 @@ StatusOr<int64_t> PostgresStore::CountAccounts() {
   return Int(r.get(), 0, 0);
 }
 
-StatusOr<int64_t> PostgresStore::CountActiveSessions(int64_t now) {
+base::StatusOr<int64_t> PostgresStore::CountActiveSessions(int64_t now) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   // Expired sessions are dropped here, which the metrics scrape runs now and then.

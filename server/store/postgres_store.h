@@ -19,42 +19,43 @@ namespace server {
 class PostgresStore final : public Store {
  public:
   // Connects to postgresql://... (or postgres://...), migrates, and keeps up to poolSize connections.
-  static StatusOr<std::unique_ptr<PostgresStore>> Open(const std::string& url, size_t poolSize = 8);
+  static base::StatusOr<std::unique_ptr<PostgresStore>> Open(const std::string& url, size_t poolSize = 8);
   ~PostgresStore() override;
 
   static constexpr int kSchemaVersion = 2;
 
-  Status CreateAccount(const NewAccount& account) override;
-  StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
-                                                     const std::string& username) override;
-  StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
+  base::Status CreateAccount(const NewAccount& account) override;
+  base::StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
+                                                           const std::string& username) override;
+  base::StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
       const std::string& titleId, const std::string& gameServicesPlayerId) override;
-  Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
-                     const std::string& deviceKeyHash, const std::string& email) override;
-  StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
-                                      const std::string& displayName, int64_t now) override;
-  Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) override;
-  StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
-  Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                       int64_t expiresAt) override;
-  StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, int64_t now) override;
-  StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId, int64_t score,
-                                    int64_t now) override;
-  StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
-  StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
-  StatusOr<int64_t> CountAccounts() override;
-  StatusOr<int64_t> CountActiveSessions(int64_t now) override;
+  base::Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
+                           const std::string& deviceKeyHash, const std::string& email) override;
+  base::StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
+                                            const std::string& displayName, int64_t now) override;
+  base::Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) override;
+  base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
+  base::Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
+                             int64_t expiresAt) override;
+  base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
+                                                           int64_t now) override;
+  base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
+                                          int64_t score, int64_t now) override;
+  base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
+  base::StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
+  base::StatusOr<int64_t> CountAccounts() override;
+  base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
 
  private:
   class Lease;
   friend class Lease;
 
   PostgresStore(std::string url, size_t poolSize) : url_(std::move(url)), poolSize_(poolSize) {}
-  StatusOr<pg_conn*> Connect();  // a new connection with every statement prepared
-  Status Migrate(pg_conn* conn);
-  StatusOr<std::optional<AccountRecord>> ReadAccount(pg_conn* conn, const char* statement,
-                                                     const std::vector<std::string>& params);
-  pg_conn* Acquire(Status& error);
+  base::StatusOr<pg_conn*> Connect();  // a new connection with every statement prepared
+  base::Status Migrate(pg_conn* conn);
+  base::StatusOr<std::optional<AccountRecord>> ReadAccount(pg_conn* conn, const char* statement,
+                                                           const std::vector<std::string>& params);
+  pg_conn* Acquire(base::Status& error);
   void Return(pg_conn* conn);
 
   std::string url_;

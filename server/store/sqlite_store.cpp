@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
@@ -87,23 +87,23 @@ class Transaction {
 
 }  // namespace
 
-StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path) {
+base::StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string& path) {
   std::unique_ptr<SqliteStore> store(new SqliteStore());
   int rc = sqlite3_open_v2(path.c_str(), &store->db_,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string detail = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "Cannot open the database " + path + ": " + detail);
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "Cannot open the database " + path + ": " + detail);
   }
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, 5000);  // another process on the same file: wait, do not fail
   for (const char* pragma :
        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
-    if (Status s = store->Exec(pragma); !s.ok()) return s;
+    if (base::Status s = store->Exec(pragma); !s.ok()) return s;
   }
-  if (Status s = store->Migrate(); !s.ok()) return s;
-  if (Status s = store->PrepareAll(); !s.ok()) return s;
+  if (base::Status s = store->Migrate(); !s.ok()) return s;
+  if (base::Status s = store->PrepareAll(); !s.ok()) return s;
   return store;
 }
 
@@ -112,26 +112,27 @@ SqliteStore::~SqliteStore() {
   if (db_) sqlite3_close_v2(db_);
 }
 
-Status SqliteStore::Exec(const char* sql) {
+base::Status SqliteStore::Exec(const char* sql) {
   char* error = nullptr;
   int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
     std::string detail = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
-    LogEvent(LogLevel::Error, "database_error", {{"detail", detail}});
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "The database cannot be used: " + detail);
+    LogEvent(base::LogLevel::Error, "database_error", {{"detail", detail}});
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "The database cannot be used: " + detail);
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status SqliteStore::Fail(const char* what, int rc) {
-  LogEvent(LogLevel::Error, "database_error",
+base::Status SqliteStore::Fail(const char* what, int rc) {
+  LogEvent(base::LogLevel::Error, "database_error",
            {{"operation", what}, {"result", sqlite3_errstr(rc)}, {"detail", sqlite3_errmsg(db_)}});
-  return Status::Error(StatusCode::Internal, "InternalError", "The server could not complete the request.");
+  return base::Status::Error(base::StatusCode::Internal, "InternalError",
+                             "The server could not complete the request.");
 }
 
-Status SqliteStore::Migrate() {
+base::Status SqliteStore::Migrate() {
   sqlite3_stmt* stmt = nullptr;
   int version = 0;
   if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -139,24 +140,24 @@ Status SqliteStore::Migrate() {
     version = sqlite3_column_int(stmt, 0);
   sqlite3_finalize(stmt);
   if (version > kSchemaVersion)
-    return Status::Error(StatusCode::Unavailable, "StoreUnavailable",
-                         "The database has schema version " + std::to_string(version) +
-                             ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
+    return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                               "The database has schema version " + std::to_string(version) +
+                                   ", newer than this server's " + std::to_string(kSchemaVersion) + ".");
   for (int next = version + 1; next <= kSchemaVersion; ++next) {
-    if (Status s = Exec("BEGIN IMMEDIATE"); !s.ok()) return s;
+    if (base::Status s = Exec("BEGIN IMMEDIATE"); !s.ok()) return s;
     std::string step =
         std::string(kMigrations[next - 1]) + "PRAGMA user_version=" + std::to_string(next) + ";";
-    if (Status s = Exec(step.c_str()); !s.ok()) {
+    if (base::Status s = Exec(step.c_str()); !s.ok()) {
       Exec("ROLLBACK");
       return s;
     }
-    if (Status s = Exec("COMMIT"); !s.ok()) return s;
-    LogEvent(LogLevel::Info, "database_migrated", {{"schema_version", next}});
+    if (base::Status s = Exec("COMMIT"); !s.ok()) return s;
+    LogEvent(base::LogLevel::Info, "database_migrated", {{"schema_version", next}});
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status SqliteStore::PrepareAll() {
+base::Status SqliteStore::PrepareAll() {
   struct Item {
     SqliteStatement* stmt;
     const char* sql;
@@ -208,15 +209,16 @@ Status SqliteStore::PrepareAll() {
   for (const Item& item : items) {
     int rc = item.stmt->Prepare(db_, item.sql);
     if (rc != SQLITE_OK) {
-      LogEvent(LogLevel::Error, "database_error",
+      LogEvent(base::LogLevel::Error, "database_error",
                {{"operation", "prepare"}, {"sql", item.sql}, {"detail", sqlite3_errmsg(db_)}});
-      return Status::Error(StatusCode::Unavailable, "StoreUnavailable", "The database schema is not usable.");
+      return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
+                                 "The database schema is not usable.");
     }
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status SqliteStore::CreateAccount(const NewAccount& a) {
+base::Status SqliteStore::CreateAccount(const NewAccount& a) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -238,26 +240,27 @@ Status SqliteStore::CreateAccount(const NewAccount& a) {
                         : detail.find("accounts.gameservices_player_id") != std::string::npos
                             ? kConflictGameServices
                             : "player_id";
-    return Status::Error(StatusCode::AlreadyExists, field, "Already exists: " + std::string(field));
+    return base::Status::Error(base::StatusCode::AlreadyExists, field,
+                               "Already exists: " + std::string(field));
   }
   if (rc != SQLITE_DONE) return Fail("insert account", rc);
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& titleId,
-                                                                const std::string& username) {
+base::StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccount(const std::string& titleId,
+                                                                      const std::string& username) {
   std::lock_guard lock(mutex_);
   return ReadAccount(findAccount_.Use().Bind(1, titleId).Bind(2, username));
 }
 
-StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccountByGameServicesPlayer(
+base::StatusOr<std::optional<AccountRecord>> SqliteStore::FindAccountByGameServicesPlayer(
     const std::string& titleId, const std::string& gameServicesPlayerId) {
   std::lock_guard lock(mutex_);
   return ReadAccount(findAccountByGameServices_.Use().Bind(1, titleId).Bind(2, gameServicesPlayerId));
 }
 
-StatusOr<std::optional<AccountRecord>> SqliteStore::ReadAccount(SqliteStatement& query) {
+base::StatusOr<std::optional<AccountRecord>> SqliteStore::ReadAccount(SqliteStatement& query) {
   int rc = query.Step();
   if (rc == SQLITE_DONE) return std::optional<AccountRecord>();
   if (rc != SQLITE_ROW) return Fail("find account", rc);
@@ -266,8 +269,9 @@ StatusOr<std::optional<AccountRecord>> SqliteStore::ReadAccount(SqliteStatement&
   return std::optional<AccountRecord>(std::move(record));
 }
 
-Status SqliteStore::LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
-                                const std::string& deviceKeyHash, const std::string& email) {
+base::Status SqliteStore::LinkAccount(const std::string& accountPlayerId,
+                                      const std::string& gameServicesPlayerId,
+                                      const std::string& deviceKeyHash, const std::string& email) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -278,17 +282,18 @@ Status SqliteStore::LinkAccount(const std::string& accountPlayerId, const std::s
                .Bind(4, email)
                .Step();
   if (rc == SQLITE_CONSTRAINT_UNIQUE)  // the player was tied to another account meanwhile
-    return Status::Error(StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
+    return base::Status::Error(base::StatusCode::AlreadyExists, kConflictGameServices, "Already linked");
   if (rc != SQLITE_DONE) return Fail("link account", rc);
   if (sqlite3_changes(db_) == 0)
-    return Status::Error(StatusCode::NotFound, "NotFound", "No such account, or tied to another player.");
+    return base::Status::Error(base::StatusCode::NotFound, "NotFound",
+                               "No such account, or tied to another player.");
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash,
-                                                 const std::string& newPlayerId,
-                                                 const std::string& displayName, int64_t now) {
+base::StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHash,
+                                                       const std::string& newPlayerId,
+                                                       const std::string& displayName, int64_t now) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -307,16 +312,16 @@ StatusOr<PlayerRecord> SqliteStore::SignInDevice(const std::string& deviceKeyHas
   return record;
 }
 
-Status SqliteStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
+base::Status SqliteStore::ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) {
   std::lock_guard lock(mutex_);
   int rc = replaceDeviceKey_.Use().Bind(1, oldHash).Bind(2, newHash).Step();
   // A player under the new digest already: it is the one the key signs in as, the old row stays.
-  if (rc == SQLITE_CONSTRAINT_UNIQUE) return Status::Ok();
+  if (rc == SQLITE_CONSTRAINT_UNIQUE) return base::Status::Ok();
   if (rc != SQLITE_DONE) return Fail("replace device key digest", rc);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<bool> SqliteStore::IsGameServicesPlayer(const std::string& playerId) {
+base::StatusOr<bool> SqliteStore::IsGameServicesPlayer(const std::string& playerId) {
   std::lock_guard lock(mutex_);
   int rc = isPlayer_.Use().Bind(1, playerId).Step();
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail("find player", rc);
@@ -324,7 +329,7 @@ StatusOr<bool> SqliteStore::IsGameServicesPlayer(const std::string& playerId) {
   return rc == SQLITE_ROW;
 }
 
-StatusOr<std::string> SqliteStore::ServerSecret(const std::string& name, const std::string& candidate) {
+base::StatusOr<std::string> SqliteStore::ServerSecret(const std::string& name, const std::string& candidate) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -338,8 +343,8 @@ StatusOr<std::string> SqliteStore::ServerSecret(const std::string& name, const s
   return value;
 }
 
-Status SqliteStore::CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                                  int64_t expiresAt) {
+base::Status SqliteStore::CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                        SessionKind kind, int64_t expiresAt) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -351,10 +356,11 @@ Status SqliteStore::CreateSession(const std::string& tokenHash, const std::strin
                .Step();
   if (rc != SQLITE_DONE) return Fail("insert session", rc);
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& tokenHash, int64_t now) {
+base::StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std::string& tokenHash,
+                                                                      int64_t now) {
   std::lock_guard lock(mutex_);
   int rc = findSession_.Use().Bind(1, tokenHash).Bind(2, now).Step();
   if (rc == SQLITE_DONE) return std::optional<SessionRecord>();
@@ -364,8 +370,8 @@ StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std::strin
   return std::optional<SessionRecord>(std::move(record));
 }
 
-StatusOr<ScoreResult> SqliteStore::SubmitScore(const std::string& boardId, const std::string& playerId,
-                                               int64_t score, int64_t now) {
+base::StatusOr<ScoreResult> SqliteStore::SubmitScore(const std::string& boardId, const std::string& playerId,
+                                                     int64_t score, int64_t now) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -385,7 +391,7 @@ StatusOr<ScoreResult> SqliteStore::SubmitScore(const std::string& boardId, const
   return ScoreResult{score, true};
 }
 
-StatusOr<std::vector<BoardEntry>> SqliteStore::TopScores(const std::string& boardId, int limit) {
+base::StatusOr<std::vector<BoardEntry>> SqliteStore::TopScores(const std::string& boardId, int limit) {
   std::lock_guard lock(mutex_);
   Transaction tx(begin_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -400,7 +406,7 @@ StatusOr<std::vector<BoardEntry>> SqliteStore::TopScores(const std::string& boar
   return entries;
 }
 
-StatusOr<int64_t> SqliteStore::CountAccounts() {
+base::StatusOr<int64_t> SqliteStore::CountAccounts() {
   std::lock_guard lock(mutex_);
   int rc = countAccounts_.Use().Step();
   if (rc != SQLITE_ROW) return Fail("count accounts", rc);
@@ -409,7 +415,7 @@ StatusOr<int64_t> SqliteStore::CountAccounts() {
   return n;
 }
 
-StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
+base::StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
   std::lock_guard lock(mutex_);
   // Expired sessions are dropped here, which the metrics scrape runs now and then.
   if (int rc = purgeSessions_.Use().Bind(1, now).Step(); rc != SQLITE_DONE) return Fail("purge sessions", rc);

@@ -16,39 +16,40 @@ namespace server {
 class SqliteStore final : public Store {
  public:
   // Opens (creating if needed) and migrates the database; ":memory:" gives a private one.
-  static StatusOr<std::unique_ptr<SqliteStore>> Open(const std::string& path);
+  static base::StatusOr<std::unique_ptr<SqliteStore>> Open(const std::string& path);
   ~SqliteStore() override;
 
   static constexpr int kSchemaVersion = 2;
 
-  Status CreateAccount(const NewAccount& account) override;
-  StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
-                                                     const std::string& username) override;
-  StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
+  base::Status CreateAccount(const NewAccount& account) override;
+  base::StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
+                                                           const std::string& username) override;
+  base::StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
       const std::string& titleId, const std::string& gameServicesPlayerId) override;
-  Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
-                     const std::string& deviceKeyHash, const std::string& email) override;
-  StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
-                                      const std::string& displayName, int64_t now) override;
-  Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) override;
-  StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
-  StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
-  Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                       int64_t expiresAt) override;
-  StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, int64_t now) override;
-  StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId, int64_t score,
-                                    int64_t now) override;
-  StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
-  StatusOr<int64_t> CountAccounts() override;
-  StatusOr<int64_t> CountActiveSessions(int64_t now) override;
+  base::Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
+                           const std::string& deviceKeyHash, const std::string& email) override;
+  base::StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash, const std::string& newPlayerId,
+                                            const std::string& displayName, int64_t now) override;
+  base::Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) override;
+  base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
+  base::StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
+  base::Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
+                             int64_t expiresAt) override;
+  base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
+                                                           int64_t now) override;
+  base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
+                                          int64_t score, int64_t now) override;
+  base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
+  base::StatusOr<int64_t> CountAccounts() override;
+  base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
 
  private:
   SqliteStore() = default;
-  Status Migrate();
-  Status PrepareAll();
-  Status Exec(const char* sql);
-  Status Fail(const char* what, int rc);  // logs the detail, returns a plain Internal
-  StatusOr<std::optional<AccountRecord>> ReadAccount(SqliteStatement& query);  // one row or none
+  base::Status Migrate();
+  base::Status PrepareAll();
+  base::Status Exec(const char* sql);
+  base::Status Fail(const char* what, int rc);  // logs the detail, returns a plain Internal
+  base::StatusOr<std::optional<AccountRecord>> ReadAccount(SqliteStatement& query);  // one row or none
 
   std::mutex mutex_;  // one connection, one request's transaction at a time
   sqlite3* db_ = nullptr;

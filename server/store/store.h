@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "server/store/status.h"
+#include "base/status.h"
 
 namespace server {
 
@@ -66,45 +66,47 @@ class Store {
   // AlreadyExists with apiCode kConflictUsername or kConflictEmail when a name or e-mail is taken
   // (case-insensitively, within the title), kConflictGameServices when the game-services player
   // has an account of the title already.
-  virtual Status CreateAccount(const NewAccount& account) = 0;
-  virtual StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
-                                                             const std::string& username) = 0;
-  virtual StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
+  virtual base::Status CreateAccount(const NewAccount& account) = 0;
+  virtual base::StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
+                                                                   const std::string& username) = 0;
+  virtual base::StatusOr<std::optional<AccountRecord>> FindAccountByGameServicesPlayer(
       const std::string& titleId, const std::string& gameServicesPlayerId) = 0;
   // Ties the account to the game-services player (unless it is tied already) and gives it a new
   // device key; its password hash is cleared and its e-mail replaced. NotFound when the account is
   // gone or tied to another player.
-  virtual Status LinkAccount(const std::string& accountPlayerId, const std::string& gameServicesPlayerId,
-                             const std::string& deviceKeyHash, const std::string& email) = 0;
+  virtual base::Status LinkAccount(const std::string& accountPlayerId,
+                                   const std::string& gameServicesPlayerId, const std::string& deviceKeyHash,
+                                   const std::string& email) = 0;
 
   // The player of this device key: created with `newPlayerId` on first sight, the same player
   // afterwards (its display name updated).
-  virtual StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash,
-                                              const std::string& newPlayerId, const std::string& displayName,
-                                              int64_t now) = 0;
+  virtual base::StatusOr<PlayerRecord> SignInDevice(const std::string& deviceKeyHash,
+                                                    const std::string& newPlayerId,
+                                                    const std::string& displayName, int64_t now) = 0;
   // Moves a player from the digest its device key was kept under to a new one; nothing when no
   // player has the old digest.
-  virtual Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) = 0;
+  virtual base::Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) = 0;
   // Whether `playerId` is a game-services player's ID (a public identifier, never a password).
-  virtual StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) = 0;
+  virtual base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) = 0;
 
-  virtual Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                               int64_t expiresAt) = 0;
+  virtual base::Status CreateSession(const std::string& tokenHash, const std::string& playerId,
+                                     SessionKind kind, int64_t expiresAt) = 0;
   // An unexpired session, or nullopt.
-  virtual StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash, int64_t now) = 0;
+  virtual base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
+                                                                   int64_t now) = 0;
 
   // Keeps the player's best score on the board; a tie with the best is not a new best.
-  virtual StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
-                                            int64_t score, int64_t now) = 0;
+  virtual base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
+                                                  int64_t score, int64_t now) = 0;
   // Best first; equal scores in the order they were reached.
-  virtual StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) = 0;
+  virtual base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) = 0;
 
   // The server's secret named `name`; at the first call `candidate` becomes it. Processes that
   // start together on one database agree on one value.
-  virtual StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) = 0;
+  virtual base::StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) = 0;
 
-  virtual StatusOr<int64_t> CountAccounts() = 0;
-  virtual StatusOr<int64_t> CountActiveSessions(int64_t now) = 0;
+  virtual base::StatusOr<int64_t> CountAccounts() = 0;
+  virtual base::StatusOr<int64_t> CountActiveSessions(int64_t now) = 0;
 };
 
 }  // namespace server

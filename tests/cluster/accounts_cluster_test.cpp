@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http/http_server.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 #include "test_services.h"
 
 namespace cluster_test {
@@ -47,7 +47,7 @@ class AccountsCluster : public ::testing::Test {
     o.httpThreads = 8;
     o.nowSeconds = [this] { return now_.load(); };
     servers_.push_back(std::make_unique<server::HttpServer>(o));
-    server::Status s = servers_.back()->Start();
+    base::Status s = servers_.back()->Start();
     EXPECT_TRUE(s.ok()) << s.message;
     return *servers_.back();
   }

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "server/log/server_log.h"
 #include "server/store/open_store.h"
 #include "server/store/postgres_store.h"
-#include "server/store/server_log.h"
 #include "test_services.h"
 
 namespace cluster_test {
@@ -65,7 +65,7 @@ TEST_F(PostgresStoreTest, RefusesADatabaseFromANewerServer) {
 TEST_F(PostgresStoreTest, AnUnreachableDatabaseIsReportedWithoutItsPassword) {
   auto store = server::OpenStore("postgresql://sortsmash:hunter2@127.0.0.1:1/none");
   ASSERT_FALSE(store.ok());
-  EXPECT_EQ(store.status().code, server::StatusCode::Unavailable);
+  EXPECT_EQ(store.status().code, base::StatusCode::Unavailable);
   EXPECT_EQ(store.status().message.find("hunter2"), std::string::npos) << store.status().message;
 }
 
@@ -98,24 +98,24 @@ TEST_P(BothStores, UniqueConflictsNameTheirField) {
   ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0, "gs1", ""}).ok());
   struct Case {
     server::NewAccount account;
-    server::StatusCode code;
+    base::StatusCode code;
     std::string field;
   };
   const Case cases[] = {
       {{"p2", "t", "name", "x@b.co", "h", 0, "", ""},
-       server::StatusCode::AlreadyExists,
+       base::StatusCode::AlreadyExists,
        server::kConflictUsername},
       {{"p3", "t", "Other", "A@B.CO", "h", 0, "", ""},
-       server::StatusCode::AlreadyExists,
+       base::StatusCode::AlreadyExists,
        server::kConflictEmail},
       {{"p5", "t", "Third", "c@b.co", "", 0, "gs1", "k"},
-       server::StatusCode::AlreadyExists,
+       base::StatusCode::AlreadyExists,
        server::kConflictGameServices},
-      {{"p4", "other-title", "Name", "a@b.co", "h", 0, "", ""}, server::StatusCode::Ok, ""},
+      {{"p4", "other-title", "Name", "a@b.co", "h", 0, "", ""}, base::StatusCode::Ok, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account.playerId);
-    server::Status status = s.CreateAccount(c.account);
+    base::Status status = s.CreateAccount(c.account);
     EXPECT_EQ(status.code, c.code);
     EXPECT_EQ(status.apiCode, c.field);
   }

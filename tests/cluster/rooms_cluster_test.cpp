@@ -183,10 +183,12 @@ TEST_F(RoomsCluster, AJoinSentToAServerThatDoesNotAnswerEndsAsARefusedJoin) {
   WaitForLobbies(1);
   Peer& watcher = Connect("Watcher", b.port());
   // A room whose server is gone before its entry expired: written straight into Redis.
-  rooms::LobbyRecord ghost{
-      "ghost",
-      {0, "v1"},
-      rooms::ListedRoom{{"Ghost", 1, 5, true, false, false}, true, "127.0.0.1", uint16_t(FreePort(true))}};
+  rooms::LobbyRecord ghost;
+  ghost.serverId = "ghost";
+  ghost.realm = {0, "v1"};
+  ghost.room.info = {"Ghost", 1, 5, true, false, false};
+  ghost.room.host = "127.0.0.1";
+  ghost.room.port = uint16_t(FreePort(true));
   std::string key = rooms::LobbyKey(ghost.realm, "Ghost");
   std::string value = rooms::EncodeLobbyValue(ghost);
   std::string error;

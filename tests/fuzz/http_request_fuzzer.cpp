@@ -39,7 +39,7 @@
 #include "server/http/http_server.h"
 #include "server/http/http_wire.h"
 #include "server/http/request_parser.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ server::HttpServerOptions FuzzOptions() {
 // One connection on a server of its own, as every input gets.
 std::vector<int> RunInput(std::string_view bytes, size_t chunk) {
   server::HttpServer service(FuzzOptions());
-  if (server::Status s = service.Open(); !s.ok()) Fault("the server did not open", s.message);
+  if (base::Status s = service.Open(); !s.ok()) Fault("the server did not open", s.message);
   return RunConnection(service, bytes, chunk);
 }
 

@@ -16,12 +16,14 @@
 #include "engine/core/scene.h"
 #include "engine/physics/rigidbody.h"
 #include "game/ar/ar_game_plane_manager.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/scenes/ar_scene.h"
 #include "game/scenes/build_list.h"
 #include "game/session/game_assets.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -91,9 +93,9 @@ class LevelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SmashStage::GoodPropsNeededToClearStage = 5;
-    CheckProp::myScore = 0;
-    CheckProp::NewConveyerSpeed = 1.0f;
-    ShootScriptMultiplayer::CanShoot = true;
+    GameScore::Reset("test setup");
+    BeltSpeed::Set(1.0f, "test setup");
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
     engine::Random::InitState(seed);
     analytics = std::make_shared<platform::RecordingAnalytics>();
     platform::Analytics::Install(analytics);

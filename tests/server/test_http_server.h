@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http/http_server.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server::testing {
 
@@ -58,7 +58,7 @@ class TestHttpServer {
     options.signInKeyFile = signInKeyFile;
     if (configure) configure(options);
     server_ = std::make_unique<HttpServer>(options);
-    Status s = server_->Start();
+    base::Status s = server_->Start();
     ASSERT_TRUE(s.ok()) << s.message;
   }
   void Stop() { server_.reset(); }

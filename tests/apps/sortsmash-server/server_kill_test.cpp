@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/title_id.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 #include "server/store/sqlite_store.h"
 #include "tests/apps/sortsmash-server/server_process.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/mesh_renderer.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/conveyor_script.h"
 #include "game/level_fixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(Belt, SpeedFollowsTheTargetAndTheSurfaceScrolls) {
   ConveyorScript& belt = Conveyor();
   e.RunFrames(5);
   EXPECT_FLOAT_EQ(belt.conveyorSpeed, 1.0f);
-  CheckProp::NewConveyerSpeed = 1.05f;
+  BeltSpeed::Set(1.05f, "test setup");
   const float offset0 = Offset();
   e.Step();
   const float dt = 1.0f / 60.0f;
@@ -48,7 +49,7 @@ TEST_F(Belt, SpeedFollowsTheTargetAndTheSurfaceScrolls) {
   EXPECT_GT(Offset(), offset0 + 10 * 1.0f * belt.conveyorBeltMaterialOffsetConstant * 0.99f);
 
   // A target of 0 holds the speed; switching the belt off stops it and on resumes from the held speed.
-  CheckProp::NewConveyerSpeed = 0.0f;
+  BeltSpeed::Set(0.0f, "test setup");
   const float held = belt.conveyorSpeed;
   e.RunFrames(3);
   EXPECT_FLOAT_EQ(belt.conveyorSpeed, held);
@@ -74,7 +75,7 @@ TEST_F(Belt, PropsRideAlongTheBeltAtItsSpeed) {
   ASSERT_TRUE(
       e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));  // it has dropped onto the surface
   e.Step();
-  CheckProp::NewConveyerSpeed = 1.0f;
+  BeltSpeed::Set(1.0f, "test setup");
   const engine::Vector3 a = prop.transform().position();
   e.RunGameSeconds(0.5);
   const engine::Vector3 b = prop.transform().position();
@@ -203,7 +204,7 @@ TEST_F(Belt, DestroyedRidersAreSkipped) {
   ASSERT_TRUE(e.RunUntil([&] { return Conveyor().bodiesOnConveyor() == 1; }, 60));
   engine::Destroy(&prop);
   log.Clear();
-  CheckProp::NewConveyerSpeed = 1.5f;  // the speed change walks the list too
+  BeltSpeed::Set(1.5f, "test setup");  // the speed change walks the list too
   e.RunFrames(30);
   for (auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }

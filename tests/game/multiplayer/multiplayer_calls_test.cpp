@@ -3,7 +3,9 @@
 // calls, the smash effects and prop pools, other players' balls and markers.
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/multiplayer/network_ids.h"
+#include "game/session/game_score.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/move_player_object.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
@@ -17,7 +19,7 @@ using Calls = MultiplayerFixture;
 
 TEST_F(Calls, ANonMasterCannotEndTheGameEmptyTheRoomOrInflateTheScoreAndTheMasterStillCan) {
   InGameAsSecondPlayer();
-  const float speed = CheckProp::NewConveyerSpeed;
+  const float speed = BeltSpeed::Target();
   SendAndDeliver(*cid, "GameOver");
   SendAndDeliver(*cid, "LeaveRoom");
   SendAndDeliver(*cid, "IncrementScoreRPC", {500});
@@ -28,19 +30,19 @@ TEST_F(Calls, ANonMasterCannotEndTheGameEmptyTheRoomOrInflateTheScoreAndTheMaste
   EXPECT_EQ(recorded.Count("OnLeftRoomRPC"), 0);
   EXPECT_TRUE(net->isInRoom);
   EXPECT_TRUE(net->IsInGame()) << "the game plays on";
-  EXPECT_EQ(CheckProp::myScore, 0);
-  EXPECT_FLOAT_EQ(CheckProp::NewConveyerSpeed, speed);
+  EXPECT_EQ(GameScore::Value(), 0);
+  EXPECT_FLOAT_EQ(BeltSpeed::Target(), speed);
 
   // A hit from any player counts, with the value every sender sends.
   SendAndDeliver(*cid, "IncrementScoreRPC", {1});
-  EXPECT_EQ(CheckProp::myScore, 1);
-  EXPECT_FLOAT_EQ(CheckProp::NewConveyerSpeed, speed + 0.05f) << "a hit speeds the belt up one step";
+  EXPECT_EQ(GameScore::Value(), 1);
+  EXPECT_FLOAT_EQ(BeltSpeed::Target(), speed + 0.05f) << "a hit speeds the belt up one step";
   EXPECT_EQ(recorded.Count("UpdateScoreUI"), 1);
   SendAndDeliver(*mia, "IncrementScoreRPC", {500});
   EXPECT_TRUE(Rejected("IncrementScoreRPC", 1, "a hit is worth 1, not 500")) << "not even from the master";
   SendAndDeliver(*mia, "DecrementScoreRPC", {1});
-  EXPECT_EQ(CheckProp::myScore, 0);
-  EXPECT_FLOAT_EQ(CheckProp::NewConveyerSpeed, speed + 0.05f) << "a decrement leaves the belt alone";
+  EXPECT_EQ(GameScore::Value(), 0);
+  EXPECT_FLOAT_EQ(BeltSpeed::Target(), speed + 0.05f) << "a decrement leaves the belt alone";
 
   SendAndDeliver(*mia, "GameOver");
   EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1);
@@ -84,7 +86,7 @@ TEST_F(Calls, EveryCallOnlyTheMasterSendsIsRefusedFromAnotherPlayer) {
   EXPECT_TRUE(ui->updateLeaveTexts.empty());
   EXPECT_TRUE(ui->thumbnails.empty());
   EXPECT_FALSE(net->MasterConnected);
-  EXPECT_EQ(CheckProp::myScore, 0);
+  EXPECT_EQ(GameScore::Value(), 0);
   EXPECT_FALSE(PropTagged(SmashStageType::Glass, "Glass").activeSelf());
 }
 
@@ -137,7 +139,7 @@ TEST_F(Calls, CallsThatArriveAfterThisPlayerLeftItsGameChangeNothing) {
     EXPECT_TRUE(Rejected(call, 3, "this player is not in a game")) << call;
   EXPECT_TRUE(ui->summaries.empty());
   EXPECT_TRUE(ui->times.empty());
-  EXPECT_EQ(CheckProp::myScore, 0);
+  EXPECT_EQ(GameScore::Value(), 0);
 
   // The room's own calls still work, and so does the next game.
   SendAndDeliver(*mia, "Retry");
@@ -154,31 +156,31 @@ TEST_F(Calls, AfterTheGameIsOverLateHitsChangeNothing) {
   SendAndDeliver(*cid, "IncrementScoreRPC", {1});
   SendAndDeliver(*mia, "GameOver");
   EXPECT_TRUE(Rejected("IncrementScoreRPC", 3, "this player is not in a game"));
-  EXPECT_EQ(CheckProp::myScore, 0);
+  EXPECT_EQ(GameScore::Value(), 0);
   EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1) << "one game ends once";
 }
 
 TEST_F(Calls, TheSendersOwnHandlerRunsAtOnceAndItsEchoIsNotRunAgain) {
   InGameAsMaster();
-  net->UpdateTimerHUDText(30.5f);
-  net->IncrementScore(1);
+  net->Send<calls::UpdateTimerHUDTextRPC>(30.5f);
+  net->Send<calls::IncrementScoreRPC>(1);
   EXPECT_EQ(ui->times, (std::vector<float>{30.5f})) << "before anything crossed the network";
-  EXPECT_EQ(CheckProp::myScore, 1);
+  EXPECT_EQ(GameScore::Value(), 1);
   ASSERT_TRUE(Deliver([&] { return received.size() == 3 && cid->calls.size() == 3; }))
       << "LoadLevel, the timer and the score came back to their sender";
   EXPECT_EQ(cid->CallNames(),
             (std::vector<std::string>{"LoadLevel", "UpdateTimerHUDTextRPC", "IncrementScoreRPC"}));
   EXPECT_EQ(ui->times.size(), 1u);
-  EXPECT_EQ(CheckProp::myScore, 1);
+  EXPECT_EQ(GameScore::Value(), 1);
   EXPECT_EQ(recorded.Count("StartMultiplayerAsMaster"), 1);
 
   // Outside a room nothing is sent and nothing runs here.
   net->DoLeaveRoom();
   ASSERT_TRUE(Deliver([&] { return !net->isInRoom; }));
-  net->UpdateTimerHUDText(10.0f);
-  net->IncrementScore(1);
+  net->Send<calls::UpdateTimerHUDTextRPC>(10.0f);
+  net->Send<calls::IncrementScoreRPC>(1);
   EXPECT_EQ(ui->times.size(), 1u);
-  EXPECT_EQ(CheckProp::myScore, 1);
+  EXPECT_EQ(GameScore::Value(), 1);
 }
 
 TEST_F(Calls, TheMastersSpawnerPutsAPropOnEveryPeersBeltInOrder) {
@@ -193,7 +195,7 @@ TEST_F(Calls, TheMastersSpawnerPutsAPropOnEveryPeersBeltInOrder) {
             (std::vector<std::string>{"LoadLevel", "ChangePropParentAndEnableRPC", "SetPropPositionRPC",
                                       "UnfreezeConstraintsRPC", "RemoveObjectFromListRPC"}));
   const int id = *cid->calls[1].Get<int32_t>(0);
-  engine::GameObject* prop = net->FindProp(id);
+  engine::GameObject* prop = net->props().FindProp(id);
   ASSERT_NE(prop, nullptr);
   for (size_t i = 1; i < 5; ++i) {
     const platform::RemoteCallInfo& call = cid->calls[i];
@@ -253,7 +255,7 @@ TEST_F(Calls, AnotherPlayersThrowFliesAsAFakeBallAndTheThrowersOwnIsNotShownTwic
   engine::GameObject* camera = engine::FindWithTag("MainCamera");
   ASSERT_NE(camera, nullptr);
   const engine::Vector3 from = camera->transform().position();
-  net->SendBallDirection(0, 0, 1, from.x, from.y, from.z);
+  net->Send<calls::BallDirectionRPC>(0.0f, 0.0f, 1.0f, from.x, from.y, from.z, net->username);
   EXPECT_TRUE(engine::FindObjectsOfType<FakeBall>().empty()) << "this player's own throw";
 
   SendAndDeliver(*cid, "BallDirectionRPC", {0.0f, 0.0f, 1.0f, from.x, from.y, from.z, std::string("Cid")});
@@ -299,7 +301,7 @@ TEST_F(Calls, EachPlayersMarkerFollowsItsCameraOnTheOthersScreensAndGoesWithTheG
 
   engine::Handle<engine::GameObject> copyHandle(&copy);
   engine::Handle<engine::GameObject> markerHandle(marker);
-  net->DoGameOver();
+  net->Send<calls::GameOver>();
   e.Step();
   EXPECT_FALSE(markerHandle) << "the game over takes this player's marker";
   ASSERT_TRUE(e.RunUntil([&] { return !copyHandle; }, 1 << 20)) << "and every other peer's copy of it";
@@ -311,12 +313,12 @@ TEST_F(Calls, AMasterWhoseConnectionDropsPlaysItsGameToTheEndAlone) {
   ASSERT_TRUE(Deliver([&] { return log.Contains("Disconnected", engine::LogLevel::Error); }));
   EXPECT_FALSE(net->isInRoom);
   EXPECT_TRUE(net->IsMasterClient()) << "it still runs its own game";
-  net->UpdateTimerHUDText(12.0f);
+  net->Send<calls::UpdateTimerHUDTextRPC>(12.0f);
   EXPECT_EQ(ui->times, (std::vector<float>{12.0f}));
-  net->DoGameOver();
+  net->Send<calls::GameOver>();
   EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1) << "the game reaches its end screen";
   EXPECT_FALSE(net->IsMasterClient());
-  net->UpdateTimerHUDText(11.0f);
+  net->Send<calls::UpdateTimerHUDTextRPC>(11.0f);
   EXPECT_EQ(ui->times.size(), 1u) << "after its game nothing runs any more";
 }
 

@@ -291,7 +291,7 @@ class MultiplayerFixture : public LevelFixture {
     cid = &OtherJoins("Cid", "Game");
     ASSERT_TRUE(Deliver([&] { return net->PlayerNames().size() == 2; }));
     CountReceivedCalls();
-    net->StartMultiplayer();
+    net->Send<calls::LoadLevel>(true);
     ASSERT_TRUE(net->IsInGame());
     ASSERT_EQ(recorded.Count("StartMultiplayerAsMaster"), 1);
   }

@@ -16,17 +16,17 @@ TEST_F(Heartbeat, TheMasterBeatsEvery900MsUntilItsGameEnds) {
   e.RunFrames(4 * kFramesPerBeat + 2);
   ASSERT_TRUE(Deliver([&] { return cid->Count("MasterConnectedRpc") == 5; }));
 
-  net->DoGameOver();
+  net->Send<calls::GameOver>();
   e.RunFrames(10 * kFramesPerBeat);
-  net->RetryMultiplayer();  // the next call this player sends: everything before it has arrived
+  net->Send<calls::Retry>();  // the next call this player sends: everything before it has arrived
   ASSERT_TRUE(Deliver([&] { return cid->Count("Retry") == 1; }));
   EXPECT_EQ(cid->Count("MasterConnectedRpc"), 5) << "no beat after the game over";
 
   // The next game beats again, once per beat: the old loop does not come back with it.
-  net->StartMultiplayer();
+  net->Send<calls::LoadLevel>(true);
   net->SendMasterConnected();
   e.RunFrames(kFramesPerBeat + 2);
-  net->RetryMultiplayer();
+  net->Send<calls::Retry>();
   ASSERT_TRUE(Deliver([&] { return cid->Count("Retry") == 2; }));
   EXPECT_EQ(cid->Count("MasterConnectedRpc"), 7);
 }
@@ -114,9 +114,9 @@ TEST_F(Heartbeat, WhenTheMasterLeavesThisPlayerCanBecomeMaster) {
   EXPECT_EQ(net->MasterClientName(), "Ann");
 
   // As master it runs the game: its calls run here at once and reach the others.
-  net->StartMultiplayer();
+  net->Send<calls::LoadLevel>(true);
   EXPECT_EQ(recorded.Count("StartMultiplayerAsMaster"), 1);
-  net->DoGameOver();
+  net->Send<calls::GameOver>();
   EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1);
   ASSERT_TRUE(Deliver([&] { return cid->Count("GameOver") == 1; }));
   EXPECT_EQ(cid->calls.back().senderActor, 2);

@@ -1,5 +1,7 @@
 // The game controller: pause and resume of throws, the rat drag bonus and its shot denial, and
 // the end of a single-player game.
+#include "game/conveyor/belt_speed.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 
 #include <gtest/gtest.h>
@@ -40,19 +42,19 @@ class RatTest : public ::testing::Test {
 
 TEST_F(RatTest, DraggingTheRatAwayGrantsTheBonusAndSendsItBack) {
   w.TapOn(*rat);  // the tap that selects the rat
-  ASSERT_EQ(ShootScriptMultiplayer::Target.get(), rat);
-  const float speed = CheckProp::NewConveyerSpeed;
-  const int score = CheckProp::myScore;
+  ASSERT_EQ(ShootScriptMultiplayer::Target().get(), rat);
+  const float speed = BeltSpeed::Target();
+  const int score = GameScore::Value();
   Drag();
-  EXPECT_FALSE(MainControllerMultiplayer::DonotHitRat);  // raised by the start, lowered by the bonus
-  EXPECT_NEAR(CheckProp::NewConveyerSpeed - speed, 0.05f, 1e-5f);
-  EXPECT_EQ(CheckProp::myScore, score);  // no points, no time
+  EXPECT_FALSE(MainControllerMultiplayer::DonotHitRat());  // raised by the start, lowered by the bonus
+  EXPECT_NEAR(BeltSpeed::Target() - speed, 0.05f, 1e-5f);
+  EXPECT_EQ(GameScore::Value(), score);  // no points, no time
   EXPECT_EQ(Started("Swipe"), 1);
   EXPECT_EQ(Started("CorrectItemHit"), 1);
   EXPECT_TRUE(w.controller->BonusTextCue->activeSelf());
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);  // the shot denial of the drag
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());  // the shot denial of the drag
   w.e.RunGameSeconds(0.55);
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
   w.e.RunGameSeconds(0.35);
   EXPECT_FALSE(rat->activeSelf());
   const auto& targets = *w.spawner->Targets;
@@ -60,9 +62,9 @@ TEST_F(RatTest, DraggingTheRatAwayGrantsTheBonusAndSendsItBack) {
 }
 
 TEST_F(RatTest, WithNoRatSelectedTheBeltStillSpeedsUp) {
-  const float speed = CheckProp::NewConveyerSpeed;
+  const float speed = BeltSpeed::Target();
   Drag();
-  EXPECT_NEAR(CheckProp::NewConveyerSpeed - speed, 0.05f, 1e-5f);
+  EXPECT_NEAR(BeltSpeed::Target() - speed, 0.05f, 1e-5f);
   w.e.RunGameSeconds(1.0);
   EXPECT_TRUE(rat->activeSelf());
   EXPECT_TRUE(w.spawner->Targets->empty());
@@ -70,17 +72,17 @@ TEST_F(RatTest, WithNoRatSelectedTheBeltStillSpeedsUp) {
 
 TEST_F(RatTest, OverlappingShotDenialsEachEndHalfASecondAfterTheirStart) {
   w.controller->RatDragStarted();
-  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat);
+  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat());
   w.e.RunGameSeconds(0.3);
   w.controller->RatDragStarted();
   const engine::RoutineHandle second = w.controller->SwipeCooldown;
   w.e.RunGameSeconds(0.25);  // 0.55 s after the first
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
-  ShootScriptMultiplayer::CanShoot = false;
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
+  ShootScriptMultiplayer::SetCanShoot(false, "test setup");
   w.e.RunGameSeconds(0.3);  // 0.55 s after the second
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
   EXPECT_EQ(w.controller->SwipeCooldown, second);
-  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat);  // a drag with no bonus leaves it raised
+  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat());  // a drag with no bonus leaves it raised
 }
 
 TEST_F(RatTest, AClearedStageStopsTheShotDenial) {
@@ -88,7 +90,7 @@ TEST_F(RatTest, AClearedStageStopsTheShotDenial) {
   w.e.RunGameSeconds(0.2);
   w.controller->StopSwipeCooldown();
   w.e.RunGameSeconds(1.0);
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
   w.controller->StopSwipeCooldown();  // stopping again is harmless
 }
 

@@ -75,7 +75,7 @@ TEST_F(Session, ClearedStageStopsTheClockCreditsTheBonusAndResumesFromThere) {
   EXPECT_EQ(bonus, static_cast<float>(SmashSessionController::TimeBonus(bad)));
   EXPECT_EQ(session->state(), SmashSessionState::Summary);
   EXPECT_EQ(SmashStage::GoodPropsNeededToClearStage, 6);
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
   EXPECT_TRUE(ShootScriptMultiplayer::Instance->isPaused);
   EXPECT_FALSE(session->BallThrowButton->activeSelf());
   EXPECT_FLOAT_EQ(session->remainingTime(), ui->times.back() + bonus);
@@ -92,7 +92,7 @@ TEST_F(Session, ClearedStageStopsTheClockCreditsTheBonusAndResumesFromThere) {
   session->ResumeSmashSession();
   EXPECT_EQ(session->state(), SmashSessionState::Running);
   EXPECT_EQ(session->BadPropsCollected, 0);
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
   EXPECT_FALSE(ShootScriptMultiplayer::Instance->isPaused);
   EXPECT_TRUE(session->BallThrowButton->activeSelf());
   ASSERT_EQ(ui->times.size(), ticks + 1);

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/conveyor_script.h"
 #include "game/level_fixture.h"
 
@@ -38,9 +39,9 @@ TEST(StageSpawnChoice, DrawsUpToFifteenSkipUpToFiftyGiveAGoodPropAboveATarget) {
 }
 
 TEST_F(Stages, StepFollowsTheTargetSpeed) {
-  CheckProp::NewConveyerSpeed = 1.0f;
+  BeltSpeed::Set(1.0f, "test setup");
   EXPECT_FLOAT_EQ(SmashStage::Step(), 1.5f);
-  CheckProp::NewConveyerSpeed = 2.0f;
+  BeltSpeed::Set(2.0f, "test setup");
   EXPECT_FLOAT_EQ(SmashStage::Step(), 0.75f);
 }
 

@@ -1,5 +1,6 @@
 // The second hit handler: the hit table on every contact, no target, and its own lifetime.
 #include "game/throwing/ball_multiplayer.h"
+#include "game/session/game_score.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(BallMultiplayer, SmashesEveryCanItPassesWithinATenthOfASecondThenGoes) {
   w.e.Step();
   w.e.Step();
   EXPECT_TRUE(second.GetComponent<engine::Rigidbody>()->isKinematic()) << "and the second, 0.03 s later";
-  EXPECT_EQ(CheckProp::myScore, 2);
+  EXPECT_EQ(GameScore::Value(), 2);
   w.e.RunGameSeconds(0.1);
   EXPECT_FALSE(handle) << "0.1 s after the last contact that acted";
 }

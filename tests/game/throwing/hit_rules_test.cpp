@@ -1,6 +1,8 @@
 // Every hit rule: which props a ball smashes or spares in each stage, the score and belt speed it
 // moves, the reward cue, and the smashed prop's return to its pool, restored, 0.8 s later.
 #include "game/throwing/hit_rules.h"
+#include "game/conveyor/belt_speed.h"
+#include "game/session/game_score.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,7 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
     engine::GameObject& prop = w.AddProp(c.prop);
     engine::Handle<engine::GameObject> handle(&prop);
     auto* rb = prop.GetComponent<engine::Rigidbody>();
-    const float speedBefore = CheckProp::NewConveyerSpeed;
+    const float speedBefore = BeltSpeed::Target();
     struct PieceState {
       bool active;
       engine::Vector3 place;
@@ -133,8 +135,8 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
     w.e.RunGameSeconds(0.5);
     EXPECT_EQ(w.BallsInFlight(), 0);  // every case ends the ball
 
-    EXPECT_EQ(CheckProp::myScore, c.score);
-    EXPECT_NEAR(CheckProp::NewConveyerSpeed - speedBefore, 0.05f * c.score, 1e-5f);
+    EXPECT_EQ(GameScore::Value(), c.score);
+    EXPECT_NEAR(BeltSpeed::Target() - speedBefore, 0.05f * c.score, 1e-5f);
     EXPECT_EQ(ShootScriptMultiplayer::ShowCorrectCue, c.reward);
     const int last = prop.transform().childCount() - 1;
     switch (c.fate) {
@@ -198,7 +200,7 @@ TEST(HitRulesInPlay, AReturnedPropRidesAndIsSmashedAgain) {
   w.TapOn(can);
   ASSERT_EQ(w.BallsInFlight(), 1);
   w.e.RunGameSeconds(0.5);
-  EXPECT_EQ(CheckProp::myScore, 2);
+  EXPECT_EQ(GameScore::Value(), 2);
   EXPECT_TRUE(can.GetComponent<engine::Rigidbody>()->isKinematic());
 }
 
@@ -229,7 +231,7 @@ TEST(HitRulesInPlay, AFruitInTheWayVanishesAndTheBallFliesOnToItsTarget) {
   w.e.RunGameSeconds(0.6);
   EXPECT_FALSE(apple.activeSelf());
   EXPECT_TRUE(can.GetComponent<engine::Rigidbody>()->isKinematic());
-  EXPECT_EQ(CheckProp::myScore, 1);
+  EXPECT_EQ(GameScore::Value(), 1);
 }
 
 TEST(HitRulesInPlay, ARewardedHitMakesTheNextOtherHitShowARewardCue) {

@@ -39,7 +39,7 @@ TEST(RatReturns, TheDraggedRatGoesBackNotTheOneTappedBefore) {
   BindRat(tapped);
   platform::DragGesture& drag = BindRat(dragged);
   w.TapOn(tapped);
-  ASSERT_EQ(ShootScriptMultiplayer::Target.get(), &tapped);
+  ASSERT_EQ(ShootScriptMultiplayer::Target().get(), &tapped);
   const engine::Vector2 from = w.ScreenPointOf(dragged);
   platform::FakeGestureSource::Drag(drag, from, from + engine::Vector2{300, 0});
   w.e.RunGameSeconds(1.0);
@@ -109,12 +109,12 @@ TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
 
 TEST_F(PoolReturns, ANewSessionAllowsThrowsAndForgetsTheRatOfAnEarlierGame) {
   // What a game quit during the rat's shot denial leaves behind.
-  ShootScriptMultiplayer::CanShoot = false;
+  ShootScriptMultiplayer::SetCanShoot(false, "test setup");
   engine::GameObject& stale = engine::GameObject::Create("Rat (old)");
-  ShootScriptMultiplayer::Target = engine::Handle<engine::GameObject>(&stale);
+  ShootScriptMultiplayer::SetTarget(&stale, "test setup");
   StartGame();
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
-  EXPECT_FALSE(ShootScriptMultiplayer::Target);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
+  EXPECT_FALSE(ShootScriptMultiplayer::Target());
 }
 
 TEST_F(PoolReturns, ARatDraggedWhileItsGameSceneGoesIsNotReturned) {

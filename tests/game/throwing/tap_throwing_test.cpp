@@ -36,7 +36,7 @@ TEST(TapThrowing, CooldownAfterAGoodItemIsTwoSecondsAndOtherwiseHalfASecond) {
     w.TapOn(first);
     ASSERT_EQ(w.BallsInFlight(), 1);
     w.e.Step();
-    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
     EXPECT_TRUE(w.hud->BallThrowCooldown->gameObject().activeSelf());
     w.e.RunGameSeconds(c.blockedAt - (engine::Time::timeAsDouble() - start) - 2.0 / 60);
 
@@ -45,7 +45,7 @@ TEST(TapThrowing, CooldownAfterAGoodItemIsTwoSecondsAndOtherwiseHalfASecond) {
     EXPECT_EQ(w.BallsInFlight(), 0);  // a press within the cooldown throws nothing...
     EXPECT_TRUE(log.Contains("At Play Reloading", engine::LogLevel::Info));  // ...and flashes the reload
     w.e.RunGameSeconds(c.freeAt - (engine::Time::timeAsDouble() - start));
-    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
     w.TapOn(second);
     EXPECT_EQ(w.BallsInFlight(), 1);
   }
@@ -80,7 +80,7 @@ TEST(TapThrowing, APressOnAButtonOverTheBeltPressesTheButtonAndThrowsNothing) {
   w.e.RunFrames(2);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(w.BallsInFlight(), 0);
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
 }
 
 TEST(TapThrowing, ATapOnNothingOrTheBackgroundThrowsFarAlongTheRayWithTheShortCooldown) {
@@ -92,7 +92,7 @@ TEST(TapThrowing, ATapOnNothingOrTheBackgroundThrowsFarAlongTheRayWithTheShortCo
   w.e.Step();
   for (engine::Vector2 point : {engine::Vector2{50, 50}, w.ScreenPointOf(wall)}) {
     engine::LogCapture log;
-    ShootScriptMultiplayer::CanShoot = true;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
     w.TapAt(point);
     auto balls = engine::FindObjectsOfType<HomingBall>();
     ASSERT_EQ(balls.size(), 1u);
@@ -100,11 +100,11 @@ TEST(TapThrowing, ATapOnNothingOrTheBackgroundThrowsFarAlongTheRayWithTheShortCo
     const engine::Ray ray = w.camera->ScreenPointToRay({point.x, point.y, 0});
     EXPECT_LT(engine::Vector3::Distance(balls[0]->TargetPosition, ray.GetPoint(100)), 1e-3f);
     EXPECT_TRUE(log.Contains("Target is null", engine::LogLevel::Info));
-    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
     w.e.RunGameSeconds(0.45);
-    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+    EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
     w.e.RunGameSeconds(0.1);
-    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
     w.e.RunGameSeconds(5);  // far out, the ball is gone
     EXPECT_EQ(w.BallsInFlight(), 0);
   }
@@ -114,12 +114,12 @@ TEST(TapThrowing, ATapOnTheRatThrowsNothingAndPromptsASwipe) {
   for (bool dragging : {false, true}) {
     SCOPED_TRACE(dragging ? "while a rat drag is on" : "no drag");
     ThrowingWorld w;
-    MainControllerMultiplayer::DonotHitRat = dragging;
+    MainControllerMultiplayer::SetDonotHitRat(dragging, "test setup");
     engine::GameObject& rat = w.AddProp({"Rat", "Rat (1)"});
     w.TapOn(rat);
     EXPECT_EQ(w.BallsInFlight(), 0);
-    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);  // no cooldown
-    EXPECT_EQ(ShootScriptMultiplayer::Target.get(), &rat);
+    EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());  // no cooldown
+    EXPECT_EQ(ShootScriptMultiplayer::Target().get(), &rat);
     w.e.RunGameSeconds(0.15);
     EXPECT_EQ(w.shooter->SwipeRatCue->activeSelf(), !dragging);
   }

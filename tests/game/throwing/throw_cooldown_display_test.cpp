@@ -2,6 +2,7 @@
 // tap throws again, shakes the button at a tap it turns away, and pops when it is ready. Also the
 // other answers a throw gets: the wrong hit's red edge and shake, and the score's popup.
 #include "game/throwing/throw_cooldown_display.h"
+#include "game/session/game_score.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(ThrowCooldownOnTheBallButton, FillsAsTheCooldownRunsAndIsFullWhenATapThrows
 
     engine::GameObject& prop = f.w.AddProp({c.tag, "first"}, {-0.5f, 0, 0});
     f.w.TapOn(prop);
-    ASSERT_FALSE(ShootScriptMultiplayer::CanShoot);
+    ASSERT_FALSE(ShootScriptMultiplayer::CanShoot());
     const double start = engine::Time::realtimeAsDouble();
     EXPECT_LT(f.display->Progress(), 0.15f);
     EXPECT_TRUE(f.Shown(f.display->Veil));
@@ -79,7 +80,7 @@ TEST(ThrowCooldownOnTheBallButton, FillsAsTheCooldownRunsAndIsFullWhenATapThrows
     // while taps are turned away.
     const float perFrame = (1.0f / 60) / c.seconds;
     float last = f.display->Progress();
-    for (int frames = 0; !ShootScriptMultiplayer::CanShoot; ++frames) {
+    for (int frames = 0; !ShootScriptMultiplayer::CanShoot(); ++frames) {
       ASSERT_LT(engine::Time::realtimeAsDouble() - start, c.seconds + 0.2) << "the cooldown never ended";
       const float p = f.display->Progress();
       EXPECT_LT(p, 1.0f);
@@ -116,7 +117,7 @@ TEST(ThrowCooldownOnTheBallButton, ShowsTheSecondsLeftAndShakesAtATapItTurnsAway
 
   engine::LogCapture quiet;
   f.w.TapOn(second);  // turned away: the cooldown still runs
-  ASSERT_FALSE(ShootScriptMultiplayer::CanShoot);
+  ASSERT_FALSE(ShootScriptMultiplayer::CanShoot());
   float widest = 0;
   for (int i = 0; i < 10; ++i) {
     float z = f.button->transform().localEulerAngles().z;
@@ -132,11 +133,11 @@ TEST(ThrowCooldownOnTheBallButton, TheRatDragsShotDenialShowsToo) {
   FeedbackWorld f;
   MainControllerMultiplayer::Instance->RatDragStarted();
   f.w.e.Step();
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot());
   EXPECT_TRUE(f.Shown(f.display->Veil));
   EXPECT_LT(f.display->Progress(), 1.0f);
   f.w.e.RunGameSeconds(MainControllerMultiplayer::kShotDenialSeconds + 0.1);
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
   EXPECT_FLOAT_EQ(f.display->Progress(), 1.0f);
   f.w.e.Step();
   EXPECT_FALSE(f.Shown(f.display->Veil));
@@ -171,10 +172,10 @@ TEST(ThrowFeedback, AScoringSmashPopsItsPointWhereThePropWas) {
   engine::GameObject& can = f.w.AddProp({"SodaCan", "soda_can (1)"}, {0.4f, 0, 0});
   const engine::Vector2 onScreen = f.w.ScreenPointOf(can);
   ASSERT_NE(ScorePopups::Instance, nullptr);
-  const int before = CheckProp::myScore;
+  const int before = GameScore::Value();
   f.w.TapOn(can);
-  for (int i = 0; i < 60 && CheckProp::myScore == before; ++i) f.w.e.Step();
-  ASSERT_EQ(CheckProp::myScore, before + 1) << "the ball never smashed the can";
+  for (int i = 0; i < 60 && GameScore::Value() == before; ++i) f.w.e.Step();
+  ASSERT_EQ(GameScore::Value(), before + 1) << "the ball never smashed the can";
   f.w.e.Step();
   engine::Text* shown = nullptr;
   for (const auto& text : ScorePopups::Instance->Pool)

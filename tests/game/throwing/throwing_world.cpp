@@ -1,4 +1,5 @@
 #include "throwing_world.h"
+#include "game/conveyor/belt_speed.h"
 
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/box_collider.h"
@@ -15,6 +16,7 @@
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/scenes/game_screens_builder.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
@@ -31,12 +33,12 @@ namespace game {
 namespace {
 
 void ResetProcessFlags() {
-  ShootScriptMultiplayer::CanShoot = true;
+  ShootScriptMultiplayer::SetCanShoot(true, "test setup");
   ShootScriptMultiplayer::ShowCorrectCue = false;
-  ShootScriptMultiplayer::Target = nullptr;
-  MainControllerMultiplayer::DonotHitRat = false;
-  CheckProp::myScore = 0;
-  CheckProp::NewConveyerSpeed = 1.0f;
+  ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
+  MainControllerMultiplayer::SetDonotHitRat(false, "test setup");
+  GameScore::Reset("test setup");
+  BeltSpeed::Set(1.0f, "test setup");
 }
 
 }  // namespace

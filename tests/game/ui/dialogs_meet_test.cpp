@@ -179,8 +179,8 @@ TEST_F(DialogsMeet, QuittingHalfWayUnloadsTheGameClearsTheBeltAndTheNextGameStar
   StartGame();
   EXPECT_TRUE(LevelLoaded());
   Play();
-  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot) << "the old game's shot denial is gone";
-  EXPECT_FALSE(ShootScriptMultiplayer::Target);
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot()) << "the old game's shot denial is gone";
+  EXPECT_FALSE(ShootScriptMultiplayer::Target());
   EXPECT_FALSE(ui->isDialogWaiting());
 }
 

@@ -20,6 +20,7 @@
 #include "game/scenes/game_screens_builder.h"
 #include "game/scenes/menu_screens_builder.h"
 #include "game/services/leaderboard_view.h"
+#include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
@@ -80,7 +81,7 @@ class EndGameScreenTest : public testing::ServicesTest {
   }
   void TearDown() override {
     engine::Application::SetReachabilityOverride(nullptr);
-    CheckProp::myScore = 0;
+    GameScore::Reset("test setup");
     ServicesTest::TearDown();
   }
 
@@ -94,7 +95,7 @@ class EndGameScreenTest : public testing::ServicesTest {
     return panel && panel->gameObject().activeInHierarchy();
   }
   void EndAGame(int score) {
-    CheckProp::myScore = score;
+    GameScore::Add(score - GameScore::Value(), "test setup");
     ui->ShowEndGameScreen(false);
     e.Step();
   }

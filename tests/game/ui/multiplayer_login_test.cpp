@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sortsmash/embedded_account_server.h"
 #include "engine/storage/player_prefs.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/stored_credentials.h"
@@ -118,7 +119,7 @@ class SlowSignIn final : public platform::GameServices {
 class MultiplayerLoginTest : public UISceneTest {
  protected:
   void BeforeTheScreens() override {
-    endpoint = platform::ResolveAccountServer("", playerData.dir() / "server", platform::kDefaultTitleId);
+    endpoint = app::StartEmbeddedAccountServer(playerData.dir() / "server", platform::kDefaultTitleId);
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     accounts =
         std::make_shared<CountingAccounts>(std::make_shared<platform::HttpAccountService>(endpoint.baseUrl));

@@ -44,10 +44,10 @@ TEST_F(UISceneTest, APressOnTheRatSelectsItBeforeItsDragDeniesShots) {
   const int bonuses = MainControllerMultiplayer::ratBonusesGranted;
   input.Press(point);
   e.Step();
-  EXPECT_EQ(ShootScriptMultiplayer::Target.get(), rat) << "the press selected the rat";
+  EXPECT_EQ(ShootScriptMultiplayer::Target().get(), rat) << "the press selected the rat";
   EXPECT_FALSE(log.Contains("At Play Reloading", engine::LogLevel::Info)) << "not refused as a throw";
-  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat) << "the drag has begun";
-  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot) << "and denies shots";
+  EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat()) << "the drag has begun";
+  EXPECT_FALSE(ShootScriptMultiplayer::CanShoot()) << "and denies shots";
   e.RunGameSeconds(0.15);
   auto* shooter = ShootScriptMultiplayer::Instance;
   EXPECT_TRUE(shooter->SwipeRatCue->activeSelf()) << "the swipe prompt follows the selection";

@@ -25,6 +25,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/scenes/build_list.h"
 #include "game/scenes/game_ui_scene.h"
+#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
@@ -48,11 +49,11 @@ namespace game::testing {
 class UISceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ShootScriptMultiplayer::CanShoot = true;
-    ShootScriptMultiplayer::Target = nullptr;
-    MainControllerMultiplayer::DonotHitRat = false;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
+    ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
+    MainControllerMultiplayer::SetDonotHitRat(false, "test setup");
     SmashStage::GoodPropsNeededToClearStage = 5;
-    CheckProp::myScore = 0;
+    GameScore::Reset("test setup");
     engine::Random::InitState(3);
     platform::Analytics::Install(analytics);
     platform::Advertising::Install(ads);
@@ -85,8 +86,8 @@ class UISceneTest : public ::testing::Test {
     engine::Application::SetReachabilityOverride(nullptr);
     platform::SetDialogService(nullptr);
     engine::Time::SetTimeScale(1);
-    ShootScriptMultiplayer::CanShoot = true;
-    ShootScriptMultiplayer::Target = nullptr;
+    ShootScriptMultiplayer::SetCanShoot(true, "test setup");
+    ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
   }
   // Player data a test wants in place before the screens start.
   virtual void BeforeTheScreens() {}

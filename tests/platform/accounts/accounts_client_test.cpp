@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/sortsmash/embedded_account_server.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "platform/accounts/account_service_http.h"
@@ -131,7 +132,8 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
   auto dir = std::filesystem::temp_directory_path() / ("sortsmash-embedded-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   {
-    AccountServerEndpoint endpoint = ResolveAccountServer("", dir / "profile", "SORTSMASH");
+    AccountServerEndpoint endpoint =
+        ResolveAccountServer("", dir / "profile", "SORTSMASH", app::StartEmbeddedAccountServer);
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     ASSERT_TRUE(endpoint.embedded);
     EXPECT_EQ(endpoint.baseUrl.rfind("http://127.0.0.1:", 0), 0u);
@@ -147,10 +149,42 @@ TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {
     ASSERT_TRUE(platform::testing::PumpUntil(e, [&] { return done; }));
     EXPECT_TRUE(registered);
   }
-  AccountServerEndpoint configured = ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH");
+  AccountServerEndpoint configured =
+      ResolveAccountServer("http://example.invalid:1", dir, "SORTSMASH", app::StartEmbeddedAccountServer);
   EXPECT_EQ(configured.baseUrl, "http://example.invalid:1");
   EXPECT_FALSE(configured.embedded);
   std::filesystem::remove_all(dir);
+}
+
+// The platform starts no server of its own: a configured one is used without asking the app's start,
+// and with neither there is a plain error and nothing to connect to.
+TEST(EmbeddedServerTest, TheAppsStartIsAskedOnlyWhenNoServerIsConfigured) {
+  int starts = 0;
+  EmbeddedServerStart counting = [&](const std::filesystem::path&, const std::string&) {
+    ++starts;
+    return AccountServerEndpoint{"http://127.0.0.1:1", nullptr, ""};
+  };
+  struct Case {
+    std::string url;
+    bool withStart;
+    std::string baseUrl;
+    int starts;
+    bool error;
+  };
+  const Case cases[] = {
+      {"http://example.invalid:1", true, "http://example.invalid:1", 0, false},
+      {"http://example.invalid:1", false, "http://example.invalid:1", 0, false},
+      {"", true, "http://127.0.0.1:1", 1, false},
+      {"", false, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    starts = 0;
+    AccountServerEndpoint endpoint =
+        ResolveAccountServer(c.url, "unused", "SORTSMASH", c.withStart ? counting : EmbeddedServerStart{});
+    EXPECT_EQ(endpoint.baseUrl, c.baseUrl) << c.url << " " << c.withStart;
+    EXPECT_EQ(starts, c.starts) << c.url << " " << c.withStart;
+    EXPECT_EQ(!endpoint.error.empty(), c.error) << c.url << " " << c.withStart;
+  }
 }
 
 TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccounts) {
@@ -160,7 +194,8 @@ TEST(EmbeddedServerTest, SetUpWithNoServerConfiguredGivesWorkingSignInAndAccount
   std::filesystem::remove_all(dir);
   SetSecureStore(std::make_shared<MemorySecureStore>());
   {
-    AccountServerEndpoint endpoint = SetUpAccountServices({"", dir, kDefaultTitleId, "default", 5000, ""});
+    AccountServerEndpoint endpoint = SetUpAccountServices(
+        {"", dir, kDefaultTitleId, "default", 5000, "", app::StartEmbeddedAccountServer});
     ASSERT_TRUE(endpoint.error.empty()) << endpoint.error;
     auto gs = GetGameServices();
     ASSERT_TRUE(gs && GetAccountService());

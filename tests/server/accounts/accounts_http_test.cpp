@@ -219,7 +219,7 @@ TEST(HttpServerPortTest, ABusyPortIsAnErrorNotASharedOne) {
   options.dbPath = (first.dir() / "second.db").string();
   options.hashParams = HashParams::ForTestsOnly();
   HttpServer second(options);
-  Status s = second.Start();
+  base::Status s = second.Start();
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.apiCode, "PortUnavailable");
 }

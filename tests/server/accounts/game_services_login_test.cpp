@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/accounts/password_hasher.h"
 #include "server/http/service_probes.h"
 #include "server/store/sqlite_store.h"
@@ -44,7 +44,7 @@ class GameServicesLoginTest : public ::testing::Test {
   // e-mail address of the two. Written straight to the database, as the API no longer makes one.
   std::string AddLegacyAccount(const SignedIn& player, const std::string& password) {
     server.Stop();
-    std::string accountId = protocol::RandomHex(8);
+    std::string accountId = base::RandomHex(8);
     {
       auto store = SqliteStore::Open((server.dir() / "accounts.db").string());
       EXPECT_TRUE(store.ok());
@@ -103,7 +103,7 @@ TEST_F(GameServicesLoginTest, FirstUseMakesTheAccountAndItsDeviceKeyLogsInAfterw
   EXPECT_EQ(Column(accountId, "password_hash"), "");
   std::string digest = Column(accountId, "device_key_hash");
   EXPECT_EQ(digest.size(), 64u);
-  EXPECT_NE(digest, protocol::SecretDigest(kDeviceKeyB)) << "the digest is keyed";
+  EXPECT_NE(digest, base::SecretDigest(kDeviceKeyB)) << "the digest is keyed";
 }
 
 TEST_F(GameServicesLoginTest, ADisplayNameAndPlayerIdAloneOpenNothing) {
@@ -276,7 +276,7 @@ TEST_F(GameServicesLoginTest, PlayersFromBeforeKeyedDigestsSignInAsThemselves) {
     store.value().reset();
     sqlite3_open((server.dir() / "accounts.db").c_str(), &db);
     std::string sql = "INSERT INTO players VALUES ('" + std::string(32, 'e') + "', '" +
-                      protocol::SecretDigest(gameKey) + "', 'Veteran', 0)";
+                      base::SecretDigest(gameKey) + "', 'Veteran', 0)";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
@@ -316,7 +316,7 @@ TEST(ServerKeysTest, AMalformedKeyFileStopsTheStartWithoutShowingIt) {
     options.dbPath = ":memory:";
     options.signInKeyFile = path;
     HttpServer server(options);
-    Status s = server.Start();
+    base::Status s = server.Start();
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message.find(path), std::string::npos) << s.message;
     EXPECT_EQ(s.message.find(content), std::string::npos) << s.message;

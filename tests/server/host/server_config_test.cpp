@@ -75,7 +75,7 @@ TEST(ServerConfig, FlagsOverrideTheFileAndEveryValueNamesItsSource) {
   EXPECT_EQ(s.rooms.port, 6000);
   EXPECT_EQ(s.http.port, 9090);
   EXPECT_EQ(s.http.dbPath, "/var/lib/sortsmash/my #1.db");
-  EXPECT_EQ(s.host.logFormat, LogFormat::Json);
+  EXPECT_EQ(s.host.logFormat, base::LogFormat::Json);
   EXPECT_EQ(Setting(l.config, "rooms-port").source, "server.conf:2");
   EXPECT_EQ(Setting(l.config, "http-port").source, "flag");
   EXPECT_EQ(Setting(l.config, "http-port").value, "9090");

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/accounts/hash_worker_pool.h"
 #include "server/accounts/password_hasher.h"
 #include "server/http/raw_connection.h"
@@ -99,10 +99,10 @@ void CreateFloodAccounts(const std::filesystem::path& db, int count) {
   std::string hash = *PasswordHasher(HashParams::ForTestsOnly()).Hash("secret-1");
   for (int i = 0; i < count; ++i) {
     std::string name = "flood" + std::to_string(i);
-    ASSERT_TRUE(store.value()
-                    ->CreateAccount(
-                        {protocol::RandomHex(8), kDefaultTitleId, name, name + "@x.example", hash, 0, "", ""})
-                    .ok());
+    ASSERT_TRUE(
+        store.value()
+            ->CreateAccount({base::RandomHex(8), kDefaultTitleId, name, name + "@x.example", hash, 0, "", ""})
+            .ok());
   }
 }
 

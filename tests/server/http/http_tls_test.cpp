@@ -156,7 +156,7 @@ TEST_F(HttpTlsTest, CertificateFilesThatCannotServeStopTheStart) {
     options.tlsCertFile = row.cert;
     options.tlsKeyFile = row.key;
     HttpServer https(options);
-    Status s = https.Start();
+    base::Status s = https.Start();
     EXPECT_FALSE(s.ok()) << row.name;
     EXPECT_EQ(s.apiCode, "TlsUnavailable") << row.name << ": " << s.message;
   }

@@ -12,7 +12,7 @@
 
 #include "server/http/http_server.h"
 #include "server/http/http_wire.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {

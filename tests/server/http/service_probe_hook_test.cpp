@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "server/http/http_server.h"
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {

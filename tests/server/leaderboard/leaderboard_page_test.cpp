@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 #include "server/store/sqlite_store.h"
 #include "server/test_http_server.h"
 
@@ -44,8 +44,8 @@ class LeaderboardPageTest : public ::testing::Test {
     {
       auto store = SqliteStore::Open((server.dir() / "accounts.db").string());
       ASSERT_TRUE(store.ok());
-      auto player = store.value()->SignInDevice(protocol::SecretDigest("hostile-device"),
-                                                protocol::RandomHex(16), kHostileName, 1);
+      auto player = store.value()->SignInDevice(base::SecretDigest("hostile-device"), base::RandomHex(16),
+                                                kHostileName, 1);
       ASSERT_TRUE(player.ok());
       ASSERT_TRUE(store.value()->SubmitScore("weekly", player->playerId, 250, 1).ok());
     }

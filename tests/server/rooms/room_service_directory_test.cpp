@@ -9,6 +9,17 @@
 namespace rooms {
 namespace {
 
+// Filled member by member: GCC 12 at -O3 takes a nested brace initialiser of these strings for an
+// uninitialised read.
+ListedRoom Listed(RoomInfo info, bool isVisible, std::string host, uint16_t port) {
+  ListedRoom room;
+  room.info = std::move(info);
+  room.isVisible = isVisible;
+  room.host = std::move(host);
+  room.port = port;
+  return room;
+}
+
 class ScriptedDirectory final : public LobbyDirectory {
  public:
   struct Call {
@@ -142,11 +153,11 @@ TEST_F(RoomServiceDirectoryTest, ACreatorWhoLeavesBeforeTheAnswerFreesTheName) {
 TEST_F(RoomServiceDirectoryTest, RoomsOfOtherProcessesAreListedAndJoinedWhereTheyAre) {
   directory_->answerAtOnce = ClaimOutcome::Claimed;
   RealmKey realm{0, "v1"};
-  directory_->remote.push_back({realm, ListedRoom{{"Far", 2, 5, true, true, false}, true, "10.1.2.3", 5056}});
+  directory_->remote.push_back({realm, Listed({"Far", 2, 5, true, true, false}, true, "10.1.2.3", 5056)});
   directory_->remote.push_back(
-      {realm, ListedRoom{{"Hidden", 1, 5, true, false, false}, false, "10.1.2.3", 5056}});
+      {realm, Listed({"Hidden", 1, 5, true, false, false}, false, "10.1.2.3", 5056)});
   directory_->remote.push_back(
-      {RealmKey{0, "v2"}, ListedRoom{{"OtherVersion", 1, 5, true, false, false}, true, "h", 1}});
+      {RealmKey{0, "v2"}, Listed({"OtherVersion", 1, 5, true, false, false}, true, "h", 1)});
   Greet(1, "Ann");
   Send(1, JoinLobby{});
   auto lists = outbox_.All<RoomList>(1);
@@ -155,9 +166,9 @@ TEST_F(RoomServiceDirectoryTest, RoomsOfOtherProcessesAreListedAndJoinedWhereThe
   EXPECT_EQ(lists[0].rooms[0], (RoomInfo{"Far", 2, 5, true, true, false}));
 
   // Changes heard from elsewhere reach this lobby as they come.
-  directory_->answers.push_back([&](LobbyDirectoryListener& l) {
-    l.OnRemoteRoomChanged(realm, ListedRoom{{"Far", 3, 5, true, true, false}, true, "10.1.2.3", 5056}, false);
-  });
+  ListedRoom grown = Listed({"Far", 3, 5, true, true, false}, true, "10.1.2.3", 5056);
+  directory_->answers.push_back(
+      [&](LobbyDirectoryListener& l) { l.OnRemoteRoomChanged(realm, grown, false); });
   service_->PollDirectory();
   lists = outbox_.All<RoomList>(1);
   ASSERT_EQ(lists.size(), 2u);

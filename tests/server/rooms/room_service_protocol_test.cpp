@@ -2,6 +2,8 @@
 // requests whose outcome used to be unstated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/server/rooms/room_service_fixture.h"
 
 namespace rooms {
@@ -10,12 +12,13 @@ namespace {
 using RoomServiceProtocolTest = RoomServiceFixture;
 
 std::vector<uint8_t> HelloBytes(size_t versionBytes) {
-  std::vector<uint8_t> b = {kProtocolVersion, uint8_t(MessageType::Hello), uint8_t(versionBytes & 0xFF),
-                            uint8_t(versionBytes >> 8)};
-  b.insert(b.end(), versionBytes, 'v');
-  b.push_back(0);  // region
-  b.push_back(0);  // name length
-  b.push_back(0);
+  // Header, version length, the version, then region 0 and an empty name (length 0).
+  std::vector<uint8_t> b(4 + versionBytes + 3, 0);
+  b[0] = kProtocolVersion;
+  b[1] = uint8_t(MessageType::Hello);
+  b[2] = uint8_t(versionBytes & 0xFF);
+  b[3] = uint8_t(versionBytes >> 8);
+  std::fill_n(b.begin() + 4, versionBytes, uint8_t('v'));
   return b;
 }
 

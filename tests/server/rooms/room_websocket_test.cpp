@@ -11,9 +11,9 @@
 
 #include "protocol/sealed_password.h"
 #include "server/http/http_server.h"
+#include "server/log/server_log.h"
 #include "server/rooms/room_server.h"
 #include "server/rooms/room_websocket.h"
-#include "server/store/server_log.h"
 #include "tests/server/rooms/raw_room_client.h"
 #include "tests/server/rooms/websocket_room_client.h"
 
@@ -48,7 +48,7 @@ class RoomWebSocketTest : public ::testing::Test {
     h.httpThreads = 2;
     h.websocket = std::make_shared<RoomWebSocketEndpoint>(*rooms_);
     http_ = std::make_unique<server::HttpServer>(h);
-    server::Status s = http_->Start();
+    base::Status s = http_->Start();
     ASSERT_TRUE(s.ok()) << s.message;
   }
   void TearDown() override {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 #include "server/store/sqlite_store.h"
 
 namespace server {
@@ -62,10 +62,10 @@ TEST(SqliteStoreTest, UniqueConflictsNameTheirField) {
   ASSERT_TRUE(store.ok());
   Store& s = *store.value();
   ASSERT_TRUE(s.CreateAccount({"p1", "t", "Name", "a@b.co", "h", 0, "", ""}).ok());
-  Status name = s.CreateAccount({"p2", "t", "name", "x@b.co", "h", 0, "", ""});
-  EXPECT_EQ(name.code, StatusCode::AlreadyExists);
+  base::Status name = s.CreateAccount({"p2", "t", "name", "x@b.co", "h", 0, "", ""});
+  EXPECT_EQ(name.code, base::StatusCode::AlreadyExists);
   EXPECT_EQ(name.apiCode, kConflictUsername);
-  Status email = s.CreateAccount({"p3", "t", "Other", "A@B.CO", "h", 0, "", ""});
+  base::Status email = s.CreateAccount({"p3", "t", "Other", "A@B.CO", "h", 0, "", ""});
   EXPECT_EQ(email.apiCode, kConflictEmail);
   EXPECT_TRUE(s.CreateAccount({"p4", "other-title", "Name", "a@b.co", "h", 0, "", ""}).ok())
       << "titles are separate";

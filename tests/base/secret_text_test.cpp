@@ -1,12 +1,12 @@
 // Secret texts: the server finds sessions and devices by these digests, so they may never change,
 // and random texts are hex of the asked length, new every time.
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace protocol {
+namespace base {
 namespace {
 
 TEST(SecretText, DigestIsHexBlake2b256) {
@@ -34,4 +34,4 @@ TEST(SecretText, RandomHexHasTwoLowercaseDigitsPerByteAndRepeatsNever) {
 }
 
 }  // namespace
-}  // namespace protocol
+}  // namespace base

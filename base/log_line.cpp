@@ -1,65 +1,12 @@
-#include "server/store/server_log.h"
+#include "base/log_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
-namespace server {
+namespace base {
 namespace {
-
-std::mutex logMutex;
-std::atomic<bool> quietInfo{false};
-std::atomic<LogFormat> logFormat{LogFormat::Text};
-std::function<void(LogLevel, std::string_view)> logSink;  // guarded by logMutex
-
-// systemd sets JOURNAL_STREAM to the device and inode of the stream it reads; when stderr is that
-// stream the journal stamps each line itself and reads its priority from a "<N>" prefix.
-bool StderrIsJournal() {
-  static const bool journal = [] {
-    const char* stream = std::getenv("JOURNAL_STREAM");
-    struct stat st {};
-    if (!stream || fstat(STDERR_FILENO, &st) != 0) return false;
-    unsigned long long dev = 0, ino = 0;
-    if (std::sscanf(stream, "%llu:%llu", &dev, &ino) != 2) return false;
-    return dev == static_cast<unsigned long long>(st.st_dev) &&
-           ino == static_cast<unsigned long long>(st.st_ino);
-  }();
-  return journal;
-}
-
-const char* JournalPrefix(LogLevel level) {
-  switch (level) {
-    case LogLevel::Info:
-      return "<6>";
-    case LogLevel::Warning:
-      return "<4>";
-    case LogLevel::Error:
-      return "<3>";
-  }
-  return "";
-}
-
-std::string UtcNow() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return text;
-}
 
 // A value as logfmt writes it: bare when it is plain, quoted and escaped otherwise, so that a
 // player's room name can never start a line or a field of its own.
@@ -106,16 +53,6 @@ std::string NumberText(double v) {
   char text[32];
   auto [end, ec] = std::to_chars(text, text + sizeof text, v);
   return ec == std::errc() ? std::string(text, end) : "0";
-}
-
-void Write(LogLevel level, const std::string& line) {
-  std::lock_guard lock(logMutex);
-  if (logSink) {
-    logSink(level, line);
-    return;
-  }
-  const char* prefix = StderrIsJournal() ? JournalPrefix(level) : "";
-  std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }
 
 }  // namespace
@@ -170,20 +107,6 @@ std::string FormatLogLine(LogFormat format, LogLevel level, std::string_view eve
   return out;
 }
 
-void LogEvent(LogLevel level, std::string_view event, std::initializer_list<LogField> fields) {
-  if (level == LogLevel::Info && quietInfo) return;
-  std::string stamp = StderrIsJournal() ? std::string() : UtcNow();
-  Write(level, FormatLogLine(logFormat, level, event, fields, stamp));
-}
-
-void SetLogFormat(LogFormat format) {
-  logFormat = format;
-}
-
-LogFormat CurrentLogFormat() {
-  return logFormat;
-}
-
 bool ParseLogFormat(std::string_view text, LogFormat& out) {
   if (text == "text") {
     out = LogFormat::Text;
@@ -220,21 +143,4 @@ std::string RedactUrl(std::string_view url) {
   return out;
 }
 
-void LogInfo(std::string_view text) {
-  LogEvent(LogLevel::Info, "message", {{"text", text}});
-}
-
-void LogError(std::string_view text) {
-  LogEvent(LogLevel::Error, "message", {{"text", text}});
-}
-
-void SetLogQuiet(bool quiet) {
-  quietInfo = quiet;
-}
-
-void SetLogSink(std::function<void(LogLevel, std::string_view)> sink) {
-  std::lock_guard lock(logMutex);
-  logSink = std::move(sink);
-}
-
-}  // namespace server
+}  // namespace base

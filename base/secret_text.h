@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace protocol {
+namespace base {
 
 // Starts libsodium for this process; aborts when it cannot, as nothing secret can be made without it.
 void EnsureSodium();
@@ -13,4 +13,4 @@ void EnsureSodium();
 std::string RandomHex(size_t bytes);                  // 2 * bytes hex digits
 std::string SecretDigest(const std::string& secret);  // hex BLAKE2b-256
 
-}  // namespace protocol
+}  // namespace base

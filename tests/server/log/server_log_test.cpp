@@ -4,16 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/store/server_log.h"
+#include "server/log/server_log.h"
 
 namespace server {
 namespace {
 
 TEST(ServerLog, TextLinesQuoteWhatWouldOtherwiseStartAFieldOrALine) {
   std::string line =
-      FormatLogLine(LogFormat::Text, LogLevel::Info, "room_created",
-                    {{"room", "Blue Fox"}, {"peer", uint64_t(7)}, {"visible", true}, {"code", -3}},
-                    "2030-01-02T03:04:05.678Z");
+      base::FormatLogLine(base::LogFormat::Text, base::LogLevel::Info, "room_created",
+                          {{"room", "Blue Fox"}, {"peer", uint64_t(7)}, {"visible", true}, {"code", -3}},
+                          "2030-01-02T03:04:05.678Z");
   EXPECT_EQ(line,
             "ts=2030-01-02T03:04:05.678Z level=info event=room_created room=\"Blue Fox\" peer=7 "
             "visible=true code=-3");
@@ -33,16 +33,17 @@ TEST(ServerLog, TextLinesQuoteWhatWouldOtherwiseStartAFieldOrALine) {
       {"Grüße", "room=Grüße"},
   };
   for (const Case& c : cases) {
-    std::string text = FormatLogLine(LogFormat::Text, LogLevel::Warning, "e", {{"room", c.text}});
+    std::string text =
+        base::FormatLogLine(base::LogFormat::Text, base::LogLevel::Warning, "e", {{"room", c.text}});
     EXPECT_EQ(text, std::string("level=warning event=e ") + c.written) << c.text;
     EXPECT_EQ(text.find('\n'), std::string::npos);
   }
 }
 
 TEST(ServerLog, JsonLinesCarryTheSameFieldsWithTheirTypes) {
-  std::string line = FormatLogLine(LogFormat::Json, LogLevel::Error, "database_error",
-                                   {{"detail", "disk \"full\"\n"}, {"port", 5055}, {"seconds", 0.25}},
-                                   "2030-01-02T03:04:05.678Z");
+  std::string line = base::FormatLogLine(base::LogFormat::Json, base::LogLevel::Error, "database_error",
+                                         {{"detail", "disk \"full\"\n"}, {"port", 5055}, {"seconds", 0.25}},
+                                         "2030-01-02T03:04:05.678Z");
   EXPECT_EQ(line.find('\n'), std::string::npos);
   nlohmann::json j = nlohmann::json::parse(line);
   EXPECT_EQ(j["ts"], "2030-01-02T03:04:05.678Z");
@@ -52,8 +53,8 @@ TEST(ServerLog, JsonLinesCarryTheSameFieldsWithTheirTypes) {
   EXPECT_EQ(j["port"], 5055);
   EXPECT_DOUBLE_EQ(j["seconds"].get<double>(), 0.25);
   // A player's bytes that are not UTF-8 still make a line of JSON.
-  EXPECT_NO_THROW(
-      nlohmann::json::parse(FormatLogLine(LogFormat::Json, LogLevel::Info, "e", {{"room", "\xff\xfe"}})));
+  EXPECT_NO_THROW(nlohmann::json::parse(
+      base::FormatLogLine(base::LogFormat::Json, base::LogLevel::Info, "e", {{"room", "\xff\xfe"}})));
 }
 
 TEST(ServerLog, AddressesLoseTheirPasswords) {
@@ -72,16 +73,16 @@ TEST(ServerLog, AddressesLoseTheirPasswords) {
       {"postgresql://db/sortsmash?user=a&password=s3cret&sslmode=require",
        "postgresql://db/sortsmash?user=a&password=***&sslmode=require"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RedactUrl(c.url), c.shown) << c.url;
+  for (const Case& c : cases) EXPECT_EQ(base::RedactUrl(c.url), c.shown) << c.url;
 }
 
 TEST(ServerLog, EventsGoToTheSinkWithTheChosenFormat) {
   std::vector<std::string> lines;
-  SetLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
-  SetLogFormat(LogFormat::Json);
-  LogEvent(LogLevel::Error, "start_failed", {{"service", "rooms"}});
-  SetLogFormat(LogFormat::Text);
-  LogEvent(LogLevel::Error, "start_failed", {{"service", "http"}});
+  SetLogSink([&](base::LogLevel, std::string_view line) { lines.emplace_back(line); });
+  SetLogFormat(base::LogFormat::Json);
+  LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}});
+  SetLogFormat(base::LogFormat::Text);
+  LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}});
   SetLogSink(nullptr);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(lines[0])["service"], "rooms");

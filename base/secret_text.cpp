@@ -1,10 +1,10 @@
-#include "protocol/secret_text.h"
+#include "base/secret_text.h"
 
 #include <sodium.h>
 
 #include <cstdlib>
 
-namespace protocol {
+namespace base {
 namespace {
 std::string ToHex(const unsigned char* data, size_t size) {
   std::string hex(size * 2 + 1, '\0');
@@ -32,4 +32,4 @@ std::string SecretDigest(const std::string& secret) {
   return ToHex(digest, sizeof digest);
 }
 
-}  // namespace protocol
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace server {
+namespace base {
 
 enum class StatusCode {
   Ok,
@@ -50,4 +50,4 @@ class StatusOr {
   Status status_;
 };
 
-}  // namespace server
+}  // namespace base

@@ -1,19 +1,17 @@
-// The backend's log: one line per event on stderr, one at a time across threads. Each line has a
-// level and a stable event name that a host can search for, then the event's fields:
+// One line of a log event, as text (logfmt) or as a JSON object: a level, a stable event name that
+// a host can search for, then the event's fields:
 //   level=info event=room_created room="Blue Fox" region=eu peer=7
-// or, with SetLogFormat(LogFormat::Json), the same as one JSON object per line. Internals go here
-// and never into an answer to a client; passwords, tokens and player IDs go nowhere.
+// Where the line goes is the writer's business (the server's log is server/log/).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 
-namespace server {
+namespace base {
 
 enum class LogLevel { Info, Warning, Error };
 enum class LogFormat { Text, Json };
@@ -45,27 +43,14 @@ struct LogField {
   }
 };
 
-// Writes one event with the process's format (and, under systemd, the journal's priority prefix).
-void LogEvent(LogLevel level, std::string_view event, std::initializer_list<LogField> fields = {});
-
 // The line for one event, without a newline. `timestamp` empty leaves the time out.
 std::string FormatLogLine(LogFormat format, LogLevel level, std::string_view event,
                           std::initializer_list<LogField> fields, std::string_view timestamp = {});
 
-void SetLogFormat(LogFormat format);
-LogFormat CurrentLogFormat();
-bool ParseLogFormat(std::string_view text, LogFormat& out);  // "text" or "json"
 const char* LogLevelName(LogLevel level);
+bool ParseLogFormat(std::string_view text, LogFormat& out);  // "text" or "json"
 
 // A database or service address with any password in it replaced by "***", for logs and listings.
 std::string RedactUrl(std::string_view url);
 
-// Older free-text lines, as event "message"; new code names its events with LogEvent.
-void LogInfo(std::string_view text);
-void LogError(std::string_view text);
-void SetLogQuiet(bool quiet);  // tests and benchmarks silence info lines
-
-// Tests capture lines instead of stderr (an empty function restores stderr).
-void SetLogSink(std::function<void(LogLevel, std::string_view line)> sink);
-
-}  // namespace server
+}  // namespace base

@@ -1,0 +1,152 @@
+// The props of a room game: network IDs, the spawn's three steps on every peer and the return of
+// a prop to its pool.
+#include "game/multiplayer/prop_sync.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "game/conveyor/conveyor_belt_manager.h"
+#include "game/conveyor/place_trash_on_belt.h"
+#include "game/conveyor/prop_body.h"
+#include "game/conveyor/scene_prop_manager.h"
+#include "game/multiplayer/multiplayer_connect.h"
+#include "game/multiplayer/network_ids.h"
+#include "game/session/smash_session_controller.h"
+#include "game/throwing/smash_effects.h"
+
+namespace game {
+
+// ---- network IDs ----
+
+int NetworkIdOf(const engine::GameObject& object) {
+  const platform::NetworkView* view = object.GetComponent<platform::NetworkView>();
+  return view ? view->viewID : 0;
+}
+
+void GiveNetworkViews(const std::vector<engine::Handle<engine::GameObject>>& props) {
+  int next = kFirstPropViewId;
+  for (const auto& handle : props) {
+    engine::GameObject* prop = handle.get();
+    if (!prop) continue;
+    if (next > kLastSceneViewId) {
+      engine::Log::Error("Prop " + prop->name + " gets no network ID: the scene's IDs are used up");
+      continue;
+    }
+    platform::NetworkView* view = prop->GetComponent<platform::NetworkView>();
+    if (!view) view = &prop->AddComponent<platform::NetworkView>();
+    view->viewID = next++;
+    if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->props().RegisterNetworkedProp(*view);
+  }
+}
+
+void PropSync::RegisterNetworkedProp(platform::NetworkView& view) {
+  std::erase_if(propViews_, [](const auto& entry) { return !entry.second; });
+  if (platform::RoomClient* client = net_.client()) client->RegisterView(view);
+  propViews_[view.viewID] = engine::Handle<platform::NetworkView>(&view);
+}
+
+engine::GameObject* PropSync::FindProp(int networkID) const {
+  auto it = propViews_.find(networkID);
+  if (it == propViews_.end()) return nullptr;
+  platform::NetworkView* view = it->second.get();
+  if (!view || view->viewID != networkID) return nullptr;
+  engine::GameObject& prop = view->gameObject();
+  return prop.IsBeingDestroyed() ? nullptr : &prop;
+}
+
+// ---- prop pools ----
+
+namespace {
+
+PropList* Pool(bool isTarget) {
+  PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance;
+  if (!spawner) return nullptr;
+  return (isTarget ? spawner->Targets : spawner->NonTargets).get();
+}
+
+bool ActivateNamed(PropList* list, const std::string& objectName) {
+  bool any = false;
+  if (!list) return false;
+  for (const auto& handle : *list)
+    if (engine::GameObject* prop = handle.get(); prop && prop->name == objectName) {
+      prop->SetActive(true);
+      any = true;
+    }
+  return any;
+}
+
+engine::Transform* PropsOnBelt() {
+  ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
+  engine::GameObject* container = belt ? belt->PropsOnBelt.get() : nullptr;
+  return container ? &container->transform() : nullptr;
+}
+
+}  // namespace
+
+void PropSync::ChangePropParentAndEnable(int networkID, const std::string& objectName) {
+  if (!ActivateNamed(Pool(false), objectName)) ActivateNamed(Pool(true), objectName);
+  engine::GameObject* prop = FindProp(networkID);
+  engine::Transform* belt = PropsOnBelt();
+  if (!prop || !belt) {
+    engine::Log::Error("ARScene missing");
+    return;
+  }
+  prop->transform().SetParent(belt, /*worldPositionStays=*/false);
+}
+
+void PropSync::SetPropPosition(int networkID, engine::Vector3 localPosition) {
+  engine::GameObject* prop = FindProp(networkID);
+  engine::Transform* belt = PropsOnBelt();
+  if (!prop || !belt || prop->transform().parent() != belt) {
+    engine::Log::Warning("MultiplayerConnect: prop " + std::to_string(networkID) +
+                         " is not on the belt; its position is left as it is");
+    return;
+  }
+  prop->transform().SetLocalPosition(localPosition);
+}
+
+void PropSync::UnfreezeConstraints(int networkID) {
+  if (engine::GameObject* prop = FindProp(networkID)) UnfreezeProp(*prop);
+}
+
+void PropSync::RemoveFromPool(bool isTarget, int networkID) {
+  engine::GameObject* prop = FindProp(networkID);
+  PropList* list = Pool(isTarget);
+  if (!prop || !list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](const auto& h) { return h.get() == prop; });
+  if (it != list->end()) list->erase(it);
+}
+
+// The return to the pool, as the single-player return does it, into the current stage's pool.
+void PropSync::MoveObjectAway(int networkID, bool isTarget) {
+  engine::GameObject* prop = FindProp(networkID);
+  if (!prop) return;
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    for (const auto& stage : session->SmashStages)
+      if (stage && stage->Type == session->CurrentSmashStageType)
+        if (auto* manager = stage->GetComponent<ScenePropManager>()) manager->Adopt(*prop);
+  engine::Transform& t = prop->transform();
+  for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
+  RestoreSmashedProp(*prop);
+  FreezeProp(*prop);
+  prop->SetActive(false);
+  PropList* list = Pool(isTarget);
+  if (!list) return;
+  // Two players may both have hit it: it goes back once.
+  const bool listed = std::any_of(list->begin(), list->end(), [&](const auto& h) { return h.get() == prop; });
+  if (!listed) list->push_back(engine::Handle<engine::GameObject>(prop));
+}
+
+void PropSync::StartMoveObjectAwayWithDelay(int networkID, bool isTarget) {
+  net_.StartRoutine(MoveObjectAwayAfter(networkID, isTarget));
+}
+
+engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget) {
+  co_await engine::WaitForSeconds(MultiplayerConnect::kMoveObjectAwayDelay);
+  // A game over in between took the props away.
+  if (net_.IsInGame()) net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+}
+
+}  // namespace game

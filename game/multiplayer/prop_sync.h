@@ -1,0 +1,43 @@
+// The props of a room game kept alike on every peer: their network IDs, what a peer does when the
+// master spawns a prop (into its belt, where the master put it, then free to move) and when a hit
+// returns one to its pool.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "platform/rooms/network_view.h"
+
+namespace game {
+
+class MultiplayerConnect;
+
+class PropSync {
+ public:
+  explicit PropSync(MultiplayerConnect& net) : net_(net) {}
+
+  // A prop of the game being built: its calls are taken from now on, until it is destroyed.
+  void RegisterNetworkedProp(platform::NetworkView& view);
+  engine::GameObject* FindProp(int networkID) const;
+
+  // What this peer does with a prop of the master's spawn or of a return.
+  void ChangePropParentAndEnable(int networkID, const std::string& objectName);
+  void SetPropPosition(int networkID, engine::Vector3 localPosition);
+  void UnfreezeConstraints(int networkID);
+  void RemoveFromPool(bool isTarget, int networkID);
+  void MoveObjectAway(int networkID, bool isTarget);
+
+  // Returns the prop to its pool on every peer 0.8 s from now, unless the game ends first.
+  void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
+
+ private:
+  engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget);
+
+  MultiplayerConnect& net_;
+  std::map<int, engine::Handle<platform::NetworkView>> propViews_;
+};
+
+}  // namespace game
