@@ -419,45 +419,95 @@ std::string AutoplayResult::ToJson() const {
   return line + JsonList(placements) + ",\"screens\":" + JsonList(screens) + "}";
 }
 
-AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
-  engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
+struct AutoplayRun::Impl {
+  Impl() : engine(std::make_unique<engine::VirtualClock>(kFrameSeconds)) {}
+  engine::Engine engine;
+  std::optional<Counters> before;
+  std::optional<Bot> bot;  // made once the front door is up
+  uint64_t seed = 0;
+  bool randomTaps = false;
+  int games = 1;
+  long long maxFrames = 0;
+  bool started = false;
+  bool ended = false;
+  AutoplayResult result;
+};
+
+AutoplayRun::AutoplayRun(uint64_t seed, bool randomTaps, int games, bool recordAnalytics)
+    : impl_(std::make_unique<Impl>()) {
   engine::Random::InitState(seed);
   if (recordAnalytics) {
     platform::Analytics::Install(platform::MakeAnalyticsService());
     platform::Analytics::Initialize();
   }
   game::ResetForFreshRun();
-  const Counters before;
-  AutoplayResult result;
-  if (!StartAtTheFrontDoor(engine)) {
-    engine::Log::Error("Autoplay: the AR scene did not come up");
-    return result;
+  impl_->before.emplace();
+  impl_->seed = seed;
+  impl_->randomTaps = randomTaps;
+  impl_->games = games;
+  impl_->maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
+}
+
+AutoplayRun::~AutoplayRun() = default;
+
+bool AutoplayRun::Advance(long long frames) {
+  Impl& run = *impl_;
+  if (run.ended) return true;
+  if (!run.started) {
+    run.started = true;
+    if (!StartAtTheFrontDoor(run.engine)) {
+      engine::Log::Error("Autoplay: the AR scene did not come up");
+      run.ended = true;
+      return true;
+    }
+    run.bot.emplace(run.seed, run.randomTaps, run.games);
+    run.bot->WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
   }
-  Bot bot(seed, randomTaps, games);
-  bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
-  const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
-  while (engine.time().frameCount < maxFrames && !engine.quitRequested) {
-    bot.Act();
-    engine.Step();
-    if (bot.Done()) {
-      result.finished = true;
+  for (long long i = 0; i < frames; ++i) {
+    if (run.engine.time().frameCount >= run.maxFrames || run.engine.quitRequested) {
+      run.ended = true;
+      break;
+    }
+    run.bot->Act();
+    run.engine.Step();
+    if (run.bot->Done()) {
+      run.result.finished = true;
+      run.ended = true;
       break;
     }
   }
+  if (run.ended) Sum();
+  return run.ended;
+}
+
+void AutoplayRun::Sum() {
+  Impl& run = *impl_;
   const Counters after;
-  result.games = bot.gamesFinished;
-  result.score = bot.score;
-  result.stages = bot.stagesCleared;
-  result.goodCollected = bot.goodCollected;
-  result.badCollected = bot.badCollected;
-  result.throws = after.throws - before.throws;
-  result.hits = after.hits - before.hits;
-  result.ratBonus = after.ratBonus - before.ratBonus;
-  result.gameSeconds = engine.time().time;
-  result.frames = engine.time().frameCount;
-  result.placements = bot.placements();
-  result.screens = bot.screens;
-  return result;
+  if (!run.bot) return;
+  AutoplayResult& result = run.result;
+  result.games = run.bot->gamesFinished;
+  result.score = run.bot->score;
+  result.stages = run.bot->stagesCleared;
+  result.goodCollected = run.bot->goodCollected;
+  result.badCollected = run.bot->badCollected;
+  result.throws = after.throws - run.before->throws;
+  result.hits = after.hits - run.before->hits;
+  result.ratBonus = after.ratBonus - run.before->ratBonus;
+  result.gameSeconds = run.engine.time().time;
+  result.frames = run.engine.time().frameCount;
+  result.placements = run.bot->placements();
+  result.screens = run.bot->screens;
+}
+
+const AutoplayResult& AutoplayRun::result() const {
+  return impl_->result;
+}
+
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
+  AutoplayRun run(seed, randomTaps, games, recordAnalytics);
+  while (!run.Advance(1 << 20)) {
+  }
+  return run.result();
 }
 
 int RunAutoplay(const AppOptions& options) {
