@@ -8,6 +8,7 @@
 
 #include "server/host/server_config.h"
 #include "server/host/server_run.h"
+#include "server/log/server_log.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   server::ServerConfig config;
   std::string error;
   if (!server::LoadServerConfig(args, config, error)) {
-    std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
+    // A start that stops here is an error to the journal, not an info line.
+    server::LogPlainLine(base::LogLevel::Error, "sortsmash-server: " + error);
     return 2;
   }
   if (config.printConfig) {

@@ -241,6 +241,12 @@ const std::vector<Flag>& Flags() {
          o.demo = true;
          return std::string();
        }},
+      {"--prop-sheet", nullptr,
+       "show every prop on the table, labelled with its material, instead of the game", false,
+       [](AppOptions& o, const std::string&) {
+         o.propSheet = true;
+         return std::string();
+       }},
       {"--gyro-rig", nullptr, "open the window on the gyroscope camera rig (hold G and move the mouse)",
        false,
        [](AppOptions& o, const std::string&) {
@@ -307,6 +313,10 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
     }
   }
   const AppOptions& o = result.options;
+  if (o.propSheet && (o.headless || o.demo || o.autoplay || o.sessionOnly || o.gyroRig))
+    result.error =
+        "--prop-sheet opens its own scene in the window; it goes with none of --headless, --demo, "
+        "--autoplay, --session-only and --gyro-rig";
   if (o.placementBot && (o.autoplay || o.sessionOnly || o.demo))
     result.error =
         "--placement-bot walks the placement; it goes with none of --autoplay, --session-only and --demo";

@@ -28,6 +28,7 @@ struct AppOptions {
   std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
   int frames = 120;
   bool demo = false;          // the renderer's showcase scene instead of the game
+  bool propSheet = false;     // every prop labelled with its material, instead of the game
   bool gyroRig = false;       // the window opens on the "Gyro Rig" scene instead of the game
   bool placementBot = false;  // a bot walks the safety warning, the scan and the placement
   int benchFrames = 0;        // > 0: time this many rendered frames and quit

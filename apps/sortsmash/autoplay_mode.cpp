@@ -346,17 +346,40 @@ std::string JsonList(const std::vector<std::string>& items) {
   return out + "]";
 }
 
+// The bot's figures so far, on the running engine's clock, counted from `before`.
+AutoplayResult ResultOf(const Bot& bot, const Counters& before, bool finished) {
+  const Counters after;
+  engine::Engine* engine = engine::Engine::Current();
+  AutoplayResult result;
+  result.games = bot.gamesFinished;
+  result.score = bot.score;
+  result.stages = bot.stagesCleared;
+  result.goodCollected = bot.goodCollected;
+  result.badCollected = bot.badCollected;
+  result.throws = after.throws - before.throws;
+  result.hits = after.hits - before.hits;
+  result.ratBonus = after.ratBonus - before.ratBonus;
+  result.gameSeconds = engine ? engine->time().time : 0;
+  result.frames = engine ? engine->time().frameCount : 0;
+  result.placements = bot.placements();
+  result.screens = bot.screens;
+  result.finished = finished;
+  return result;
+}
+
 }  // namespace
 
 struct AutoplayBot::Impl {
   Impl(uint64_t seed, bool randomTaps, int games) : bot(seed, randomTaps, games) {}
   Bot bot;
+  std::optional<Counters> before;  // taken once the process-wide values are reset
 };
 
 AutoplayBot::AutoplayBot(uint64_t seed, bool randomTaps, int answerDelayFrames, int games,
                          std::optional<bool> guidedPlacement)
     : impl_(std::make_unique<Impl>(seed, randomTaps, games)) {
   game::ResetForFreshRun();
+  impl_->before.emplace();
   impl_->bot.answerDelayFrames = answerDelayFrames;
   if (guidedPlacement)
     impl_->bot.WalkPlacement({.guided = *guidedPlacement, .answerDelayFrames = answerDelayFrames});
@@ -373,6 +396,9 @@ const std::vector<std::string>& AutoplayBot::screens() const {
 }
 std::vector<std::string> AutoplayBot::placements() const {
   return impl_->bot.placements();
+}
+AutoplayResult AutoplayBot::Result() const {
+  return ResultOf(impl_->bot, *impl_->before, Done());
 }
 
 bool StartAtTheFrontDoor(engine::Engine& engine) {
@@ -430,6 +456,7 @@ struct AutoplayRun::Impl {
   long long maxFrames = 0;
   bool started = false;
   bool ended = false;
+  bool finished = false;
   AutoplayResult result;
 };
 
@@ -471,7 +498,7 @@ bool AutoplayRun::Advance(long long frames) {
     run.bot->Act();
     run.engine.Step();
     if (run.bot->Done()) {
-      run.result.finished = true;
+      run.finished = true;
       run.ended = true;
       break;
     }
@@ -482,21 +509,7 @@ bool AutoplayRun::Advance(long long frames) {
 
 void AutoplayRun::Sum() {
   Impl& run = *impl_;
-  const Counters after;
-  if (!run.bot) return;
-  AutoplayResult& result = run.result;
-  result.games = run.bot->gamesFinished;
-  result.score = run.bot->score;
-  result.stages = run.bot->stagesCleared;
-  result.goodCollected = run.bot->goodCollected;
-  result.badCollected = run.bot->badCollected;
-  result.throws = after.throws - run.before->throws;
-  result.hits = after.hits - run.before->hits;
-  result.ratBonus = after.ratBonus - run.before->ratBonus;
-  result.gameSeconds = run.engine.time().time;
-  result.frames = run.engine.time().frameCount;
-  result.placements = run.bot->placements();
-  result.screens = run.bot->screens;
+  if (run.bot) run.result = ResultOf(*run.bot, *run.before, run.finished);
 }
 
 const AutoplayResult& AutoplayRun::result() const {

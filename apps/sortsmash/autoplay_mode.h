@@ -92,6 +92,8 @@ class AutoplayBot {
   bool Done() const;
   const std::vector<std::string>& screens() const;
   std::vector<std::string> placements() const;
+  // The figures so far, as PlayAutoplayGames reports them, on the running engine's clock.
+  AutoplayResult Result() const;
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 #include "apps/sortsmash/desktop_game.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "apps/sortsmash/autoplay_mode.h"
@@ -8,6 +9,7 @@
 #include "apps/sortsmash/desktop_shortcuts.h"
 #include "apps/sortsmash/embedded_account_server.h"
 #include "apps/sortsmash/placement_bot.h"
+#include "apps/sortsmash/prop_sheet.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -77,6 +79,10 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
     InstallDemoScene(engine);
     return engine.scenes().LoadSceneNow(0) != nullptr;
   }
+  if (options.propSheet) {
+    InstallPropSheet(engine);
+    return engine.scenes().LoadSceneNow(0) != nullptr;
+  }
   if (options.gyroRig) {
     game::scenes::InstallGameScenes(engine);
     if (!engine.scenes().LoadSceneNow(game::scenes::kGyroRigSceneName)) return false;
@@ -114,6 +120,8 @@ void BeforeDesktopFrame(engine::Engine&) {
 }
 
 void EndDesktopGame() {
+  // The window's autoplay reports the same line as a headless one, however the window ended.
+  if (gBot) std::printf("%s\n", gBot->Result().ToJson().c_str());
   gBot.reset();
   gPlacementBot.reset();
   platform::SetGameServices(nullptr);

@@ -110,13 +110,58 @@ void ARGamePlaneManager::Update() {
   if (engine::GameObject* marker = Resolve(PositionSetter)) {
     // Facing the way the phone looks, turned about the vertical only.
     const float yaw = cameraObject->transform().eulerAngles().y;
-    marker->transform().SetPositionAndRotation(hit.point, engine::Quaternion::Euler(0, yaw, 0));
+    marker->transform().SetPositionAndRotation(SpotInView(*camera, hit.point, yaw),
+                                               engine::Quaternion::Euler(0, yaw, 0));
     marker->SetActive(true);
   }
   engine::Input::ResetInputAxes();
   SetActive(ConveyorPreview, true);
   SetActive(PlacementTextBox, false);
   SetActive(PlayButton, true);
+}
+
+namespace {
+
+bool OnTheSurface(engine::Vector3 point) {
+  engine::RaycastHit hit;
+  const engine::Ray down{point + engine::Vector3{0, 0.5f, 0}, {0, -1, 0}};
+  return engine::Physics::Raycast(down, 1.0f, hit) && hit.gameObject &&
+         hit.gameObject->name == platform::ARSession::kSurfacePlaneName;
+}
+
+bool OutlineInView(const engine::Camera& camera, engine::Vector3 centre, float yaw) {
+  engine::Engine* e = engine::Engine::Current();
+  const engine::Vector2 screen = e ? e->screenSize() : engine::Vector2{1280, 720};
+  const float margin = ARGamePlaneManager::kInViewMargin * screen.y;
+  const engine::Quaternion turn = engine::Quaternion::Euler(0, yaw, 0);
+  const engine::Vector2 half = ARGamePlaneManager::kFootprintHalf;
+  for (float x : {-half.x, half.x})
+    for (float z : {-half.y, half.y}) {
+      const engine::Vector3 p = camera.WorldToScreenPoint(centre + turn * engine::Vector3{x, 0, z});
+      if (p.z <= 0 || p.x < margin || p.y < margin || p.x > screen.x - margin || p.y > screen.y - margin)
+        return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+engine::Vector3 ARGamePlaneManager::SpotInView(const engine::Camera& camera, engine::Vector3 touched,
+                                               float yaw) {
+  if (OutlineInView(camera, touched, yaw)) return touched;
+  const engine::Quaternion heading = engine::Quaternion::Euler(0, yaw, 0);
+  const engine::Vector3 ahead = heading * engine::Vector3::Forward();
+  const engine::Vector3 right = heading * engine::Vector3::Right();
+  // How far the touch lies beside the line the phone looks along: a narrow picture may need the
+  // belt drawn in towards that line as well.
+  const float beside = engine::Vector3::Dot(touched - camera.transform().position(), right);
+  constexpr float kStep = 0.05f;
+  for (float d = 0; d <= kMaxPushMetres + 1e-4f; d += kStep)
+    for (float inwards : {0.0f, 0.5f, 1.0f}) {
+      const engine::Vector3 spot = touched + ahead * d - right * (beside * inwards);
+      if (OnTheSurface(spot) && OutlineInView(camera, spot, yaw)) return spot;
+    }
+  return touched;  // nowhere on the surface shows it whole: the touch stands as it was
 }
 
 void ARGamePlaneManager::OnSurfaceDetected() {
@@ -184,8 +229,9 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
   // The wait outlives nothing: after it, the manager is read through a handle that is empty once
   // it is gone, and the watch ends.
   const engine::Handle<ARGamePlaneManager> self(this);
-  self->isTrackingDistance = true;
-  while (self && self->isTrackingDistance) {
+  // With AR off the fixed camera is no phone that can wander off: there is nothing to watch.
+  self->isTrackingDistance = self->AREnabled;
+  while (self && self->isTrackingDistance && self->AREnabled) {
     const float distance = self->DistanceToBelt();
     if (distance < 0) co_return;  // the camera or the belt is gone: the watch ends quietly
     if (distance > kMaxTrackingDistance) {
@@ -198,6 +244,7 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
 
 void ARGamePlaneManager::DisableAR() {
   AREnabled = false;
+  isTrackingDistance = false;  // every running watch ends
   if (platform::ARSession* session = ArController.get()) session->Pause();
   engine::GameObject* camera = Resolve(MainCamera);
   if (camera) {

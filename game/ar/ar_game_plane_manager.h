@@ -10,6 +10,7 @@
 
 namespace engine {
 class Button;
+class Camera;
 class Canvas;
 class Image;
 class Text;
@@ -32,6 +33,17 @@ class ARGamePlaneManager : public engine::Component {
   static constexpr double kTrackingCheckMs = 1000;
   static constexpr double kReadoutMs = 30;
   static constexpr engine::Vector3 kParkedPosition{0, 9000, 0};  // far above the scene
+  // The belt's footprint about the marker (half its width, half its length, in metres), which
+  // a touch keeps in the picture: touched too near the phone, the marker is pushed away from
+  // it along the surface until the whole outline shows, kInViewMargin from the picture's edges.
+  static constexpr engine::Vector2 kFootprintHalf{0.25f, 1.0f};
+  static constexpr float kInViewMargin = 0.04f;  // of the picture's height
+  static constexpr float kMaxPushMetres = 2.0f;
+
+  // Where the marker goes for a touch at `touched` on the surface, facing `yaw`: the touched
+  // point, or the nearest one beyond it along the phone's heading from which the whole outline
+  // is in view and still on the surface.
+  static engine::Vector3 SpotInView(const engine::Camera& camera, engine::Vector3 touched, float yaw);
 
   engine::Handle<engine::Canvas> UI;
   engine::ObjectHandle PositionSetter;
@@ -57,7 +69,7 @@ class ARGamePlaneManager : public engine::Component {
   void PlacementButtonOnClick();
   void ResetPlacement();
   // The tracking-distance watch: hands over to the UI manager's tracking-lost popup when the phone
-  // is more than 7.5 m from the belt. Callers do not wait for it.
+  // is more than 7.5 m from the belt. Callers do not wait for it. With AR off it ends at once.
   engine::Task<> CheckTrackingDistance();
   void DisableAR();
   // Shows the phone's distance to the belt in the placement text, every 30 ms, for good.

@@ -259,18 +259,21 @@ void MultiplayerConnect::OnClientJoinedRoom() {
 void MultiplayerConnect::OnClientJoinRoomFailed(int code, const std::string& message) {
   StopJoinRoomTimeout();
   if (code == static_cast<int>(rooms::ErrorCode::WrongPassword)) {
-    PasswordNotAccepted(pendingJoinRoom_);
+    PasswordNotAccepted(pendingJoinRoom_, message);
     return;
   }
   Run(onFailedToJoinRoom, message);
 }
 
-// The room wants another password than the one given: ask for it once, then give up with the
-// same dialog as a join that never completes.
-void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
+// The room wants another password than the one given: a join without one asks the player for it;
+// a typed one that is refused ends the join with the service's reason, and the next join of the
+// room asks again.
+void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName, const std::string& reason) {
+  const std::string why =
+      reason.empty() ? std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)) : reason;
   if (!screens.HasAlreadyTriedToJoinRoom || !screens.DoGetPass) {
     LogMissingScreen("DoGetPass");
-    Run(onFailedToJoinRoom, std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)));
+    Run(onFailedToJoinRoom, why);
     return;
   }
   Run(screens.HideLobbyScreen);
@@ -278,7 +281,8 @@ void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
     screens.DoGetPass(roomName);
     return;
   }
-  ShowJoinTimeoutDialog();
+  Run(screens.ClearHasAlreadyTriedToJoinRoom);
+  Run(onFailedToJoinRoom, why);
 }
 
 engine::Routine MultiplayerConnect::JoinRoomTimeoutRoutine(std::string roomName) {
@@ -308,8 +312,7 @@ void MultiplayerConnect::ShowJoinTimeoutDialog() {
     popup->SetMessage("Timeout", "Couldn't reach room for too long");
     popup->SetPrimary("OK", [self] {
       if (UIPopup* p = Popup()) p->Hide();
-      if (UIManager::Instance)
-        if (UIBaseScreen* menu = UIManager::Instance->MainMenuScreen.get()) menu->Show();
+      if (UIManager::Instance) UIManager::Instance->Router().Show(Screen::MainMenu);
       if (!self) return;
       platform::RoomClient& client = *self->client_;
       if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;
@@ -353,7 +356,16 @@ void MultiplayerConnect::DoLeaveRoom() {
 engine::Routine MultiplayerConnect::PlayerListRoutine() {
   while (isInRoom) {
     const std::vector<std::string> names = PlayerNames();
-    if (PlayerNamesPanel::Instance) PlayerNamesPanel::Instance->Populate(names);
+    if (PlayerNamesPanel* panel = PlayerNamesPanel::Instance) {
+      panel->Populate(names);
+      std::vector<std::string> marks;
+      const platform::RoomPlayer* master = client_ ? client_->MasterClient() : nullptr;
+      if (client_)
+        for (const platform::RoomPlayer& player : client_->PlayerList())
+          marks.push_back(
+              PlayerNamesPanel::MarkOf(player.isLocal, master && master->actorNumber == player.actorNumber));
+      panel->SetMarks(marks);
+    }
     Run(UpdateNumberOfPlayers, static_cast<int>(names.size()));
     co_await engine::NextFrame();
   }

@@ -95,8 +95,8 @@ class MultiplayerConnect : public engine::Component {
   bool ConnectToServer(const std::string& userName, int region, std::function<void()> onSuccess = {},
                        std::function<void(const std::string&)> onFailure = {});
   // The server checks `password`; this component keeps no copy of it. A wrong one asks the
-  // player for the password (screens.DoGetPass) on the first try and ends in the "Timeout"
-  // dialog on the second, as a join that never completes does.
+  // player for the password (screens.DoGetPass) on the first try; on the second the join fails
+  // with the service's reason ("The password is wrong.").
   void JoinExistentRoom(const std::string& roomName, std::string password,
                         std::function<void(const std::string&, bool)> onSuccess,
                         std::function<void(const std::string&)> onFailure);
@@ -165,7 +165,7 @@ class MultiplayerConnect : public engine::Component {
   void RunOwnCall(const platform::RemoteCallInfo& call);
 
   engine::Routine JoinRoomTimeoutRoutine(std::string roomName);
-  void PasswordNotAccepted(const std::string& roomName);
+  void PasswordNotAccepted(const std::string& roomName, const std::string& reason);
   void ShowJoinTimeoutDialog();
   void StopJoinRoomTimeout();
   engine::Routine PlayerListRoutine();

@@ -340,7 +340,8 @@ void BuildARScene(engine::Scene& scene) {
 
   scene.CreateGameObject("Gestures")
       .AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());
-  scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>();
+  scene.CreateGameObject("SafetyWarning").AddComponent<SafetyWarningPopup>().Session =
+      engine::Handle<platform::ARSession>(&session);
 
   const Overlay overlay = BuildTouchOverlay(scene, *rig.marker);
   overlay.canvas->gameObject().AddComponent<platform::ShowSurfaceOutlines>().Session =

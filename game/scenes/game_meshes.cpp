@@ -39,7 +39,8 @@ const Color kBlack = Rgb(0.06f, 0.06f, 0.07f);
 const Color kPetClear = Rgb(0.75f, 0.9f, 1.0f);
 const Color kPetLabel = Rgb(0.1f, 0.42f, 0.88f);
 const Color kPetCap = Rgb(0.05f, 0.32f, 0.85f);
-const Color kAmber = Rgb(0.95f, 0.5f, 0.08f);
+const Color kPillRed = Rgb(0.9f, 0.12f, 0.16f);
+const Color kSteel = Rgb(0.62f, 0.65f, 0.69f);
 const Color kWhite = Rgb(0.96f, 0.96f, 0.96f);
 const Color kRatGrey = Rgb(0.5f, 0.47f, 0.46f);
 const Color kPink = Rgb(0.95f, 0.62f, 0.66f);
@@ -96,8 +97,9 @@ void SodaCan(MeshBuilder& b, float squash = 1.0f) {
   b.Band(-h + 0.012f * squash, h - 0.013f * squash, 0.033f, 0.033f, kCanRed, 0.6f);
 }
 
-// A motor-oil tin: a yellow can with rounded corners, a black label with an oil drop on both broad
-// sides, a screw cap on one shoulder and a carrying handle.
+// A motor-oil tin of bare steel, so that it reads as metal at a glance: a can with rounded
+// corners and bright rolled seams, a black label with a yellow oil drop on both broad sides, a
+// brass screw cap on a steel spout and a steel carrying handle.
 void OilCan(MeshBuilder& b) {
   const float w = 0.05f, d = 0.03f, r = 0.008f;
   std::vector<Vector2> outline;
@@ -109,40 +111,37 @@ void OilCan(MeshBuilder& b) {
       outline.push_back({cx + r * std::cos(a), cz + r * std::sin(a)});
     }
   }
-  b.SetSurface(Surface::Paint);
-  b.Extrude(outline, -0.075f, 0.058f, kOilTin, 0.75f);
-  // Rolled seams at the top and bottom.
   b.SetSurface(Surface::BrushedMetal);
-  b.Box({0, 0.058f, 0}, {2 * w + 0.002f, 0.004f, 2 * d + 0.002f}, Rgb(0.85f, 0.65f, 0.2f), 0.8f);
-  b.Box({0, -0.073f, 0}, {2 * w + 0.002f, 0.004f, 2 * d + 0.002f}, Rgb(0.7f, 0.55f, 0.18f), 0.8f);
+  b.Extrude(outline, -0.075f, 0.058f, kSteel, 0.9f);
+  // Rolled seams at the top and bottom, and one up each narrow side.
+  b.Box({0, 0.058f, 0}, {2 * w + 0.003f, 0.005f, 2 * d + 0.003f}, kAluminium, 0.95f);
+  b.Box({0, -0.073f, 0}, {2 * w + 0.003f, 0.005f, 2 * d + 0.003f}, kAluminium, 0.95f);
+  for (float side : {1.0f, -1.0f})
+    b.Box({side * (w + 0.0008f), -0.008f, 0}, {0.002f, 0.128f, 0.006f}, kAluminium, 0.95f);
   for (float side : {1.0f, -1.0f}) {
     const float z = side * (d + 0.0006f);
     b.SetSurface(Surface::Paint);
-    b.Panel({0, -0.012f, z}, {side * (w - 0.006f), 0, 0}, {0, 0.04f, 0}, kOilLabel, 0.5f);
+    b.Panel({0, -0.012f, z}, {side * (w - 0.012f), 0, 0}, {0, 0.036f, 0}, kOilLabel, 0.5f);
     // Lines of small print beside the drop.
     for (int line = 0; line < 4; ++line)
-      b.Box({side * 0.014f, -0.03f + line * 0.01f, side * (d + 0.0012f)},
-            {0.032f - (line % 2) * 0.01f, 0.003f, 0.0006f}, Rgb(0.85f, 0.85f, 0.8f), 0.2f);
-    // The oil drop: a round foot under a point, in the tin's yellow.
-    b.SetSurface(Surface::Paint);
+      b.Box({side * 0.012f, -0.03f + line * 0.01f, side * (d + 0.0012f)},
+            {0.026f - (line % 2) * 0.008f, 0.003f, 0.0006f}, Rgb(0.85f, 0.85f, 0.8f), 0.2f);
+    // The oil drop: a round foot under a point.
     const float zz = side * (d + 0.0012f);
     b.SetTransform(
-        Matrix4x4::TRS({-0.018f, -0.016f, zz}, Quaternion::Euler(0, side > 0 ? 180.0f : 0.0f, 0), {1, 1, 1}));
-    b.Ring({0, 0, 0}, 0.0f, 0.011f, kOilTin, 20);
-    b.Triangle({-0.0095f, 0.0055f, 0}, {0.0095f, 0.0055f, 0}, {0, 0.026f, 0}, kOilTin, 0.4f);
+        Matrix4x4::TRS({-0.016f, -0.016f, zz}, Quaternion::Euler(0, side > 0 ? 180.0f : 0.0f, 0), {1, 1, 1}));
+    b.Ring({0, 0, 0}, 0.0f, 0.01f, kOilTin, 20);
+    b.Triangle({-0.0087f, 0.005f, 0}, {0.0087f, 0.005f, 0}, {0, 0.024f, 0}, kOilTin, 0.4f);
     b.ResetTransform();
-    // A yellow stripe along the top of the label.
-    b.Box({0.01f, 0.023f, z}, {0.06f, 0.004f, 0.0012f}, kOilTin, 0.4f);
   }
-  // The spout with its ridged black screw cap, on one shoulder.
+  // The spout with its ridged brass screw cap, on one shoulder.
   b.SetSurface(Surface::BrushedMetal);
-  b.Cylinder({0.028f, 0.058f, 0}, {0.028f, 0.066f, 0}, 0.011f, kAluminium, 0.8f, 16);
-  b.SetSurface(Surface::Plastic);
+  b.Cylinder({0.028f, 0.058f, 0}, {0.028f, 0.066f, 0}, 0.011f, kAluminium, 0.9f, 16);
   Profile cap;
   for (int i = 0; i <= 8; ++i) cap.push_back({i % 2 ? 0.0128f : 0.0118f, 0.066f + i * 0.0025f});
   cap.push_back({0, 0.086f});
-  b.Lathe(cap, 18, Plain(kBlack), 0.5f);
-  // The carrying handle, an arch over the other shoulder.
+  b.Lathe(cap, 18, Plain(kGold), 0.9f);
+  // The carrying handle, a steel arch over the other shoulder.
   std::vector<Vector3> path;
   std::vector<float> radii;
   for (int i = 0; i <= 10; ++i) {
@@ -150,7 +149,7 @@ void OilCan(MeshBuilder& b) {
     path.push_back({-0.04f + 0.048f * t, 0.058f + 0.027f * std::sin(kPi * t), 0});
     radii.push_back(0.0045f);
   }
-  b.Tube(path, radii, Plain(Rgb(0.82f, 0.6f, 0.1f)), 0.6f, 8);
+  b.Tube(path, radii, Plain(kAluminium), 0.9f, 8);
 }
 
 // A clear PET bottle: ribbed, a blue wrap-around label and a blue cap.
@@ -175,27 +174,30 @@ void PetBottle(MeshBuilder& b) {
   b.Lathe(cap, 18, Plain(kPetCap), 0.5f);
 }
 
-// A prescription bottle: see-through amber with the pills inside, a white paper label and a
-// white ridged child-proof cap.
+// A pill bottle in the clear, blue-tinted plastic of the PET bottle, so that it reads as plastic
+// (an amber one passes for a brown glass jar): bright pills inside, a white paper label with a red
+// stripe and a red ridged child-proof cap.
 void PillBottle(MeshBuilder& b) {
   b.SetSurface(Surface::Paint);
   for (int i = 0; i < 7; ++i) {
     float a = i * 2.4f;
     float rr = i == 0 ? 0 : 0.018f;
     b.Ellipsoid({rr * std::cos(a), -0.062f + (i % 3) * 0.011f, rr * std::sin(a)}, {0.009f, 0.005f, 0.009f},
-                i % 2 ? kWhite : Rgb(0.95f, 0.85f, 0.4f), 0.5f, 5, 8);
+                i % 2 ? kWhite : kPillRed, 0.5f, 5, 8);
   }
   b.SetSurface(Surface::ClearPlastic);
   b.Lathe({{0, -0.07f}, {0.033f, -0.07f}, {0.036f, -0.066f}, {0.036f, 0.036f}, {0.033f, 0.04f}, {0, 0.04f}},
-          22, Plain(kAmber), 0.8f);
+          22, Plain(kPetClear), 0.9f);
   b.SetSurface(Surface::PrintedLabel);
   b.Band(-0.045f, 0.02f, 0.0364f, 0.0364f, Rgb(0.97f, 0.97f, 0.95f), 0.3f);
+  b.SetSurface(Surface::Paint);
+  b.Band(0.006f, 0.014f, 0.0366f, 0.0366f, kPillRed, 0.4f);
   b.SetSurface(Surface::Plastic);
   Profile cap = {{0, 0.036f}, {0.0385f, 0.036f}};
   for (int i = 0; i <= 10; ++i) cap.push_back({i % 2 ? 0.0395f : 0.0385f, 0.038f + i * 0.0029f});
   cap.push_back({0.036f, 0.07f});
   cap.push_back({0, 0.07f});
-  b.Lathe(cap, 24, Plain(kWhite), 0.55f);
+  b.Lathe(cap, 24, Plain(kPillRed), 0.55f);
 }
 
 // A clear plastic drinking cup with a domed lid and a striped straw.
@@ -345,6 +347,14 @@ void HitMarker(MeshBuilder& b) {
   }
 }
 
+// The ring a missed ball leaves on the surface it lands on, lying flat.
+void MissRing(MeshBuilder& b) {
+  b.SetTransform(Matrix4x4::TRS({0, 0.004f, 0}, Quaternion::Euler(90, 0, 0), {1, 1, 1}));
+  b.Ring({0, 0, 0}, 0.03f, 0.042f, Rgb(0.95f, 0.93f, 0.86f), 40);
+  b.Ring({0, 0, 0}, 0.012f, 0.018f, Rgb(0.95f, 0.93f, 0.86f), 28);
+  b.ResetTransform();
+}
+
 void BeltSurface(MeshBuilder& b, Vector3 size) {
   b.SetSurface(Surface::Rubber);
   b.Box({0, 0, 0}, size, Rgb(0.2f, 0.21f, 0.23f), 0.2f);
@@ -418,8 +428,8 @@ void RegisterGameMeshes(engine::MeshRecipes& meshes) {
       "CrushedOilCan",
       Moved(Matrix4x4::TRS({0, -0.04f, 0}, Quaternion::Euler(0, 0, 12), {1.15f, 0.45f, 1.1f}), OilCan));
   meshes.Register("OilCanCap", Parts([](MeshBuilder& b) {
-                    b.SetSurface(Surface::Plastic);
-                    b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kBlack, 0.5f);
+                    b.SetSurface(Surface::BrushedMetal);
+                    b.Cylinder({0, 0, 0}, {0, 0.02f, 0}, 0.013f, kGold, 0.9f);
                   }));
   meshes.Register("PETBottle", Parts(PetBottle));
   meshes.Register("PillBottle", Parts(PillBottle));
@@ -430,6 +440,7 @@ void RegisterGameMeshes(engine::MeshRecipes& meshes) {
   meshes.Register("Rat", Parts(Rat));
   meshes.Register("DebrisChip", Parts(Chip, {.castsShadow = false}));
   meshes.Register("SmashBurst", Parts(SmashBurst, {.unlit = true, .castsShadow = false}));
+  meshes.Register("MissRing", Parts(MissRing, {.unlit = true, .castsShadow = false}));
   meshes.Register("HitMarker", Parts(HitMarker, {.billboard = true, .unlit = true, .castsShadow = false}));
   const auto beltSize = [](Vector3 box) { return box.x > 0 ? box : Vector3{0.5f, 2.0f, 0.05f}; };
   meshes.Register("Belt",

@@ -4,6 +4,7 @@
 
 #include "engine/core/templates.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/particle_system.h"
 #include "engine/graphics/trail_renderer.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
@@ -20,6 +21,7 @@
 #include "game/throwing/cue_animation.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
+#include "game/throwing/miss_puff.h"
 #include "game/throwing/visual_cue_anim_ended.h"
 #include "game/ui/spinner.h"
 #include "game/ui/ui_end_game.h"
@@ -81,6 +83,11 @@ UIHUD& BuildHudScreen(engine::Transform& canvas) {
   engine::RectTransform& root = UIBuilder::CreateRect(canvas, "HUD", UILayout::Fill());
   engine::Transform& t = root.transform();
   UIHUD& hud = root.gameObject().AddComponent<UIHUD>();
+  // A dark band behind the top line, so that the score, the objective and the clock read as well
+  // over the light wall poster as over the floor.
+  engine::Image& band = UIBuilder::CreatePanel(
+      t, "TopLineBacking", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 92}}, {0.04f, 0.05f, 0.08f, 0.62f});
+  band.raycastTarget = false;
   hud.Score = Label(t, "Score", "Score 0", At({0, 1}, {40, -30}, {500, 80}), 54);
   hud.Score->alignment = engine::TextAnchor::MiddleLeft;
   hud.Time = Label(t, "Time", "40.00s", At({1, 1}, {-200, -30}, {400, 80}), 54);
@@ -170,10 +177,15 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
   popup.StageSummaryTextPanel = engine::Handle<engine::GameObject>(&captions.gameObject());
   engine::RectTransform& bonus =
       UIBuilder::CreateRect(t, "BonusPanel", UILayout::Centered({250, 60}, {300, 260}));
+  // The figures in a column, right-aligned, the bonus with its unit after it.
   popup.TimeBonusValueText =
-      Label(bonus.transform(), "TimeBonusValue", "0", At({0, 0.5f}, {0, 0}, {300, 70}), 44);
+      Label(bonus.transform(), "TimeBonusValue", "0", At({0, 0.5f}, {0, 0}, {130, 70}), 44);
+  popup.TimeBonusValueText->alignment = engine::TextAnchor::MiddleRight;
+  Label(bonus.transform(), "TimeBonusUnit", "seconds", At({0, 0.5f}, {142, 0}, {158, 70}), 44).alignment =
+      engine::TextAnchor::MiddleLeft;
   popup.WrongItemsCollectedValueText =
-      Label(bonus.transform(), "WrongItemsValue", "0", At({0, 0}, {0, 20}, {300, 70}), 44);
+      Label(bonus.transform(), "WrongItemsValue", "0", At({0, 0}, {0, 20}, {130, 70}), 44);
+  popup.WrongItemsCollectedValueText->alignment = engine::TextAnchor::MiddleRight;
   bonus.gameObject().SetActive(false);
   popup.BonusPanel = engine::Handle<engine::GameObject>(&bonus.gameObject());
 
@@ -205,6 +217,7 @@ UIEndGame& BuildEndGameScreen(engine::Transform& canvas) {
   screen.Score->bold = true;
   screen.Score->color = {1, 0.85f, 0.2f, 1};
   screen.RecyclingSentence = Label(t, "RecyclingSentence", "", UILayout::Centered({0, -50}, {1100, 140}), 48);
+  screen.Best = Label(t, "Best", "", UILayout::Centered({0, -160}, {1100, 56}), 44);
   screen.QuitToRoom =
       UIBuilder::CreateButton(t, "QuitToRoom", "Quit to menu", UILayout::Centered({-230, -260}, {420, 110}));
   screen.Leaderboard =
@@ -298,6 +311,22 @@ void RegisterBallTemplates(engine::Templates& templates) {
                         trigger.SetIsTrigger(true);
                         AddBallTrail(root);
                         root.AddComponent<HomingBall>();
+                      }});
+  // A ball that lands on nothing: the spreading ring, the dust it kicks up, and its sound.
+  templates.Register({"MissPuff", [](engine::GameObject& root) {
+                        root.AddComponent<engine::MeshRenderer>("MissRing");
+                        engine::GameObject& dust = engine::GameObject::Create("Dust", &root.transform());
+                        auto& pieces = dust.AddComponent<engine::ParticleSystem>();
+                        pieces.playOnAwake = true;
+                        pieces.duration = MissPuff::kSeconds;
+                        pieces.count = 12;
+                        pieces.palette = {engine::Rgb(0.85f, 0.82f, 0.74f), engine::Rgb(0.7f, 0.68f, 0.62f)};
+                        pieces.size = 0.014f;
+                        pieces.speed = 0.6f;
+                        pieces.upward = 0.9f;
+                        pieces.gravity = 1.5f;
+                        pieces.spin = 120.0f;
+                        root.AddComponent<MissPuff>();
                       }});
   templates.Register({"Fakeball", [](engine::GameObject& root) {
                         root.transform().SetLocalScale({0.06f, 0.06f, 0.06f});

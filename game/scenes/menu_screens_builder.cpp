@@ -204,29 +204,38 @@ UIRoom& BuildInRoomScreen(engine::Transform& canvas) {
   room.NumberOfPlayers =
       Label(t, "NumberOfPlayers", "1/5 PLAYERS", UILayout::Centered({0, 230}, {1100, 70}), 48);
   room.NumberOfPlayers->color = kTitleColor;
+  auto& names = room.gameObject().AddComponent<PlayerNamesPanel>();
   for (int i = 0; i < UIRoom::kMaxPlayers; ++i) {
     const std::string name = "Player" + std::to_string(i + 1);
+    const float y = 140 - 70.0f * static_cast<float>(i);
     room.Players[static_cast<size_t>(i)] =
-        Label(t, name.c_str(), "", UILayout::Centered({0, 140 - 70.0f * static_cast<float>(i)}, {1000, 64}),
-              kBodyFont);
+        Label(t, name.c_str(), "", UILayout::Centered({-110, y}, {680, 64}), kBodyFont);
+    // Who the player on the line is to this one, just right of the names.
+    engine::Text& mark = Label(t, (name + "Mark").c_str(), "", UILayout::Centered({370, y}, {280, 64}), 38);
+    mark.alignment = engine::TextAnchor::MiddleLeft;
+    mark.color = kTitleColor;
+    names.Marks.emplace_back(mark);
   }
   // The names of the room's players on those lines, refreshed every frame while in the room.
-  auto& names = room.gameObject().AddComponent<PlayerNamesPanel>();
   names.UITexts.assign(room.Players.begin(), room.Players.end());
+  room.Waiting =
+      Label(t, "Waiting", UIRoom::kWaitingForMaster, UILayout::Centered({0, -240}, {1100, 64}), 40);
   room.Play = MenuButton(t, "Play", "Play", {-260, -360}, {460, 120});
   if (auto* image = room.Play->GetComponent<engine::Image>()) image->color = kPlayColor;
   room.Leave = MenuButton(t, "Leave", "Leave", {260, -360}, {460, 120});
   return Hidden(room);
 }
 
+// In the bottom left corner, narrow enough to stay left of every card (the widest, the
+// leaderboard's, leaves 340 units each side of the 1920-unit canvas).
 ARButtons BuildARButtons(engine::Transform& canvas) {
   ARButtons buttons;
   buttons.reposition = &UIBuilder::CreateButton(canvas, "RePositionConveyorButton", "Move belt",
-                                                At({0, 0}, {40, 40}, {360, 110}));
+                                                At({0, 0}, {24, 30}, {296, 100}));
   buttons.disableAR =
-      &UIBuilder::CreateButton(canvas, "DisableARButton", "AR off", At({0, 0}, {40, 170}, {360, 110}));
+      &UIBuilder::CreateButton(canvas, "DisableARButton", "AR off", At({0, 0}, {24, 145}, {296, 100}));
   for (engine::Button* b : {buttons.reposition, buttons.disableAR})
-    if (engine::Text* caption = b->caption()) caption->fontSize = 46;
+    if (engine::Text* caption = b->caption()) caption->fontSize = 42;
   return buttons;
 }
 
@@ -243,9 +252,20 @@ void RegisterMenuTemplates(engine::Templates& templates) {
                         UIBuilder::AddRect(root, At({0.5f, 1}, {0, 0}, {1000, 100}));
                         root.AddComponent<engine::Image>();
                         root.AddComponent<engine::Button>();
-                        engine::Text& label =
-                            UIBuilder::CreateText(root.transform(), "Text", "", UILayout::Fill(), 46);
+                        // The room's name first (the label the list fills in), then how full it
+                        // is and, for a room with a password, a lock at the right.
+                        engine::Text& label = UIBuilder::CreateText(root.transform(), "Text", "",
+                                                                    At({0, 0.5f}, {40, 0}, {640, 90}), 46);
+                        label.alignment = engine::TextAnchor::MiddleLeft;
                         label.raycastTarget = false;
+                        engine::Text& count = UIBuilder::CreateText(root.transform(), "Players", "",
+                                                                    At({1, 0.5f}, {-130, 0}, {180, 90}), 44);
+                        count.alignment = engine::TextAnchor::MiddleRight;
+                        count.raycastTarget = false;
+                        engine::Image& lock = UIBuilder::CreateImage(root.transform(), "Lock", "lock",
+                                                                     At({1, 0.5f}, {-30, 0}, {80, 80}));
+                        lock.raycastTarget = false;
+                        lock.gameObject().SetActive(false);
                       }});
 }
 

@@ -124,7 +124,7 @@ void BuildOilCan(GameObject& root) {
   root.AddComponent<engine::MeshRenderer>("OilCan");
   Piece(root, "CrushedCan", "CrushedOilCan");
   Piece(root, "Cap", "OilCanCap");
-  SmashAndHitMarker(root, {{Rgb(0.95f, 0.72f, 0.12f), Rgb(0.08f, 0.08f, 0.1f), Rgb(0.55f, 0.35f, 0.05f)}});
+  SmashAndHitMarker(root, {{Rgb(0.62f, 0.65f, 0.69f), Rgb(0.8f, 0.82f, 0.85f), Rgb(0.07f, 0.08f, 0.12f)}});
 }
 
 // Plastic props: child 0 the intact model, child 1 the crushed one.
@@ -168,7 +168,7 @@ void RegisterPropTemplates(engine::Templates& templates) {
   templates.Register({std::string(kAllergyBottle), [](GameObject& r) {
                         BuildPlastic(
                             r, "PillBottle", false,
-                            {{Rgb(0.95f, 0.5f, 0.08f), Rgb(0.97f, 0.97f, 0.95f), Rgb(0.95f, 0.85f, 0.4f)}});
+                            {{Rgb(0.75f, 0.9f, 1.0f), Rgb(0.97f, 0.97f, 0.95f), Rgb(0.9f, 0.12f, 0.16f)}});
                       }});
   templates.Register({std::string(kGlassful), [](GameObject& r) {
                         BuildPlastic(

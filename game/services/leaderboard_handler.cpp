@@ -1,8 +1,10 @@
 #include "game/services/leaderboard_handler.h"
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/log.h"
+#include "game/services/display_name.h"
 #include "platform/gameservices/game_services.h"
 
 namespace game {
@@ -19,6 +21,8 @@ engine::Task<> LeaderboardHandler::Authenticate() {
     }
   };
   if (services) {
+    // The name the player picked; until then the service's own.
+    if (std::string name = DisplayName::Stored(); !name.empty()) services->SetDisplayName(name);
     services->SignIn(onAnswer);
   } else if (auto queue = engine::MainThread()) {
     queue->Post([onAnswer] { onAnswer(false); });  // no game services on this install: a failed sign-in

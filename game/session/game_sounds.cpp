@@ -52,6 +52,9 @@ GameSoundClips Synthesize() {
   c.smashCan = synth.MakeClip(
       "SmashCan", synth.Mix(synth.Noise(0.2f, Envelope::Pluck(0.15f), 3000, 200, 0.7f),
                             synth.Tone(Waveform::Square, 90, 0.15f, Envelope::Pluck(0.12f), 0.5f)));
+  c.miss =
+      synth.MakeClip("Miss", synth.Mix(synth.Noise(0.18f, Envelope::Pluck(0.14f), 900, 80, 0.35f),
+                                       synth.Tone(Waveform::Sine, 140, 0.12f, Envelope::Pluck(0.1f), 0.25f)));
   // Glass: bright noise with a few high rings, pitched differently per variant.
   const float rings[3] = {2600, 3100, 3700};
   for (int i = 0; i < 3; ++i) {

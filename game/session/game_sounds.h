@@ -19,6 +19,7 @@ struct GameSoundClips {
   engine::AudioClipPtr swipe;
   engine::AudioClipPtr ballThrow;
   engine::AudioClipPtr smashCan;
+  engine::AudioClipPtr miss;                      // a ball that lands on nothing: a soft, low puff
   std::vector<engine::AudioClipPtr> glassBreaks;  // variants, drawn at random
   engine::AudioClipPtr endSessionBeep;
   engine::AudioClipPtr endSession;

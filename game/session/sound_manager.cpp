@@ -46,6 +46,7 @@ SoundManager& SoundManager::AddTo(engine::GameObject& host) {
   s.SwipeSound = AddSource(host, "SwipeSound", clips.swipe);
   s.BallThrowSound = AddSource(host, "BallThrowSound", clips.ballThrow);
   s.SmashCanSound = AddSource(host, "SmashCanSound", clips.smashCan);
+  s.MissSound = AddSource(host, "MissSound", clips.miss);
   for (size_t i = 0; i < clips.glassBreaks.size(); ++i)
     s.GlassBreakSounds.push_back(AddSource(host, "GlassBreakSound", clips.glassBreaks[i]));
   s.EndSessionBeepSound = AddSource(host, "EndSessionBeepSound", clips.endSessionBeep);
@@ -101,6 +102,10 @@ void SoundManager::PlaySmashCanSound() {
   PlayFromStart(sources_.SmashCanSound);
 }
 
+void SoundManager::PlayMissSound() {
+  PlayFromStart(sources_.MissSound);
+}
+
 void SoundManager::PlayRandomGlassSound() {
   if (sources_.GlassBreakSounds.empty()) return;
   int index = engine::Random::Range(0, static_cast<int>(sources_.GlassBreakSounds.size()));
@@ -134,7 +139,7 @@ void SoundManager::StopAllSounds() {
        {&sources_.WrongItemCollectedSound, &sources_.CorrectItemCollectedSound, &sources_.WrongItemHitSound,
         &sources_.CorrectItemHitSound, &sources_.IntroSound, &sources_.LevelCompletedSound,
         &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound,
-        &sources_.SmashCanSound})
+        &sources_.SmashCanSound, &sources_.MissSound})
     StopSource(*s);
   for (const SourceHandle& s : sources_.GlassBreakSounds) StopSource(s);
 }
@@ -144,8 +149,8 @@ void SoundManager::ChangeSoundStatus(bool status) {
        {&sources_.WrongItemCollectedSound, &sources_.CorrectItemCollectedSound, &sources_.WrongItemHitSound,
         &sources_.CorrectItemHitSound, &sources_.IntroSound, &sources_.LevelCompletedSound,
         &sources_.ConveyorBackgroundSound, &sources_.SwipeSound, &sources_.BallThrowSound,
-        &sources_.SmashCanSound, &sources_.EndSessionBeepSound, &sources_.EndSessionSound,
-        &sources_.ButtonClickSound, &sources_.BackgroundMusic})
+        &sources_.SmashCanSound, &sources_.MissSound, &sources_.EndSessionBeepSound,
+        &sources_.EndSessionSound, &sources_.ButtonClickSound, &sources_.BackgroundMusic})
     MuteSource(*s, status);
   for (const SourceHandle& s : sources_.GlassBreakSounds) MuteSource(s, status);
 }

@@ -25,6 +25,7 @@ class SoundManager : public engine::Component {
     engine::Handle<engine::AudioSource> SwipeSound;
     engine::Handle<engine::AudioSource> BallThrowSound;
     engine::Handle<engine::AudioSource> SmashCanSound;
+    engine::Handle<engine::AudioSource> MissSound;
     std::vector<engine::Handle<engine::AudioSource>> GlassBreakSounds;
     engine::Handle<engine::AudioSource> EndSessionBeepSound;
     engine::Handle<engine::AudioSource> EndSessionSound;
@@ -49,6 +50,7 @@ class SoundManager : public engine::Component {
   virtual void PlaySwipeSound();
   virtual void PlayBallThrowSound();
   virtual void PlaySmashCanSound();
+  virtual void PlayMissSound();
   virtual void PlayRandomGlassSound();
   virtual void PlayEndSessionBeepSound();  // never restarts a beep under way
   virtual void PlayEndSessionSound();

@@ -1,5 +1,7 @@
 #include "game/throwing/homing_ball.h"
 
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -11,6 +13,7 @@
 #include "game/session/score_popups.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/hit_rules.h"
+#include "game/throwing/miss_puff.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/throwing/smash_effects.h"
 
@@ -36,6 +39,7 @@ void HomingBall::Start() {
   ShootScriptMultiplayer* shooter = ShootScriptMultiplayer::Instance;
   engine::GameObject* target = Target.get();
   if (!target) {
+    surfaces_ = engine::Handle<platform::ARSession>(engine::FindObjectOfType<platform::ARSession>());
     if (shooter) shooter->StartCooldown(false);
     engine::Log::Info("Target is null");
     return;
@@ -59,7 +63,15 @@ void HomingBall::Update() {
   }
   const engine::Vector3 direction = (TargetPosition - position).Normalized();
   const float speed = std::max(MinSpeed, SpeedModifier * engine::Vector3::Distance(position, cameraPosition));
-  self.SetPosition(position + direction * (engine::Time::deltaTime() * speed));
+  const engine::Vector3 next = position + direction * (engine::Time::deltaTime() * speed);
+  // A throw at no prop comes down on the table or the floor it was aimed at, not through it.
+  if (engine::Vector3 landing; !Target && !resolved_ && LandsOnASurface(position, next, landing)) {
+    resolved_ = true;
+    engine::Destroy(&gameObject());
+    MissPuff::ShowAt(landing);
+    return;
+  }
+  self.SetPosition(next);
   if (engine::Vector3::Distance(self.position(), cameraPosition) > kMaxCameraDistance)
     engine::Destroy(&gameObject());
 }
@@ -92,8 +104,29 @@ void HomingBall::OnTriggerEnter(engine::Collider& other) {
     resolved_ = true;
     engine::Destroy(&gameObject());
     if (shooter) shooter->DisplayOnHit(&prop, prop.tag == ToText(stage));
+    const HitOutcome outcome = DecideHit(stage, prop.tag, prop.name);
+    // A ball that smashes nothing has missed: the player sees and hears where it came down.
+    if (outcome.effect == SmashEffect::None) MissPuff::ShowAt(transform().position());
+    ApplyHitOutcome(prop, outcome, IsSingleplayer);
+    return;
   }
   ApplyHitOutcome(prop, DecideHit(stage, prop.tag, prop.name), IsSingleplayer);
+}
+
+bool HomingBall::LandsOnASurface(engine::Vector3 from, engine::Vector3 to, engine::Vector3& where) const {
+  const platform::ARSession* session = surfaces_.get();
+  if (!session) return false;
+  for (const platform::ArSurface& s : session->surfaces()) {
+    const float top = s.center.y;
+    if (from.y < top || to.y >= top) continue;
+    const float t = (from.y - top) / (from.y - to.y);
+    const engine::Vector3 p = from + (to - from) * t;
+    if (std::fabs(p.x - s.center.x) <= s.size.x / 2 && std::fabs(p.z - s.center.z) <= s.size.y / 2) {
+      where = p;
+      return true;
+    }
+  }
+  return false;
 }
 
 void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool isSingleplayer) {

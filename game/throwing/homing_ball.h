@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "platform/ar/ar_session.h"
 
 namespace engine {
 class Rigidbody;
@@ -44,7 +45,11 @@ class HomingBall : public engine::Component {
  private:
   // The object tagged "MainCamera", looked for again only when the one found last is no longer it.
   engine::GameObject* CameraObject();
+  // Whether the straight step from `from` to `to` comes down through the top of a surface the
+  // tracker found; `where` is the point it does.
+  bool LandsOnASurface(engine::Vector3 from, engine::Vector3 to, engine::Vector3& where) const;
   engine::Handle<engine::GameObject> camera_;
+  engine::Handle<platform::ARSession> surfaces_;  // for a throw at no prop: what it can land on
   bool resolved_ = false;  // destroyed this frame: later contacts of the same step are ignored
 };
 

@@ -11,8 +11,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_module.h"
+#include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_list.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -99,7 +101,13 @@ void ShootScriptMultiplayer::Shoot() {
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
       hit.gameObject->CompareTag("BeltColliders")) {
-    if (homing) homing->TargetPosition = ray.GetPoint(kRayLength);
+    const engine::Vector3 pointer = engine::Input::mousePosition();
+    if (engine::GameObject* near = PropNearTap(*camera, {pointer.x, pointer.y});
+        near && CanShoot() && homing) {
+      homing->Target = engine::Handle<engine::GameObject>(near);
+    } else if (homing) {
+      homing->TargetPosition = ray.GetPoint(kRayLength);
+    }
     ++throwsMade;
     return;
   }
@@ -111,6 +119,28 @@ void ShootScriptMultiplayer::Shoot() {
   }
   if (CanShoot() && homing) homing->Target = engine::Handle<engine::GameObject>(hit.gameObject);
   ++throwsMade;
+}
+
+engine::GameObject* ShootScriptMultiplayer::PropNearTap(engine::Camera& camera, engine::Vector2 pointer) {
+  ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
+  engine::GameObject* riding = belt ? belt->PropsOnBelt.get() : nullptr;
+  engine::Engine* e = engine::Engine::Current();
+  if (!riding || !e) return nullptr;
+  const float reach = kAimHelpReach * e->screenSize().y;
+  engine::GameObject* nearest = nullptr;
+  float best = reach * reach;
+  for (engine::Transform* child : riding->transform().children()) {
+    engine::GameObject& prop = child->gameObject();
+    if (!prop.activeInHierarchy() || prop.IsBeingDestroyed() || prop.CompareTag("Rat")) continue;
+    const engine::Vector3 p = camera.WorldToScreenPoint(prop.transform().position());
+    if (p.z <= 0) continue;
+    const float dx = p.x - pointer.x, dy = p.y - pointer.y;
+    if (dx * dx + dy * dy <= best) {
+      best = dx * dx + dy * dy;
+      nearest = &prop;
+    }
+  }
+  return nearest;
 }
 
 engine::Routine ShootScriptMultiplayer::WaitSwipeCue(float sec) {
@@ -179,15 +209,20 @@ void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop
   // One return per prop at a time: a second one 0.8 s later could pull it off the belt again.
   if (std::find(returning_.begin(), returning_.end(), handle) != returning_.end()) return;
   returning_.push_back(handle);
-  StartRoutine(MoveObjectAway(handle, isTarget));
+  StartRoutine(MoveObjectAway(handle, isTarget, SpawnCountOf(*prop)));
 }
 
 engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
-                                                       bool isTarget) {
+                                                       bool isTarget, int spawnsAtHit) {
   co_await engine::WaitForSeconds(0.8);
   std::erase(returning_, propHandle);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
+  // The belt's end took it back meanwhile and the spawner has drawn it again: it rides anew.
+  if (SpawnCountOf(*prop) != spawnsAtHit) {
+    engine::Log::Info(prop->name + " was spawned again since its hit; its late return is dropped");
+    co_return;
+  }
   if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
   engine::Transform& t = prop->transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);

@@ -11,6 +11,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/task.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace game {
 
 class ShootScriptMultiplayer : public engine::Component {
@@ -28,6 +32,9 @@ class ShootScriptMultiplayer : public engine::Component {
   static constexpr float DelayForBadItem = 0.5f;   // seconds
   static constexpr float delayForGoodItem = 2.0f;  // seconds
   static constexpr float kRayLength = 100.0f;      // metres
+  // A tap that meets no prop throws at the riding prop nearest it on screen, when one is this
+  // close (a fraction of the screen's height): the ball then homes in on it as on a prop tapped.
+  static constexpr float kAimHelpReach = 0.1f;
 
   // Configured.
   std::vector<engine::Handle<engine::GameObject>> TextCues;  // 0, 1: good-item hit; 3..: rewarded hit
@@ -41,6 +48,9 @@ class ShootScriptMultiplayer : public engine::Component {
   static inline int throwsMade = 0;
 
   void Shoot();
+  // The riding prop a tap at `pointer` (screen pixels) that met no prop is taken to mean: the one
+  // drawn nearest the tap, within kAimHelpReach; never the rat, which is dragged, not thrown at.
+  static engine::GameObject* PropNearTap(engine::Camera& camera, engine::Vector2 pointer);
   // Blocks throws for 2 s after a throw at a good item, 0.5 s otherwise; returns at once.
   void StartCooldown(bool isGoodItem);
   void DisplayOnHit(engine::GameObject* target, bool isGoodItem);
@@ -55,7 +65,7 @@ class ShootScriptMultiplayer : public engine::Component {
 
  private:
   engine::Routine WaitSwipeCue(float sec);
-  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
+  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget, int spawnsAtHit);
   static engine::Task<> Cooldown(bool isGoodItem);
 
   static inline bool canShoot_ = true;

@@ -109,7 +109,7 @@ void ThrowCooldownDisplay::LateUpdate() {
     const double left = startedAt_ < 0 ? 0.0 : std::max(0.0, startedAt_ + seconds_ - now);
     label->gameObject().SetActive(!ready && left > 0.05);
     char text[16];
-    std::snprintf(text, sizeof text, "%.1f", left);
+    std::snprintf(text, sizeof text, "%.1fs", left);  // seconds, as the clock shows them
     label->text = text;
   }
 

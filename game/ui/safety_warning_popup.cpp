@@ -6,8 +6,14 @@
 namespace game {
 
 void SafetyWarningPopup::Start() {
+  engine::Handle<platform::ARSession> session = Session;
+  if (platform::ARSession* s = session.get()) s->CoverPicture();
   platform::NativeDialogBuilder(kTitle, kMessage)
-      .AddPositiveButton("Okay", [] { engine::Log::Info("Okay button pressed"); })
+      .AddPositiveButton("Okay",
+                         [session] {
+                           engine::Log::Info("Okay button pressed");
+                           if (platform::ARSession* s = session.get()) s->UncoverPicture();
+                         })
       .Build()
       ->Show();
 }

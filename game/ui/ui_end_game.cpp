@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/multiplayer/room_name_generator.h"
+#include "game/services/best_score.h"
 #include "game/session/sound_manager.h"
 
 namespace game {
@@ -19,6 +20,23 @@ void PlayClick() {
 
 UIEndGame& UIEndGame::SetScoreText(int score) {
   if (auto* t = Score.get()) t->text = std::to_string(score);
+  return *this;
+}
+
+std::string UIEndGame::BestText(int best, int previous, bool isNew) {
+  if (!isNew) return "Best: " + std::to_string(best);
+  if (previous <= 0) return "New best!";
+  return "New best! Last best: " + std::to_string(previous);
+}
+
+UIEndGame& UIEndGame::RecordBestScore(int score) {
+  const BestScore::Outcome outcome = BestScore::Record(score);
+  if (auto* t = Best.get()) {
+    t->text = BestText(outcome.best, outcome.previous, outcome.isNew);
+    t->color = outcome.isNew ? engine::Color{1, 0.85f, 0.2f, 1} : engine::Color{0.85f, 0.88f, 0.92f, 1};
+    t->bold = outcome.isNew;
+  }
+  if (outcome.isNew && SoundManager::Instance) SoundManager::Instance->PlayLevelCompletedSound();
   return *this;
 }
 

@@ -23,7 +23,23 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A row's players, as "3/5", and its lock when the room has a password, where the row has them.
+void ShowHowFull(engine::GameObject& row, const RoomListing& listing) {
+  for (engine::Transform* child : row.transform().children()) {
+    engine::GameObject& part = child->gameObject();
+    if (part.name == "Players")
+      if (auto* text = part.GetComponent<engine::Text>()) text->text = UIJoinRoom::PlayersText(listing);
+    if (part.name == "Lock") part.SetActive(listing.hasPassword);
+  }
+}
+
 }  // namespace
+
+std::string UIJoinRoom::PlayersText(const RoomListing& listing) {
+  return listing.maxPlayers > 0
+             ? std::to_string(listing.playerCount) + "/" + std::to_string(listing.maxPlayers)
+             : std::to_string(listing.playerCount);
+}
 
 void UIJoinRoom::Start() {
   if (auto* field = Filter.get())
@@ -48,6 +64,7 @@ void UIJoinRoom::InstantiateRoomList(const std::string& filter) {
     engine::GameObject& made = engine::Instantiate(*row, &panel->transform());
     if (auto* label = made.GetComponentInChildren<engine::Text>(true); label && !room.empty())
       label->text = room;
+    ShowHowFull(made, listing);
     made.transform().SetLocalScale({1, 1, 1});
     // Rows stack downwards from the top, a little apart, each as tall as the template makes it.
     if (auto* rect = made.GetComponent<engine::RectTransform>())
@@ -58,7 +75,7 @@ void UIJoinRoom::InstantiateRoomList(const std::string& filter) {
       UIManager* ui = UIManager::Instance;
       if (!ui) return;
       ui->DoJoinRoom(room, "");
-      if (auto* screen = ui->JoinRoomScreen.get()) screen->Hide();
+      ui->Router().Leave(Screen::JoinRoom);
     });
   }
 }

@@ -15,6 +15,8 @@ class InputField;
 
 namespace game {
 
+struct RoomListing;
+
 class UIJoinRoom : public UIBaseScreen {
  public:
   engine::Handle<engine::GameObject> RoomListPanel;  // parent of the rows
@@ -28,6 +30,8 @@ class UIJoinRoom : public UIBaseScreen {
   // Asks the room service for a room named "TestRoom", then lists the rooms again.
   void TestRoomList();
 
+  // How full a listed room is, as its row shows it: "3/5".
+  static std::string PlayersText(const RoomListing& listing);
   // The rows made by the last rebuild, top first.
   int rowCount() const { return rowCount_; }
 

@@ -54,4 +54,14 @@ UIRoom& UIRoom::SetPlayButtonActive(bool isOwner) {
   return *this;
 }
 
+void UIRoom::Update() {
+  engine::Text* waiting = Waiting.get();
+  if (!waiting) return;
+  const engine::Button* play = Play.get();
+  const bool canStart = play && play->gameObject().activeSelf();
+  const bool master = MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient();
+  waiting->gameObject().SetActive(!canStart);
+  waiting->text = master ? kWaitingForPlayers : kWaitingForMaster;
+}
+
 }  // namespace game

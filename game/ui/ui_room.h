@@ -24,6 +24,11 @@ class UIRoom : public UIBaseScreen {
   std::array<engine::Handle<engine::Text>, kMaxPlayers> Players;
   engine::Handle<engine::Button> Play;
   engine::Handle<engine::Button> Leave;
+  // What a player without the Play button waits for: the master, or, for a master alone in the
+  // room, someone to play with. Kept true every frame while the screen is up.
+  engine::Handle<engine::Text> Waiting;
+  static constexpr const char* kWaitingForMaster = "Waiting for the master to start";
+  static constexpr const char* kWaitingForPlayers = "Waiting for another player to join";
 
   UIRoom& SetNumberOfPlayersText(int numberOfPlayers);  // "3/5 PLAYERS"
   // "ROOM:<room name>\n OWNER: <owner>", the room name from the room service.
@@ -36,6 +41,8 @@ class UIRoom : public UIBaseScreen {
   UIRoom& SetPlayButtonAction(Action action);
   UIRoom& SetLeaveButtonAction(Action action);
   UIRoom& SetPlayButtonActive(bool isOwner);
+
+  void Update() override;
 
  private:
   UIRoom& SetPlayerText(int index, const std::string& playerName);

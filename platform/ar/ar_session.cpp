@@ -16,12 +16,27 @@ void ARSession::Awake() {
   DeviceArTracker().Restart();
 }
 
+void ARSession::CoverPicture() {
+  ++covers_;
+  clearSeconds_ = 0;
+}
+
+void ARSession::UncoverPicture() {
+  if (covers_ > 0) --covers_;
+}
+
 void ARSession::Update() {
   if (paused_) return;
   engine::Camera* camera = TrackedCamera.get();
   if (!camera || !camera->isActiveAndEnabled()) return;
-  for (const ArSurface& surface : DeviceArTracker().FindSurfaces(*camera, engine::Time::unscaledDeltaTime()))
-    AddSurface(surface);
+  const double seconds = engine::Time::unscaledDeltaTime();
+  if (covers_ == 0) clearSeconds_ += seconds;
+  for (const ArSurface& surface : DeviceArTracker().FindSurfaces(*camera, seconds))
+    heldBack_.push_back(surface);
+  if (covers_ > 0 || clearSeconds_ < kSecondsScanShown) return;
+  std::vector<ArSurface> ready;
+  ready.swap(heldBack_);
+  for (const ArSurface& surface : ready) AddSurface(surface);
 }
 
 void ARSession::AddSurface(const ArSurface& surface) {

@@ -2,7 +2,9 @@
 // through the tracked camera; each surface found gets a collider on the "Surface Detector Plane"
 // object (which takes no ray hit before that) and a dotted outline that shows the player where it
 // is, while some ShowSurfaceOutlines in the scene is active. The first surface ready is announced
-// through onSurfaceReady.
+// through onSurfaceReady. While something covers the picture (a dialog the player is reading), the
+// tracker goes on looking but what it finds is held back until the picture has been clear for
+// kSecondsScanShown, so that the player sees the scan at work before the surface is announced.
 #pragma once
 
 #include <vector>
@@ -26,6 +28,12 @@ class ARSession : public engine::Component {
   engine::Handle<engine::Camera> TrackedCamera;
   engine::Handle<engine::GameObject> SurfacePlane;
   engine::UIEvent<> onSurfaceReady;
+  static constexpr double kSecondsScanShown = 0.75;
+
+  // Something comes over the picture, or goes; each cover is lifted once.
+  void CoverPicture();
+  void UncoverPicture();
+  bool pictureCovered() const { return covers_ > 0; }
 
   void Pause() { paused_ = true; }
   void Resume() { paused_ = false; }
@@ -45,6 +53,9 @@ class ARSession : public engine::Component {
   void ChangeOutlineViewers(int by);
 
   bool paused_ = false;
+  int covers_ = 0;
+  double clearSeconds_ = kSecondsScanShown;  // since the picture was last covered
+  std::vector<ArSurface> heldBack_;          // found while the scan could not be seen
   std::vector<ArSurface> surfaces_;
   std::vector<engine::Handle<engine::GameObject>> outlines_;
   int outlineViewers_ = 0;

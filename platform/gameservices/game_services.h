@@ -37,6 +37,9 @@ class GameServices {
 
   virtual ~GameServices() = default;
   virtual void SignIn(std::function<void(bool success)> onDone) = 0;
+  // The name the next sign-in asks for (empty: the service's own default). A service that
+  // names its players itself ignores it.
+  virtual void SetDisplayName(std::string name) { (void)name; }
   virtual CurrentPlayerInfo CurrentPlayer() const = 0;
   virtual void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) = 0;
   virtual void ShowLeaderboardsUI(Done onDone) = 0;

@@ -30,6 +30,8 @@ class ServerGameServices final : public GameServices {
     presenter_ = std::move(presenter);
   }
 
+  void SetDisplayName(std::string name) override { displayName_ = std::move(name); }
+
   // "Player" and six hex digits from the key's digest: stable for a profile, different across profiles.
   static std::string DefaultDisplayName(const std::string& deviceKey);
 

@@ -16,6 +16,14 @@ namespace server {
 
 class HashWorkerPool {
  public:
+  // More hashes at once than this gain nothing: each one streams its 19 MiB through memory, and
+  // past about 8 the memory bus is full (on the 15-core development machine, 8 at once verified
+  // more a second than 15 at once).
+  static constexpr size_t kMostUsefulThreads = 8;
+  // The pool's size when none is set: one thread per core this process may use, at most
+  // kMostUsefulThreads.
+  static size_t DefaultThreads(int usableCores);
+
   // `whenIdle` runs on a worker thread when, after some work, it has found no more for a second.
   HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle = {});
   ~HashWorkerPool();

@@ -28,7 +28,8 @@ struct SettingInForce {
 
 struct ServerConfig {
   ServerSettings settings;
-  std::string configPath;  // empty: no file
+  std::string configPath;         // empty: no file
+  std::vector<std::string> args;  // the command line it came from: a reload reads them again
   bool printConfig = false;
   std::vector<SettingInForce> inForce;
 };

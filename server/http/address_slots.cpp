@@ -23,6 +23,12 @@ std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address) {
   return AddressSlot(this, address);
 }
 
+void AddressSlots::SetLimits(size_t maxTotal, size_t maxPerAddress) {
+  std::lock_guard lock(mutex_);
+  maxTotal_ = maxTotal;
+  maxPerAddress_ = maxPerAddress;
+}
+
 void AddressSlots::Release(const std::string& address) {
   std::lock_guard lock(mutex_);
   auto it = byAddress_.find(address);

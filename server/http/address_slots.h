@@ -38,6 +38,8 @@ class AddressSlots {
 
   // A slot for a new connection from `address`, or nullopt (counted in the stats) when a limit is full.
   std::optional<AddressSlot> Acquire(const std::string& address);
+  // New limits for the connections that come from now on; open ones stay (a reload).
+  void SetLimits(size_t maxTotal, size_t maxPerAddress);
 
  private:
   friend class AddressSlot;

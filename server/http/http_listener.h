@@ -43,6 +43,11 @@ class HttpListener {
   void Drain(std::chrono::milliseconds timeout);
   // Stops the threads; connections close when the listener goes, answers still to come are dropped.
   void Stop();
+  // A reload: new connection caps, and a new certificate and key (both files read again, even
+  // when their names are the same) for the connections accepted from now on; open connections
+  // keep theirs. A listener started without TLS stays so. On a failure nothing changes.
+  base::Status Reload(size_t maxConnections, size_t maxConnectionsPerAddress, const std::string& tlsCertFile,
+                      const std::string& tlsKeyFile);
   int port() const;
 
  private:

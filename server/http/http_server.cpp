@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
@@ -37,9 +38,9 @@ int64_t SystemSeconds() {
 
 HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options)) {
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
+  int cores = base::UsableCores();
+  if (options_.hashThreads == 0) options_.hashThreads = HashWorkerPool::DefaultThreads(cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(size_t(cores) / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
@@ -128,6 +129,15 @@ void HttpServer::Stop() {
   hasher_.reset();
   store_.reset();
   running_ = false;
+}
+
+base::Status HttpServer::Reload(const HttpServerOptions& fresh) {
+  if (!listener_)
+    return base::Status::Error(base::StatusCode::Unavailable, "NotRunning",
+                               "The HTTP service is not running.");
+  // options_ keeps what Start was given: other threads read it, and TLS on or off stays as it was.
+  return listener_->Reload(fresh.limits.maxConnections, fresh.limits.maxConnectionsPerAddress,
+                           fresh.tlsCertFile, fresh.tlsKeyFile);
 }
 
 void HttpServer::Handle(HttpRequest request, HttpRespond respond) {

@@ -38,7 +38,7 @@ struct HttpServerOptions {
   std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
-  size_t hashThreads = 0;   // 0: one per core
+  size_t hashThreads = 0;   // 0: one per core this process may use, at most 8 (HashWorkerPool)
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // I/O threads holding every connection; 0: half the cores, 2 to 4
   HttpLimits limits;
@@ -71,6 +71,9 @@ class HttpServer {
   // Takes no new connections, answers the requests already read (for up to 5 s, password checks
   // included), then closes every connection; Start may be called again.
   void Stop();
+  // A reload of what can change while the server runs: the connection caps and the TLS
+  // certificate and key (read again) for new connections. On a failure nothing changes.
+  base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
   int port() const { return port_; }
   std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host

@@ -49,6 +49,17 @@ TEST(DesktopOptionsTest, GyroRigOpensInTheWindowOnly) {
   }
 }
 
+TEST(DesktopOptionsTest, ThePropSheetOpensInTheWindowOnly) {
+  ParseResult r = ParseAppOptions({"--prop-sheet", "--window", "640x360", "--screenshot", "props.png"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.propSheet);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--prop-sheet", "--headless"}, {"--demo", "--prop-sheet"}, {"--prop-sheet", "--autoplay"}}) {
+    EXPECT_NE(ParseAppOptions(args).error.find("--prop-sheet"), std::string::npos)
+        << args[0] << " " << args[1];
+  }
+}
+
 }  // namespace
 }  // namespace app
 

@@ -111,11 +111,15 @@ int main(int argc, char** argv) {
     if (prop["depth"].get<double>() <= 0 || x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2)
       continue;
     ++onScreen;
-    // A prop covers a few pixels around its centre; any of them unlike the belt will do.
+    // A prop covers a few pixels around its centre; any of them unlike the belt will do: far from
+    // its shade, or coloured where the rubber is grey (dark green glass is as dark as the belt).
     int unlike = 0;
     for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        if (Distance(img.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), belt) > 90) ++unlike;
+      for (int dx = -2; dx <= 2; ++dx) {
+        const Pixel p = img.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+        const int chroma = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
+        if (Distance(p, belt) > 90 || chroma >= 30) ++unlike;
+      }
     if (unlike >= 13) ++seen;
   }
   if (onScreen == 0) {

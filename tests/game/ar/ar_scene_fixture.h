@@ -22,6 +22,7 @@
 #include "game/ui/ui_manager.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_fake.h"
+#include "platform/ar/ar_session.h"
 #include "platform/ar/ar_tracker_scripted.h"
 #include "platform/dialogs/dialogs_fake.h"
 
@@ -48,6 +49,13 @@ class ARSceneFixture : public ::testing::Test {
     manager = ARGamePlaneManager::Instance;
     ASSERT_NE(manager, nullptr);
     e.Step();
+    AnswerTheWarning();
+  }
+  // "Okay" on the safety warning, and the moment of scanning the player sees before a surface
+  // found behind it is announced.
+  void AnswerTheWarning() {
+    dialogs->Press("Okay");
+    e.RunGameSeconds(platform::ARSession::kSecondsScanShown);
   }
   void TearDown() override {
     platform::SetDialogService(nullptr);

@@ -157,6 +157,7 @@ TEST_F(GuidedPlacement, PlaceStartsThePlacementOverInAFreshScene) {
   EXPECT_FALSE(old) << "the scene was loaded anew";
   EXPECT_EQ(ProgressionController::Instance->stage(), PlacementStage::Place);
   EXPECT_EQ(ARGamePlaneManager::Instance, manager) << "the manager lives on";
+  AnswerTheWarning();  // the fresh scene greets the player again
   FindTheTable();
   EXPECT_EQ(ProgressionController::Instance->stage(), PlacementStage::MoveSides);
   EXPECT_EQ(ScenesNamed("AR"), 1);

@@ -2,6 +2,8 @@
 // the play button, the game's screens coming in once and coming back after a reset.
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics.h"
+
 #include "engine/core/task.h"
 #include "engine/physics/box_collider.h"
 #include "engine/ui/canvas.h"
@@ -87,14 +89,14 @@ TEST_F(TouchPlacement, AHeldFingerMovesTheMarkerOnceAndADragMovesItEveryChangedF
   EXPECT_EQ(log.Count("True"), 1);
   EXPECT_EQ(log.Count("False"), 4);
 
-  for (float z : {0.0f, -0.2f, -0.4f}) {
+  for (float z : {0.05f, 0.0f, -0.1f}) {
     input.Move(OnScreen({0, 0, z}));
     e.Step();
     EXPECT_NEAR(Marker().transform().position().z, z, 0.01f) << "follows the finger";
   }
   EXPECT_EQ(log.Count("True"), 4);
   Lift();
-  EXPECT_NEAR(Marker().transform().position().z, -0.4f, 0.01f) << "stays where the finger left it";
+  EXPECT_NEAR(Marker().transform().position().z, -0.1f, 0.01f) << "stays where the finger left it";
 }
 
 TEST_F(TouchPlacement, TheMarkerFacesTheWayThePhoneLooks) {
@@ -167,12 +169,12 @@ TEST_F(TouchPlacement, PlayPlacesTheBeltAndBringsInTheScreensOnceThenShowsThemAg
   EXPECT_TRUE(manager->gameObject().activeSelf());
   EXPECT_TRUE(manager->UI->gameObject().activeSelf());
 
-  Hold(OnScreen({0, 0, -0.3f}));
+  Hold(OnScreen({0, 0, -0.1f}));
   Lift();
   TapPlay();
   EXPECT_EQ(ScenesNamed("UI"), 1) << "not loaded a second time";
   EXPECT_TRUE(UIManager::Instance->gameObject().activeSelf());
-  EXPECT_NEAR(ConveyorBeltManager::Instance->transform().position().z, -0.3f, 0.01f);
+  EXPECT_NEAR(ConveyorBeltManager::Instance->transform().position().z, -0.1f, 0.01f);
 }
 
 TEST_F(TouchPlacement, TheNudgeButtonsStepTheMarkerAlongItsOwnAxes) {
@@ -296,6 +298,40 @@ TEST_F(TouchPlacement, ARSwitchedOffStaysOffThroughAReset) {
   EXPECT_FALSE(Object(manager->Background).activeSelf());
 }
 
+TEST_F(TouchPlacement, ATouchNearThePhoneKeepsTheWholeOutlineInThePicture) {
+  FindTheTable();
+  engine::Camera& camera = *Camera().GetComponent<engine::Camera>();
+  const engine::Vector2 half = ARGamePlaneManager::kFootprintHalf;
+  for (Vector2 window : {Vector2{1280, 720}, Vector2{640, 360}, Vector2{360, 640}}) {
+    SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+    e.SetScreenSize(window);
+    // The table's near part, low in the picture and a little to the right.
+    const Vector2 touch{window.x * 0.56f, window.y * 0.15f};
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(camera.ScreenPointToRay({touch.x, touch.y, 0}), hit));
+    ASSERT_EQ(hit.gameObject->name, "Surface Detector Plane");
+    Hold(touch);
+    Lift();
+    const Vector3 at = Marker().transform().position();
+    EXPECT_GT(at.z, hit.point.z + 0.1f) << "pushed away from the phone";
+    EXPECT_LT(at.z + half.y, 1.25f + 0.01f) << "and not past the table's far edge";
+    for (float x : {-half.x, half.x})
+      for (float z : {-half.y, half.y}) {
+        const Vector3 p = camera.WorldToScreenPoint(Marker().transform().TransformPoint({x, 0, z}));
+        EXPECT_GT(p.z, 0);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.y, window.y);
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, window.x);
+      }
+  }
+  // A touch from which the outline already shows stays where it was.
+  e.SetScreenSize({1280, 720});
+  Hold(OnScreen({0, 0, 0.3f}));
+  Lift();
+  EXPECT_NEAR(Marker().transform().position().z, 0.3f, 0.01f);
+}
+
 TEST_F(TouchPlacement, AFreshCopyOfTheSceneIsTakenOverByTheManagerThatLivesOn) {
   FindTheTable();
   manager->isTrackingDistance = true;
@@ -307,6 +343,7 @@ TEST_F(TouchPlacement, AFreshCopyOfTheSceneIsTakenOverByTheManagerThatLivesOn) {
   EXPECT_EQ(Marker().transform().position(), ARGamePlaneManager::kParkedPosition);
   EXPECT_EQ(manager->PlacementText->text, "Scan your environment for a game surface");
   EXPECT_EQ(engine::FindObjectsOfType<ARGamePlaneManager>().size(), 1u);
+  AnswerTheWarning();  // the fresh scene greets the player again
   FindTheTable();
   Hold(OnScreen({0, 0, 0.3f}));
   EXPECT_NEAR(Marker().transform().position().z, 0.3f, 0.01f);

@@ -101,7 +101,7 @@ TEST_F(Rooms, RefusedJoinsReachTheFailureActionWithTheServicesMessage) {
   EXPECT_TRUE(carl->InRoom());
 }
 
-TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTimeoutDialog) {
+TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneFailsWithTheServicesReason) {
   OtherPlayer& carl = OtherCreates("Carl", "Locked", "s3cret");
   // The server keeps the password to itself: nobody in the room or the lobby reads it.
   EXPECT_FALSE(carl->GetRoomProperty("password"));
@@ -128,19 +128,20 @@ TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTime
   recorded.hasAlreadyTriedToJoinRoom = true;
   std::string typed = "guess";
   JoinRoom("Locked", std::move(typed));
-  ASSERT_TRUE(Deliver([&] { return recorded.Count("HideJoinRoomScreen") == 1; }));
+  ASSERT_TRUE(Deliver([&] { return !recorded.failures.empty(); }));
+  EXPECT_EQ(recorded.failures, (std::vector<std::string>{"The password is wrong."}))
+      << "the service's reason";
   EXPECT_EQ(recorded.passwordPrompts.size(), 1u) << "no second prompt";
-  EXPECT_TRUE(popup.IsVisible());
-  EXPECT_EQ(popup.TitleLabel->text, "Timeout");
-  EXPECT_EQ(popup.ContentLabel->text, "Couldn't reach room for too long");
+  EXPECT_FALSE(popup.IsVisible()) << "no \"Timeout\": the join was answered";
+  EXPECT_FALSE(menu.IsVisible());
   EXPECT_FALSE(recorded.hasAlreadyTriedToJoinRoom) << "the next join starts with a prompt again";
   EXPECT_FALSE(log.ContainsSubstring("guess"));
-  ASSERT_TRUE(popup.OnPrimary);
-  popup.OnPrimary();  // "OK"
-  EXPECT_FALSE(popup.IsVisible());
-  EXPECT_TRUE(menu.IsVisible());
-  EXPECT_FALSE(log.ContainsSubstring("Error leaving room")) << "not in a room: nothing to leave";
-  menu.Hide();
+  EXPECT_FALSE(net->isInRoom);
+  e.RunGameSeconds(kJoinTimer + 1);
+  EXPECT_FALSE(popup.IsVisible()) << "a refusal stops the join timer";
+
+  JoinRoom("Locked");  // the room's row again: its prompt again
+  ASSERT_TRUE(Deliver([&] { return recorded.passwordPrompts.size() == 2; }));
 
   JoinRoomAndWait("Locked", "s3cret");
   EXPECT_EQ(recorded.joinedRooms.back(), (std::pair<std::string, bool>{"Carl", false}));

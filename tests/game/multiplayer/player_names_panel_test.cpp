@@ -58,3 +58,32 @@ TEST_F(PlayerNamesPanelTest, InstanceLivesWithTheComponent) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(PlayerMarks, YouAndTheMasterAreMarkedBesideTheirLines) {
+  struct Case {
+    bool isLocal, isMaster;
+    const char* mark;
+  };
+  for (Case c : {Case{true, true, "you, master"}, Case{true, false, "you"}, Case{false, true, "master"},
+                 Case{false, false, ""}})
+    EXPECT_EQ(PlayerNamesPanel::MarkOf(c.isLocal, c.isMaster), c.mark);
+
+  engine::Engine e;
+  engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("Canvas");
+  auto& panel =
+      engine::GameObject::Create("PlayerNames", &canvas.transform()).AddComponent<PlayerNamesPanel>();
+  for (int i = 0; i < 3; ++i)
+    panel.Marks.push_back(
+        &engine::UIBuilder::CreateText(canvas.transform(), "Mark" + std::to_string(i), "old",
+                                       engine::UILayout::Centered({0, -40.0f * i}, {300, 40})));
+  panel.SetMarks({"master", "you"});
+  EXPECT_EQ(panel.Marks[0]->text, "master");
+  EXPECT_EQ(panel.Marks[1]->text, "you");
+  EXPECT_EQ(panel.Marks[2]->text, "") << "a line with nobody on it has no mark";
+}
+
+}  // namespace
+}  // namespace game

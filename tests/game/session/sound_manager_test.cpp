@@ -51,6 +51,7 @@ const PlayCase kPlays[] = {
     {"Swipe", &SoundManager::PlaySwipeSound, &SoundManager::Sources::SwipeSound},
     {"BallThrow", &SoundManager::PlayBallThrowSound, &SoundManager::Sources::BallThrowSound},
     {"SmashCan", &SoundManager::PlaySmashCanSound, &SoundManager::Sources::SmashCanSound},
+    {"Miss", &SoundManager::PlayMissSound, &SoundManager::Sources::MissSound},
     {"EndSessionBeep", &SoundManager::PlayEndSessionBeepSound, &SoundManager::Sources::EndSessionBeepSound},
     {"EndSession", &SoundManager::PlayEndSessionSound, &SoundManager::Sources::EndSessionSound},
     {"ButtonClick", &SoundManager::PlayButtonClickSound, &SoundManager::Sources::ButtonClickSound},

@@ -112,7 +112,7 @@ TEST(ThrowCooldownOnTheBallButton, ShowsTheSecondsLeftAndShakesAtATapItTurnsAway
   engine::GameObject& second = f.w.AddProp({"Untagged", "second"}, {0.5f, 0, 0});
   f.w.TapOn(first);
   f.w.e.RunGameSeconds(0.9);
-  EXPECT_EQ(f.display->Seconds->text, "1.1");
+  EXPECT_EQ(f.display->Seconds->text, "1.1s");
   EXPECT_FLOAT_EQ(f.button->transform().localEulerAngles().z, 0.0f);
 
   engine::LogCapture quiet;

@@ -7,6 +7,7 @@
 
 #include "../services/services_fixture.h"
 #include "engine/core/application.h"
+#include "engine/storage/player_prefs.h"
 #include "engine/storage/text_resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -19,6 +20,7 @@
 #include "game/multiplayer/room_name_generator.h"
 #include "game/scenes/game_screens_builder.h"
 #include "game/scenes/menu_screens_builder.h"
+#include "game/services/best_score.h"
 #include "game/services/leaderboard_view.h"
 #include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
@@ -125,6 +127,27 @@ TEST_F(EndGameScreenTest, ShowsTheScoreAndALineOfTheOneliners) {
 
   EndAGame(7);  // the next game's screen shows the next game's score
   EXPECT_EQ(end->Score->text, "7");
+}
+
+TEST_F(EndGameScreenTest, TheBestScoreIsKeptInTheProfileAndANewOneIsCelebrated) {
+  struct Case {
+    int score;
+    const char* best;
+    bool isNew;
+  };
+  for (Case c : {Case{100, "New best!", true}, Case{60, "Best: 100", false}, Case{100, "Best: 100", false},
+                 Case{150, "New best! Last best: 100", true}}) {
+    SCOPED_TRACE(c.score);
+    EndAGame(c.score);
+    EXPECT_EQ(end->Best->text, c.best);
+    EXPECT_EQ(end->Best->bold, c.isNew);
+  }
+  const auto profile = engine::PlayerPrefs::FilePath().parent_path();
+  engine::PlayerPrefs::Close();  // the next run reads it from the profile
+  ASSERT_TRUE(engine::PlayerPrefs::Open(profile));
+  EXPECT_EQ(BestScore::Get(), 150);
+  EndAGame(0);
+  EXPECT_EQ(end->Best->text, "Best: 150");
 }
 
 struct QuitCase {

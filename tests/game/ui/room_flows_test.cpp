@@ -37,6 +37,32 @@ TEST_F(RoomFlowsTest, TheRoomScreenShowsItsPlayersNamesOnItsLines) {
   EXPECT_TRUE(room.Players[1]->gameObject().activeInHierarchy());
 }
 
+TEST_F(RoomFlowsTest, APlayerWithoutPlayWaitsForTheMasterAndTheMasterSeesNoWaitingLine) {
+  ui->MainMenuScreen->Hide();
+  UIRoom& room = *ui->InRoomScreen;
+  ui->ShowRoom("Ann", false);
+  e.Step();
+  ASSERT_TRUE(room.Waiting);
+  EXPECT_TRUE(room.Waiting->gameObject().activeInHierarchy());
+  EXPECT_EQ(room.Waiting->text, "Waiting for the master to start");
+  EXPECT_FALSE(room.Play->gameObject().activeSelf());
+
+  ui->ShowRoom("Bob", true);
+  e.Step();
+  EXPECT_TRUE(room.Play->gameObject().activeInHierarchy());
+  EXPECT_FALSE(room.Waiting->gameObject().activeSelf()) << "Play takes its place";
+}
+
+TEST_F(RoomFlowsTest, TheRoomListShowsHowFullEachRoomIs) {
+  struct Case {
+    RoomListing listing;
+    const char* shown;
+  };
+  for (Case c : {Case{{"Kitchen", 3, 5, false}, "3/5"}, Case{{"Pantry", 1, 5, true}, "1/5"},
+                 Case{{"Attic", 2, 0, false}, "2"}})
+    EXPECT_EQ(UIJoinRoom::PlayersText(c.listing), c.shown) << c.listing.name;
+}
+
 TEST_F(RoomFlowsTest, ARefusedCreationShowsTheServicesMessageAndLeadsBackToTheLobby) {
   OpenLobby();
   Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
@@ -69,14 +95,50 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   ASSERT_EQ(PopupTitle(), "Enter Password");
   popup->InputField->SetText("hunter2");
   Tap("Confirm");
-  EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom);
   EXPECT_EQ(popup->GetInputText(), "") << "the typed password stays nowhere but on its way to the server";
   ASSERT_EQ(PopupTitle(), "Error");
   EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
   EXPECT_FALSE(Shown(ui->JoinRoomScreen.get()));
+  EXPECT_FALSE(ui->HasAlreadyTriedToJoinRoom) << "a refused join leaves the next one to ask afresh";
   Tap("OK");
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
+
+// Either answer to a join's password prompt takes the typed text and its field away: the wait
+// that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
+class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PasswordPromptTest, EitherAnswerEmptiesAndHidesTheField) {
+  const std::string answer = GetParam();
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kJoinRoomButton));
+  if (answer == "Confirm") {
+    // A service slow to answer: the join's wait stays up.
+    engine::Destroy(&MultiplayerConnect::Instance->gameObject());
+    e.Step();
+  }
+  ui->DoGetPass("Dusty Bottle");  // as the join timer asks
+  ASSERT_EQ(PopupTitle(), "Enter Password");
+  popup->InputField->SetText("hunter2");
+  Tap(answer);
+  EXPECT_EQ(popup->GetInputText(), "");
+  EXPECT_FALSE(popup->InputField->gameObject().activeInHierarchy());
+  if (answer == "Confirm") {
+    EXPECT_EQ(PopupTitle(), "Joining room");
+    EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom) << "a refusal now would be the last word";
+  } else {
+    EXPECT_FALSE(Shown(popup));
+    EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
+  }
+  ui->HidePopup();
+  ui->Router().Show(Screen::Lobby);
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  Tap("Yes");
+  EXPECT_TRUE(popup->InputField->gameObject().activeInHierarchy());
+  EXPECT_EQ(popup->GetInputText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasswordPromptTest, ::testing::Values("Confirm", "Cancel"));
 
 TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNothing) {
   MultiplayerConnect* connect = MultiplayerConnect::Instance;

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "platform/ar/ar_session.h"
 #include "platform/dialogs/dialogs_fake.h"
 
 namespace game {
@@ -45,6 +46,19 @@ TEST(SafetyWarningTest, SafetyWarningShowsOnEveryStartAndOkayLogs) {
   host.AddComponent<SafetyWarningPopup>();  // a second start, a second warning
   e.Step();
   EXPECT_EQ(recording->shown().size(), 2u);
+}
+
+TEST(SafetyWarningTest, TheWarningHoldsTheScanOutOfSightUntilItIsAnswered) {
+  ServiceReset reset;
+  auto recording = std::make_shared<RecordingDialogService>();
+  SetDialogService(recording);
+  engine::Engine e;
+  auto& session = engine::GameObject::Create("Session").AddComponent<platform::ARSession>();
+  engine::GameObject::Create("Warning").AddComponent<SafetyWarningPopup>().Session = session;
+  e.Step();
+  EXPECT_TRUE(session.pictureCovered());
+  ASSERT_TRUE(recording->Press("Okay"));
+  EXPECT_FALSE(session.pictureCovered());
 }
 
 }  // namespace

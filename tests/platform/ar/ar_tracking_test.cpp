@@ -99,6 +99,23 @@ TEST_F(ArSessionTest, PausedTrackingNeitherLooksNorMovesTheCamera) {
   EXPECT_EQ(camera->transform().position(), (Vector3{3, 1, 3}));
 }
 
+TEST_F(ArSessionTest, ASurfaceFoundBehindACoverWaitsUntilTheScanHasBeenSeen) {
+  session->CoverPicture();
+  scripted().ReportSurface({"Table Top", {0, 0, 0}, {1.1f, 2.5f}});
+  e.RunFrames(120);  // the player reads the dialog for two seconds
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(HitInTheMiddle(), nullptr) << "nothing to touch while it is held back";
+  session->UncoverPicture();
+  e.RunGameSeconds(ARSession::kSecondsScanShown - 0.1);
+  EXPECT_EQ(ready, 0) << "the scan shows for a moment first";
+  e.RunGameSeconds(0.15);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(HitInTheMiddle(), plane);
+
+  session->UncoverPicture();  // a second lift of one cover changes nothing
+  EXPECT_FALSE(session->pictureCovered());
+}
+
 TEST_F(ArSessionTest, ThePoseSwitchedOffLeavesTheCameraWhereItWasPut) {
   pose->SetEnabled(false);
   scripted().MovePhoneTo({{3, 1, 3}, engine::Quaternion::Identity()});
