@@ -98,8 +98,8 @@ class RoomServer {
   std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
 
   // Where a client of another transport (WebSocket) is served, from any thread: the loop thread
-  // whose hosts include `port`, or for port 0 the thread with the fewest sessions. Null for a
-  // port of none of them, or when the server is not running.
+  // whose hosts include `port`, or for port 0 or a port of none of them the thread with the fewest
+  // sessions. Null when the server is not running.
   std::shared_ptr<RoomLinks> LinksForPort(uint16_t port) const;
 
   struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is

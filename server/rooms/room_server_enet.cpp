@@ -325,15 +325,13 @@ RoomServerCounters RoomServer::counters() const {
 std::shared_ptr<RoomLinks> RoomServer::LinksForPort(uint16_t port) const {
   std::lock_guard lock(linksMutex_);
   if (links_.empty()) return nullptr;
-  if (port == 0) {
-    size_t best = 0;
-    for (size_t i = 1; i < links_.size(); ++i)
-      if (shards_[i]->sessions.load() < shards_[best]->sessions.load()) best = i;
-    return links_[best].second;
-  }
   for (const auto& [ports, links] : links_)
-    if (std::find(ports.begin(), ports.end(), port) != ports.end()) return links;
-  return nullptr;
+    if (port != 0 && std::find(ports.begin(), ports.end(), port) != ports.end()) return links;
+  // Port 0, or one of no loop (a browser knows only the usual port): the least busy loop.
+  size_t best = 0;
+  for (size_t i = 1; i < links_.size(); ++i)
+    if (shards_[i]->sessions.load() < shards_[best]->sessions.load()) best = i;
+  return links_[best].second;
 }
 
 uint16_t RoomServer::PortOfShard(int index) const {

@@ -2,7 +2,7 @@
 // a WebSocket whose binary messages are the room protocol's messages, one a frame, handed to a
 // room-service loop as its ENet peers' are (same codec, limits, strikes and going-away reasons).
 // `/rooms?port=P` asks for the loop that serves the hosts on UDP port P, where a
-// RoomServedElsewhere sends a client.
+// RoomServedElsewhere sends a client; a port of no loop is served by the least busy one.
 #pragma once
 
 #include <chrono>

@@ -215,7 +215,11 @@ TEST_F(RoomWebSocketTest, ABrowserSentToAnotherLoopThreadReconnectsWithItsPort) 
   EXPECT_EQ(cat.All<JoinedRoom>().at(0).players.size(), 3u);
   ASSERT_TRUE(moved.WaitUntil([&] { return moved.Has<PlayerJoined>(); }));
 
-  for (const std::string target : {"/rooms?port=1", "/rooms?port=x", "/rooms?port=70000"}) {
+  // A browser knows only the usual port: one of no loop is served by the least busy loop; a port
+  // that is no port at all is refused.
+  WebSocketRoomClient usual;
+  EXPECT_TRUE(usual.Join(httpPort(), "Dan", "/rooms?port=5055"));
+  for (const std::string target : {"/rooms?port=x", "/rooms?port=70000", "/rooms?port="}) {
     WebSocketRoomClient lost;
     ASSERT_TRUE(lost.Connect(httpPort(), target)) << target;
     ASSERT_TRUE(lost.WaitClosed()) << target;
