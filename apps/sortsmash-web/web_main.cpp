@@ -71,6 +71,7 @@ void Tick() {
   while (!ended && emscripten_get_now() - start < kTickBudgetMs) ended = run->Advance(60);
   if (!ended) return;
   emscripten_cancel_main_loop();
+  ShowStatus(run->result().finished ? "The bot has played its games:" : "The bot did not reach the end:");
   ShowResult(run->result().ToJson().c_str());
   if (!run->result().finished) engine::Log::Error("sortsmash: the autoplay games did not reach their end");
 }
