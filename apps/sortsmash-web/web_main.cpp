@@ -33,6 +33,20 @@ EM_JS(void, ShowStatus, (const char* line), {
   if (status) status.textContent = UTF8ToString(line);
 });
 
+// The player's files under /data (XDG_DATA_HOME) live in the browser's storage (IndexedDB): read
+// in before the game starts, so that a reload keeps the profile; each write goes back (the
+// engine's atomic file writes copy it).
+// clang-format off
+EM_JS(void, MountPlayerDataThenStart, (), {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  FS.syncfs(true, function(error) {
+    if (error) console.warn('SortSmash: no stored player data (' + error + '); starting afresh');
+    _sortsmash_start();
+  });
+});
+// clang-format on
+
 std::string TakeText(char* text) {
   std::string out(text ? text : "");
   free(text);
@@ -79,6 +93,12 @@ void Tick() {
 }  // namespace
 
 int main() {
+  setenv("XDG_DATA_HOME", "/data", 1);
+  MountPlayerDataThenStart();
+  return 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   auto query = ParseQuery(TakeText(PageQuery()));
   app::AppOptions options;
   options.profile = "browser";
@@ -92,8 +112,7 @@ int main() {
     ShowStatus("The bot is playing...");
     run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
     emscripten_set_main_loop(Tick, 0, false);
-    return 0;
+    return;
   }
   ShowStatus("SortSmash in the browser runs the bot so far: open /play/?autoplay=1");
-  return 0;
 }
