@@ -156,16 +156,17 @@ void PinLoopThreads(const std::vector<int>& cpus) {
   closedir(dir);
 }
 
-// The server's counters as one text line: sent, received, unreadable, errors.
+// The server's counters as one text line: sent, received, unreadable, errors, kernel drops, strays.
 std::string CountersLine(const rooms::RoomServer& server) {
   rooms::RoomServerCounters c = server.counters();
   return std::to_string(c.datagramsSent) + " " + std::to_string(c.datagramsReceived) + " " +
          std::to_string(c.unreadableDatagrams) + " " + std::to_string(c.serviceErrors) + " " +
-         std::to_string(c.socketDrops) + "\n";
+         std::to_string(c.socketDrops) + " " +
+         std::to_string(c.unknownSenderDatagrams + c.misbehavingSenderDatagrams) + "\n";
 }
 
 struct CounterSample {
-  double sent = 0, received = 0, unreadable = 0, errors = 0, drops = 0;
+  double sent = 0, received = 0, unreadable = 0, errors = 0, drops = 0, strays = 0;
 };
 CounterSample ReadCounters(int fd) {
   CounterSample c;
@@ -176,7 +177,8 @@ CounterSample ReadCounters(int fd) {
     if (got <= 0 || buf[n] == '\n') break;
     ++n;
   }
-  std::sscanf(buf, "%lf %lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors, &c.drops);
+  std::sscanf(buf, "%lf %lf %lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors, &c.drops,
+              &c.strays);
   return c;
 }
 
@@ -619,6 +621,7 @@ int main(int argc, char** argv) {
     sum1.received += child.c1.received;
     sum1.unreadable += child.c1.unreadable;
     sum1.errors += child.c1.errors;
+    sum1.strays += child.c1.strays;
     sum1.drops += child.c1.drops;
     sum0.drops += child.c0.drops;
   }
@@ -651,7 +654,7 @@ int main(int argc, char** argv) {
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
       "\"server_datagrams_in_per_s\":%.0f,\"datagrams_per_s_share_of_limit\":%s,\"unreadable_datagrams\":%."
       "0f,\"service_errors\":%.0f,"
-      "\"server_socket_drops\":%.0f,"
+      "\"server_socket_drops\":%.0f,\"stray_datagrams\":%.0f,"
       "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,\"players_per_generator_"
       "socket\":%d,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
@@ -667,8 +670,8 @@ int main(int argc, char** argv) {
       double(total.joined) / serverCores, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99, cpu,
       (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure,
-      shareOfLimit.c_str(), sum1.unreadable, sum1.errors, sum1.drops, switches / args.measure, load0,
-      args.nice, args.playersPerSocket, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
+      shareOfLimit.c_str(), sum1.unreadable, sum1.errors, sum1.drops, sum1.strays, switches / args.measure,
+      load0, args.nice, args.playersPerSocket, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
       generatorCpu / generatorWall, servers, serverThreads, serverCores, cpusByProcess.c_str(),
       JsonList(cpuByProcess, 1).c_str(), JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
       static_cast<unsigned long long>(total.expectedCopies),

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <functional>
 
+#include "game/services/display_name.h"
+
 namespace app {
 
 namespace {
@@ -85,6 +87,16 @@ const std::vector<Flag>& Flags() {
          o.profile = v;
          return std::string();
        }},
+      {"--name", "NAME",
+       "the name this profile plays under (kept in it, as if picked at the first multiplayer sign-in): 3 to "
+       "20 letters A-Z, digits, _, - or .",
+       false,
+       [](AppOptions& o, const std::string& v) {
+         if (std::string problem = game::DisplayName::Problem(v); !problem.empty())
+           return "--name: " + problem;
+         o.displayName = v;
+         return std::string();
+       }},
       {"--set", "KEY=VALUE", "override one setting (see docs/settings.md); may repeat", false,
        [](AppOptions& o, const std::string& v) {
          if (v.find('=') == std::string::npos || v.front() == '=')
@@ -104,14 +116,22 @@ const std::vector<Flag>& Flags() {
          o.room = v;
          return std::string();
        }},
+      {"--room-password", "P",
+       "with --room: the room's password (with --create the room is made with it; a joiner gives it)", false,
+       [](AppOptions& o, const std::string& v) {
+         if (v.empty() || v.size() > 64) return std::string("--room-password needs 1 to 64 characters");
+         o.roomPassword = v;
+         return std::string();
+       }},
       {"--screenshot-when", "STATE",
        "with --room and --screenshot: save the first frame in which STATE holds, then quit: room-list "
-       "(the lobby's \"Join a room\" list shows room NAME; nothing is joined) or remote-ball (another "
-       "player's ball in flight on screen, in room NAME's game)",
+       "(the lobby's \"Join a room\" list shows room NAME; nothing is joined), room (the room screen "
+       "shows three players or more) or remote-ball (another player's ball in flight on screen, in room "
+       "NAME's game)",
        false,
        [](AppOptions& o, const std::string& v) {
-         if (v != "room-list" && v != "remote-ball")
-           return std::string("--screenshot-when takes room-list or remote-ball");
+         if (v != "room-list" && v != "room" && v != "remote-ball")
+           return std::string("--screenshot-when takes room-list, room or remote-ball");
          o.screenshotWhen = v;
          return std::string();
        }},
@@ -327,6 +347,7 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args) {
   if (!o.room.empty() && !o.autoplay) result.error = "--room is the room player: it needs --autoplay";
   if (o.room.empty() && (o.createRoom || o.roomPlayers != 1 || o.leaveAfter > 0 || o.phoneAt))
     result.error = "--create, --players, --leave-after and --phone-at go with --room NAME";
+  if (o.room.empty() && !o.roomPassword.empty()) result.error = "--room-password goes with --room NAME";
   if (!o.screenshotWhen.empty() && (o.room.empty() || o.screenshotPath.empty() || o.headless))
     result.error = "--screenshot-when goes with --room NAME and --screenshot FILE.png, in a window";
   if (o.screenshotWhen == "room-list" && o.createRoom)

@@ -28,6 +28,8 @@ struct AppOptions {
   std::string screenshotPath;  // non-empty: run `frames` frames, save the last, quit
   int frames = 120;
   bool demo = false;          // the renderer's showcase scene instead of the game
+  std::string roomPassword;   // --room-password: the room's, made with it or joined with it
+  std::string displayName;    // --name: kept in the profile before anything signs in
   bool propSheet = false;     // every prop labelled with its material, instead of the game
   bool gyroRig = false;       // the window opens on the "Gyro Rig" scene instead of the game
   bool placementBot = false;  // a bot walks the safety warning, the scan and the placement

@@ -4,6 +4,7 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/settings.h"
+#include "game/services/display_name.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ std::string SetUpPlayerData(const AppOptions& options) {
       engine::Log::Warning("No log file this run: " + error);
     engine::PlayerPrefs::Open(*dir);
   }  // without a data directory preferences live for this run only; Ensure has said why
+  if (!options.displayName.empty()) game::DisplayName::Store(options.displayName);
   return "";
 }
 

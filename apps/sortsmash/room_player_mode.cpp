@@ -184,6 +184,13 @@ class RoomPlayer {
     if (!ui) return {};
     if (options_.screenshotWhen == "room-list")
       return {Visible(ui->JoinRoomScreen), RoomListShows(*ui, options_.room)};
+    if (options_.screenshotWhen == "room") {
+      const game::UIRoom* room = ui->InRoomScreen.get();
+      int names = 0;
+      if (room)
+        for (const auto& line : room->Players) names += line && !line->text.empty();
+      return {Visible(ui->InRoomScreen), Visible(ui->InRoomScreen) && names >= 3};
+    }
     if (options_.screenshotWhen == "remote-ball" && playing_)
       // This player's own ball would look like the other's in the picture: it waits until none flies.
       return {engine::FindObjectOfType<game::FakeBall>() != nullptr,
@@ -264,10 +271,10 @@ class RoomPlayer {
       // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
       ui.Router().Leave(game::Screen::Lobby);
       if (options_.createRoom) {
-        ui.DoCreateRoom(options_.room, "");
+        ui.DoCreateRoom(options_.room, options_.roomPassword);
       } else {
         if (ui.ShowJoinRoom) ui.ShowJoinRoom();
-        ui.DoJoinRoom(options_.room, "");
+        ui.DoJoinRoom(options_.room, options_.roomPassword);
       }
       std::string error;
       Until(

@@ -202,12 +202,16 @@ void ARGamePlaneManager::PlacementButtonOnClick() {
 }
 
 void ARGamePlaneManager::ResetPlacement() {
+  // The surface the belt stood on is still known, and its announcement came long ago: the player
+  // touches it at once, with no scan to wait for.
+  const platform::ARSession* session = ArController.get();
+  const bool surfaceKnown = session && !session->surfaces().empty();
   if (engine::Text* text = PlacementText.get()) {
-    text->text = kScanText;
+    text->text = surfaceKnown ? kTouchText : kScanText;
     text->gameObject().SetActive(true);
   }
   SetActive(PlayButton, false);
-  SetActive(ScanImage, true);
+  SetActive(ScanImage, !surfaceKnown);
   if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
   // A touch where the last placement was made places the marker again: the marker is parked now.
   LastMousePosition = {};

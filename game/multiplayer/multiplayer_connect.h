@@ -162,6 +162,8 @@ class MultiplayerConnect : public engine::Component {
   void OnClientLeftRoom();
   void OnClientMasterSwitched(const platform::RoomPlayer& master);
   void ConnectToRegion(int region);
+  // The connection to `region` (kBestRegion: the first that answers), unless one is being looked for.
+  void StartConnecting(int region);
   void RunOwnCall(const platform::RemoteCallInfo& call);
 
   engine::Routine JoinRoomTimeoutRoutine(std::string roomName);
@@ -195,6 +197,7 @@ class MultiplayerConnect : public engine::Component {
   engine::Handle<platform::NetworkView> view_;
   BestRegionFinder bestRegion_;
   int preferredRegion_ = 0;
+  bool connectOnceDisconnected_ = false;  // a connect asked for while the last connection went down
   std::string pendingJoinRoom_;
   bool serverGoingAway_ = false;  // the last connection ended with the server's going-away notice
   bool abandonJoin_ = false;      // the join timed out for good: a late entry leaves at once

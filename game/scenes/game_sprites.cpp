@@ -153,12 +153,11 @@ void Speaker(SpritePainter& p, bool on) {
 // A padlock: a dark body with its keyhole under a shackle.
 void Lock(SpritePainter& p) {
   const Color dark{0.15f, 0.17f, 0.22f, 1};
-  p.Fill(ArcShape(0.5f, 0.42f, 0.17f, 0.05f, -1.5708f, 1.5708f), dark);
-  p.Fill(SegmentShape(0.33f, 0.42f, 0.33f, 0.5f, 0.05f), dark);
-  p.Fill(SegmentShape(0.67f, 0.42f, 0.67f, 0.5f, 0.05f), dark);
-  p.Fill(RoundBoxShape(0.5f, 0.66f, 0.27f, 0.2f, 0.05f), dark);
-  p.Fill(CircleShape(0.5f, 0.62f, 0.055f), {0.95f, 0.85f, 0.3f, 1});
-  p.Fill(RoundBoxShape(0.5f, 0.71f, 0.025f, 0.06f, 0.01f), {0.95f, 0.85f, 0.3f, 1});
+  // The shackle: a ring whose lower half the body hides.
+  p.Fill(RingShape(0.5f, 0.4f, 0.16f, 0.05f), dark);
+  p.Fill(RoundBoxShape(0.5f, 0.68f, 0.27f, 0.2f, 0.05f), dark);
+  p.Fill(CircleShape(0.5f, 0.64f, 0.055f), {0.95f, 0.85f, 0.3f, 1});
+  p.Fill(RoundBoxShape(0.5f, 0.73f, 0.025f, 0.06f, 0.01f), {0.95f, 0.85f, 0.3f, 1});
 }
 
 }  // namespace

@@ -208,10 +208,12 @@ UIRoom& BuildInRoomScreen(engine::Transform& canvas) {
   for (int i = 0; i < UIRoom::kMaxPlayers; ++i) {
     const std::string name = "Player" + std::to_string(i + 1);
     const float y = 140 - 70.0f * static_cast<float>(i);
-    room.Players[static_cast<size_t>(i)] =
-        Label(t, name.c_str(), "", UILayout::Centered({-110, y}, {680, 64}), kBodyFont);
-    // Who the player on the line is to this one, just right of the names.
-    engine::Text& mark = Label(t, (name + "Mark").c_str(), "", UILayout::Centered({370, y}, {280, 64}), 38);
+    // Two columns meeting at the middle: the names ending there, who each is to this player
+    // starting there.
+    engine::Text& line = Label(t, name.c_str(), "", UILayout::Centered({-290, y}, {560, 64}), kBodyFont);
+    line.alignment = engine::TextAnchor::MiddleRight;
+    room.Players[static_cast<size_t>(i)] = line;
+    engine::Text& mark = Label(t, (name + "Mark").c_str(), "", UILayout::Centered({170, y}, {300, 64}), 38);
     mark.alignment = engine::TextAnchor::MiddleLeft;
     mark.color = kTitleColor;
     names.Marks.emplace_back(mark);

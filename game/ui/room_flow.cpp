@@ -183,10 +183,15 @@ void RoomFlow::AskForPassword(const std::string& roomName) {
 
 void RoomFlow::Entered(const std::string& owner, bool isOwner) {
   SetState(State::InRoom);
+  ui_.HideButton(ui_.ExitMultiplayerGameButton);  // the room screen has its own way out
   ui_.HasAlreadyTriedToJoinRoom = false;
   ui_.HidePopup();
   ui_.Router().Show(Screen::Room, Backdrop::On);
   if (UIRoom* room = ui_.InRoomScreen.get()) room->SetOwnerText(owner).SetPlayButtonActive(isOwner);
+}
+
+void RoomFlow::OwnerChanged(const std::string& owner) {
+  if (UIRoom* room = ui_.InRoomScreen.get()) room->SetOwnerText(owner);
 }
 
 void RoomFlow::UpdateNumberOfPlayers(int value) {
@@ -225,6 +230,11 @@ void RoomFlow::GameOver(bool isMultiplayer) {
 
 void RoomFlow::LeftRoom() {
   SetState(State::Offline);
+  // Left in the middle of a game (this player's "Leave", or the master's taking everyone out): the
+  // game ends here too, rather than running on under the menu.
+  if (ui_.IsGameLoaded()) ui_.EndGameHere();
+  ui_.HideButton(ui_.ExitMultiplayerGameButton);
+  ui_.GameState = GameMode::Menu;
   ui_.ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
@@ -253,17 +263,17 @@ engine::Task<> RoomFlow::ConnectionLost(engine::Handle<UIManager> ui) {
   if (SoundManager::Instance) SoundManager::Instance->StopAllSounds();
   if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Pause();
   if (popup) {
-    popup->SetWaitingSingleOption();
     MultiplayerConnect* connect = MultiplayerConnect::Instance;
-    if (connect && connect->ServerWentAway())
-      popup->SetMessage("Server stopped",
-                        platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown));
-    else
-      popup->SetMessage("Connection lost...", "Wait for the game host or exit to menu");
-    popup->SetPrimary("Quit to menu", [ui] {
-      if (ui) ui->QuitToMenu(false);
-    });
-    popup->Show();
+    const bool serverGone = connect && connect->ServerWentAway();
+    // In the normal layout, whatever the popup showed last (a stage's summary, say).
+    popup->ShowMessage(serverGone ? "Server stopped" : "Connection lost...",
+                       serverGone
+                           ? platform::DisconnectCauseMessage(platform::DisconnectCause::ServerShutdown)
+                           : "Wait for the game host or exit to menu",
+                       PopupButton{"Quit to menu", [ui] {
+                                     if (ui) ui->QuitToMenu(false);
+                                   }});
+    popup->SetWaitingSingleOption();
   }
   for (;;) {
     MultiplayerConnect* connect = MultiplayerConnect::Instance;

@@ -41,6 +41,7 @@ class RoomFlow {
   // In the room: its screen, naming its owner; only the owner may start the game.
   void Entered(const std::string& owner, bool isOwner);
   void UpdateNumberOfPlayers(int value);
+  void OwnerChanged(const std::string& owner);
   // A room game begins on this client: the HUD, and the game's scene.
   void GameStarts();
   // The room's objective has been confirmed: play.

@@ -273,6 +273,12 @@ void UIManager::HookUpActions() {
     room->SetPlayButtonAction(PlayMultiplayer).SetLeaveButtonAction(DoLeaveRoom);
   if (UIJoinRoom* list = JoinRoomScreen.get()) list->AddActionToBackButton(BackJoinRoom);
   if (UIHUD* hud = HUDScreen.get()) hud->SetPauseButtonAction(PauseGame);
+  // The way out of a room game (the pause is not offered in rooms): the room is left, and the
+  // master's leave takes every player out.
+  if (engine::Button* leave = ExitMultiplayerGameButton.get())
+    leave->onClick.AddListener([self] {
+      if (self) self->LeaveRoom();
+    });
 }
 
 void UIManager::InstallRoomCallbacks() {
@@ -333,6 +339,9 @@ void UIManager::InstallScreenHooks() {
   screens.ShowConnectionLost = [self] { return RoomFlow::ConnectionLost(self); };
   screens.ShowServerGoingAway = [self](const std::string& message) {
     if (self) self->room_.ServerGoingAway(message);
+  };
+  screens.ShowRoomOwner = [self](const std::string& owner) {
+    if (self) self->room_.OwnerChanged(owner);
   };
   screens.ShowInitialPopup = [self](int stageType) {
     if (self) self->ShowInitialPopup(stageType);

@@ -1,9 +1,10 @@
 // The screen-flow controller. It holds every screen, builds the actions their buttons run and
-// installs them when it starts, and turns room events into screen changes. It runs the main menu,
-// the start of a game, each stage's objective, the stage summary, the pause and tracking-lost
-// dialogs, the end of the game with the rate prompt, and the way back to the menu. It also relays
-// the session's timer, objective and thumbnail updates to the HUD. One per run; it survives scene
-// loads.
+// installs them when it starts, and turns room events into screen changes. Which full screen is up
+// is its ScreenRouter's to say; the multiplayer login (MultiplayerLogin), the road into a room
+// game (RoomFlow) and the game's dialogs (GameDialogs) are small state machines of its own. It
+// runs the main menu, the start of a game, each stage's objective, the stage summary, the end of
+// the game with the rate prompt, and the way back to the menu. It also relays the session's timer,
+// objective and thumbnail updates to the HUD. One per run; it survives scene loads.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +132,9 @@ class UIManager : public UIBaseScreen {
   // The main menu, with the belt's reposition button while AR is on.
   void ShowMainMenuPerAR();
 
+  // The game's own scene is loaded: a game is in play on this client.
+  bool IsGameLoaded() const;
+
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
 
@@ -211,6 +215,9 @@ class UIManager : public UIBaseScreen {
   void ShowPreStageScreen();
   void PresentRateAppPopup(const std::string& URL);
   void QuitToMenu(bool showAdvert);
+  // The game in play ends on this client: the clock runs again, its dialogs and routines go, its
+  // scene is unloaded and the belt cleared.
+  void EndGameHere();
   void QuitEndGameToMenu();
   void ClearBelt();
 

@@ -7,11 +7,8 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/storage/player_prefs.h"
-#include "engine/ui/button.h"
-#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/services/ad_manager.h"
@@ -19,11 +16,8 @@
 #include "game/services/rate_app.h"
 #include "game/session/ball_throw_button.h"
 #include "game/session/game_score.h"
-#include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
-#include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
-#include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
@@ -192,19 +186,27 @@ void UIManager::ShowPreStageScreen() {
 
 // ---- quitting and clearing the belt ----
 
-void UIManager::QuitToMenu(bool showAdvert) {
+void UIManager::EndGameHere() {
   engine::Time::SetTimeScale(1);
   HidePopup();
   StopAllRoutines();
   dialogs_.Clear();
+  UnloadLevel();
+  ClearBelt();
+}
+
+bool UIManager::IsGameLoaded() const {
+  return engine::Engine::Current()->scenes().GetSceneByName(kLevelSceneName) != nullptr;
+}
+
+void UIManager::QuitToMenu(bool showAdvert) {
   if (IsSinglePlayer && IsSinglePlayer->Value) {
     router_.Show(Screen::MainMenu, Backdrop::On);
     SetButtonPerAR(RePositionConveyorButton);
   } else {
     router_.Show(Screen::Room, Backdrop::On);
   }
-  UnloadLevel();
-  ClearBelt();
+  EndGameHere();
   if (showAdvert && AdManager::Instance) AdManager::Instance->ShowAd();
 }
 

@@ -16,9 +16,10 @@ namespace server {
 
 class HashWorkerPool {
  public:
-  // More hashes at once than this gain nothing: each one streams its 19 MiB through memory, and
-  // past about 8 the memory bus is full (on the 15-core development machine, 8 at once verified
-  // more a second than 15 at once).
+  // More hashes at once than this gain little: each one streams its 19 MiB through memory, which
+  // more cores do not widen (on the 15-core development machine, logins at saturation with 8
+  // threads matched the most verifies a second that 15 threads at once gave), and each costs
+  // its 19 MiB while it runs.
   static constexpr size_t kMostUsefulThreads = 8;
   // The pool's size when none is set: one thread per core this process may use, at most
   // kMostUsefulThreads.

@@ -80,6 +80,8 @@ std::string HostFlagsHelp() {
          "  --config FILE                read settings from FILE (key = value, the flags' names); flags "
          "win\n"
          "  --print-config               print the settings in force and where each came from, then exit\n"
+         "  --backup FILE                copy the SQLite database (--db) to FILE while the server runs, "
+         "check the copy, then exit\n"
          "  --log-format FORMAT          text (key=value) or json, one event a line (default text)\n"
          "  --stop-timeout-ms MS         after SIGTERM, exit at once past this (default " +
          std::to_string(d.stopTimeout.count()) +

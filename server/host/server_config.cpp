@@ -179,6 +179,20 @@ bool LoadServerConfig(const std::vector<std::string>& args, ServerConfig& out, s
     const std::string& arg = args[i];
     if (arg == "--print-config") {
       out.printConfig = true;
+    } else if (arg == "--backup" || arg.rfind("--backup=", 0) == 0) {
+      if (arg == "--backup") {
+        if (i + 1 >= args.size()) {
+          error = "--backup needs a file path";
+          return false;
+        }
+        out.backupPath = args[++i];
+      } else {
+        out.backupPath = arg.substr(9);
+      }
+      if (out.backupPath.empty()) {
+        error = "--backup needs a file path";
+        return false;
+      }
     } else if (arg == "--config" || arg.rfind("--config=", 0) == 0) {
       if (havePath) {
         error = "--config is given twice";

@@ -31,6 +31,7 @@ struct ServerConfig {
   std::string configPath;         // empty: no file
   std::vector<std::string> args;  // the command line it came from: a reload reads them again
   bool printConfig = false;
+  std::string backupPath;  // --backup FILE: copy the database there, then exit
   std::vector<SettingInForce> inForce;
 };
 

@@ -64,7 +64,7 @@ std::string ClientAddress(const tcp::endpoint& endpoint) {
 struct HttpListener::Impl {
   Impl(HttpListenerOptions o, HttpDispatch dispatch, ConnectionStats& stats)
       : options(std::move(o)),
-        context{options.limits, std::move(dispatch), stats},
+        context{options.limits, std::move(dispatch), stats, {}, {}, &options.trustedProxies},
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
     context.websocket = options.websocket.get();
   }
@@ -191,7 +191,10 @@ void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socke
   loggedAcceptError = false;
   ++context.stats.accepted;
   tcp::endpoint peer = socket.remote_endpoint(ec);
-  std::optional<AddressSlot> slot = ec ? std::nullopt : slots.Acquire(ClientAddress(peer));
+  std::string address = ec ? std::string() : ClientAddress(peer);
+  // A trusted proxy carries many clients: only its PROXY header's client is held to the cap.
+  std::optional<AddressSlot> slot =
+      ec ? std::nullopt : slots.Acquire(address, !options.trustedProxies.Contains(address));
   if (!slot) {
     socket.close(ec);
   } else {

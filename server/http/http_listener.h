@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
+#include "server/http/trusted_proxies.h"
 #include "server/http/websocket_endpoint.h"
 
 namespace server {
@@ -25,6 +26,7 @@ struct HttpListenerOptions {
   std::string tlsCertFile;  // both set: TLS; both empty: plain HTTP
   std::string tlsKeyFile;
   std::shared_ptr<WebSocketEndpoint> websocket;  // null: no upgrades taken
+  TrustedProxies trustedProxies;                 // whose PROXY header and forwarded headers name the client
 };
 
 class HttpListener {

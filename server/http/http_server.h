@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/status.h"
 #include "server/accounts/login_throttle.h"
@@ -44,6 +47,13 @@ struct HttpServerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // PEM certificate chain; with tlsKeyFile, the service speaks only TLS
   std::string tlsKeyFile;   // PEM private key
+  // "CIDR,...": balancers whose PROXY header (v1, v2) or X-Forwarded-For / Forwarded header names
+  // the client that the login throttle, the connection cap and the log see; empty: none.
+  std::string trustedProxies;
+  // Score history (one row per post) older than this many days is removed in the background, the
+  // best scores kept; 0 keeps it all.
+  int scoreHistoryDays = 0;
+  bool accessLog = false;  // every request to the log: method, path, status, client, milliseconds
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
@@ -102,6 +112,12 @@ class HttpServer {
   std::atomic<bool> running_{false};
   int port_ = 0;
   std::chrono::steady_clock::time_point startedAt_;
+  // The score history's pruning, at start and then hourly while the server runs.
+  void PruneLoop();
+  std::thread pruner_;
+  std::mutex prunerMutex_;
+  std::condition_variable prunerWake_;
+  bool prunerStop_ = false;
 };
 
 }  // namespace server

@@ -30,6 +30,8 @@ class RoomWebSocketSession final : public RoomLink,
       : ws_(std::move(stream)), slot_(std::move(slot)), links_(std::move(links)), options_(options) {}
 
   void Start(const server::HttpRequest& request) {
+    // The client a trusted balancer names, as the HTTP routes see it; else the socket's peer.
+    address_ = request.remoteAddress.empty() ? slot_.address() : request.remoteAddress;
     namespace http = beast::http;
     http::request<http::empty_body> upgrade;
     upgrade.method(http::verb::get);
@@ -48,7 +50,7 @@ class RoomWebSocketSession final : public RoomLink,
         self->closeReason_ = DisconnectReason::ShuttingDown;
         return self->CloseNow();
       }
-      self->id_ = self->links_->Connect(self, self->slot_.address());
+      self->id_ = self->links_->Connect(self, self->address_);
       self->Read();
     });
   }
@@ -125,6 +127,7 @@ class RoomWebSocketSession final : public RoomLink,
   server::AddressSlot slot_;
   std::shared_ptr<RoomLinks> links_;
   RoomWebSocketOptions options_;
+  std::string address_;
   PeerId id_ = 0;
   beast::flat_buffer buffer_;
   std::deque<std::vector<uint8_t>> queue_;

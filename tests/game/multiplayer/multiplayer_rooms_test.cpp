@@ -101,6 +101,21 @@ TEST_F(Rooms, RefusedJoinsReachTheFailureActionWithTheServicesMessage) {
   EXPECT_TRUE(carl->InRoom());
 }
 
+// Multiplayer pressed again while the last connection is still going down (a slow link): the new
+// connection is made once the old one is down, and its answer ends the wait.
+TEST_F(Rooms, AConnectAskedForWhileDisconnectingIsMadeOnceTheConnectionIsDown) {
+  Connect("Ann");
+  net->Disconnect();
+  ASSERT_EQ(net->client()->state(), platform::RoomClientState::Disconnecting);
+  bool connected = false;
+  std::string failed;
+  net->ConnectToServer(
+      "Ann", 0, [&] { connected = true; }, [&](const std::string& cause) { failed = cause; });
+  ASSERT_TRUE(Deliver([&] { return connected || !failed.empty(); })) << "the wait never ends";
+  EXPECT_TRUE(connected) << failed;
+  EXPECT_TRUE(net->IsConnected());
+}
+
 TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneFailsWithTheServicesReason) {
   OtherPlayer& carl = OtherCreates("Carl", "Locked", "s3cret");
   // The server keeps the password to itself: nobody in the room or the lobby reads it.
@@ -225,6 +240,23 @@ TEST_F(Rooms, ANonMasterLeavesAloneAndTheMastersLeaveTakesEveryoneOut) {
   EXPECT_EQ(recorded.Count("OnLeftRoomRPC"), 2) << "the master's own handler ran at once";
   ASSERT_TRUE(Deliver([&] { return bob.Count("LeaveRoom") == 1; }));
   EXPECT_EQ(bob.calls.back().senderActor, 1);
+}
+
+// The room's maker goes and another player takes over: those in the room see the new master named
+// as the owner, and so does a player who joins afterwards.
+TEST_F(Rooms, WhenTheOwnerGoesTheMasterWhoTookOverIsNamedTheOwner) {
+  OtherPlayer& carl = OtherCreates("Carl", "Hall");
+  OtherPlayer& bob = OtherJoins("Bob", "Hall");
+  ASSERT_TRUE(carl->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return bob->IsMasterClient(); }));
+  Connect("Ann");
+  JoinRoomAndWait("Hall");
+  EXPECT_EQ(recorded.joinedRooms.back(), (std::pair<std::string, bool>{"Bob", false}))
+      << "not the maker, who has left";
+
+  ASSERT_TRUE(bob->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return recorded.Count("ShowRoomOwner(Ann)") == 1; }));
+  EXPECT_TRUE(net->IsMasterClient());
 }
 
 TEST_F(Rooms, TheMastersLeaveCallMakesThisPlayerLeave) {

@@ -275,6 +275,29 @@ TEST_F(MultiplayerLoginTest, ASlowSignInIsAwaitedAndItsIdentityLogsIn) {
   EXPECT_EQ(StoredCredentials::Username(), accounts->loginNames.back());
 }
 
+// The sign-in's wait as the setting gives it; a wait of none, or less, would fail every login at
+// once, and keeps the game's own with a warning.
+class SignInWaitSetting : public UISceneTest,
+                          public ::testing::WithParamInterface<std::pair<std::string, int>> {
+ protected:
+  void BeforeTheScreens() override {
+    engine::Settings::Instance().Set("login.signInWaitMs", GetParam().first);
+  }
+  void TearDown() override {
+    engine::Settings::Instance().Reset();
+    UISceneTest::TearDown();
+  }
+};
+
+TEST_P(SignInWaitSetting, SetsTheWaitOrKeepsTheGamesOwn) {
+  EXPECT_EQ(ui->SignInWaitMs, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SignInWaitSetting,
+                         ::testing::Values(std::pair<std::string, int>{"45000", 45000},
+                                           std::pair<std::string, int>{"0", UIManager::kSignInWaitMs},
+                                           std::pair<std::string, int>{"-5", UIManager::kSignInWaitMs}));
+
 TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswerIsDropped) {
   accounts->holdLogins = true;
   // The account is made (its answer awaited as long as it takes); the login that follows is held

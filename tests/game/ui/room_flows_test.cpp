@@ -104,6 +104,65 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
 
+// A joiner's way out of a running room game (the pause is not offered in rooms): "Leave" leaves
+// the room, the game ends on this client, and the button goes with it.
+TEST_F(RoomFlowsTest, TheLeaveButtonOfARoomGameLeavesTheGameAndTheRoom) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", false);
+  MultiplayerConnect::Instance->StartMultiplayerAsNonMaster();  // as the master's start makes it
+  ASSERT_TRUE(WaitFor([&] { return ui->IsGameLoaded(); }));
+  ASSERT_TRUE(Shown(ui->HUDScreen.get()));
+  engine::Button* leave = ui->ExitMultiplayerGameButton.get();
+  ASSERT_TRUE(Reachable(leave));
+  Tap(leave);
+  e.RunFrames(2);
+  EXPECT_TRUE(Shown(ui->MainMenuScreen.get()));
+  EXPECT_FALSE(Shown(ui->HUDScreen.get()));
+  EXPECT_FALSE(ui->IsGameLoaded()) << "the game does not run on under the menu";
+  EXPECT_FALSE(leave->gameObject().activeSelf()) << "no dead \"Leave\" on the menu";
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(ui->GameState, GameMode::Menu);
+}
+
+// The connection-lost dialog comes in its own layout, whatever the popup showed last: never the
+// last stage's summary card under its title.
+TEST_F(RoomFlowsTest, TheConnectionLostDialogShowsItsOwnTextsOverAStageSummary) {
+  ui->MainMenuScreen->Hide();
+  popup->SetStageSummary(12.5f, 3);
+  popup->Show();
+  const MultiplayerScreens& screens = MultiplayerConnect::Instance->screens;
+  engine::Start(
+      [](const MultiplayerScreens& screens) -> engine::Task<> {
+        co_await screens.ShowConnectionLost();
+      }(screens),
+      "test");
+  e.Step();
+  EXPECT_EQ(PopupTitle(), "Connection lost...");
+  EXPECT_TRUE(popup->TitleLabel->gameObject().activeInHierarchy());
+  EXPECT_TRUE(popup->ContentLabel->gameObject().activeInHierarchy());
+  EXPECT_EQ(PopupBody(), "Wait for the game host or exit to menu");
+  EXPECT_FALSE(popup->StageSummaryTextPanel->activeInHierarchy());
+  EXPECT_FALSE(popup->BonusPanel->activeInHierarchy());
+  EXPECT_TRUE(Reachable(ButtonCaptioned("Quit to menu")));
+}
+
+// Leaving a room game while the tracking-lost dialog is up: the dialog goes with the game, and
+// nothing of it is left to refuse the next game's dialogs.
+TEST_F(RoomFlowsTest, LeavingDuringTrackingLostLeavesNoDialogBehind) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", false);
+  MultiplayerConnect::Instance->StartMultiplayerAsNonMaster();
+  ASSERT_TRUE(WaitFor([&] { return ui->IsGameLoaded(); }));
+  ui->ShowTrackingLost();
+  ASSERT_TRUE(ui->isTrackingLostShown());
+  ui->LeaveRoom();  // what the room game's "Leave" runs
+  e.RunFrames(2);
+  EXPECT_FALSE(ui->isTrackingLostShown());
+  EXPECT_FALSE(Shown(popup));
+  EXPECT_FALSE(popup->BackPanel->activeInHierarchy());
+  EXPECT_TRUE(Shown(ui->MainMenuScreen.get()));
+}
+
 // Either answer to a join's password prompt takes the typed text and its field away: the wait
 // that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
 class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
@@ -148,8 +207,8 @@ TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNo
        {static_cast<bool>(screens.HideLobbyScreen), static_cast<bool>(screens.HideJoinRoomScreen),
         static_cast<bool>(screens.HasAlreadyTriedToJoinRoom),
         static_cast<bool>(screens.ClearHasAlreadyTriedToJoinRoom), static_cast<bool>(screens.DoGetPass),
-        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowInitialPopup),
-        static_cast<bool>(screens.ShowPreStagePopup)})
+        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowRoomOwner),
+        static_cast<bool>(screens.ShowInitialPopup), static_cast<bool>(screens.ShowPreStagePopup)})
     EXPECT_TRUE(installed);
   ui->HasAlreadyTriedToJoinRoom = true;
   EXPECT_TRUE(screens.HasAlreadyTriedToJoinRoom());
