@@ -251,6 +251,7 @@ void HttpListener::Drain(std::chrono::milliseconds timeout) {
 
 void HttpListener::Stop() {
   if (impl_->threads.empty()) return;
+  if (impl_->options.websocket) impl_->options.websocket->Stopping();
   impl_->work.reset();
   impl_->io.stop();
   for (auto& t : impl_->threads) t.join();

@@ -22,6 +22,9 @@ class WebSocketEndpoint {
   // Called on the connection's strand; the slot keeps the connection counted while it lasts.
   virtual void Accept(PlainStream stream, HttpRequest request, AddressSlot slot) = 0;
   virtual void Accept(TlsStream stream, HttpRequest request, AddressSlot slot) = 0;
+  // The listener is about to stop its I/O threads and let its connections go, the endpoint's
+  // among them: from now on nothing may be handed to them from other threads.
+  virtual void Stopping() {}
 };
 
 // True when the request asks for a WebSocket upgrade (GET, "Connection: upgrade",

@@ -26,8 +26,12 @@ class RoomWebSocketSession final : public RoomLink,
                                    public std::enable_shared_from_this<RoomWebSocketSession<Stream>> {
  public:
   RoomWebSocketSession(Stream stream, server::AddressSlot slot, std::shared_ptr<RoomLinks> links,
-                       const RoomWebSocketOptions& options)
-      : ws_(std::move(stream)), slot_(std::move(slot)), links_(std::move(links)), options_(options) {}
+                       const RoomWebSocketOptions& options, std::shared_ptr<RoomWebSocketEndpoint::Gate> gate)
+      : ws_(std::move(stream)),
+        slot_(std::move(slot)),
+        links_(std::move(links)),
+        options_(options),
+        gate_(std::move(gate)) {}
 
   void Start(const server::HttpRequest& request) {
     // The client a trusted balancer names, as the HTTP routes see it; else the socket's peer.
@@ -55,8 +59,10 @@ class RoomWebSocketSession final : public RoomLink,
     });
   }
 
-  // The loop's thread: everything moves to the connection's strand.
+  // The loop's thread: everything moves to the connection's strand, while its listener runs.
   void Deliver(std::span<const uint8_t> bytes) override {
+    std::lock_guard lock(gate_->mutex);
+    if (!gate_->open) return;
     boost::asio::post(ws_.get_executor(),
                       [self = this->shared_from_this(),
                        message = std::vector<uint8_t>(bytes.begin(), bytes.end())]() mutable {
@@ -65,6 +71,8 @@ class RoomWebSocketSession final : public RoomLink,
   }
 
   void Close(DisconnectReason reason) override {
+    std::lock_guard lock(gate_->mutex);
+    if (!gate_->open) return;
     boost::asio::post(ws_.get_executor(), [self = this->shared_from_this(), reason] {
       if (self->closeReason_ || self->broken_) return;
       self->closeReason_ = reason;
@@ -127,6 +135,7 @@ class RoomWebSocketSession final : public RoomLink,
   server::AddressSlot slot_;
   std::shared_ptr<RoomLinks> links_;
   RoomWebSocketOptions options_;
+  std::shared_ptr<RoomWebSocketEndpoint::Gate> gate_;
   std::string address_;
   PeerId id_ = 0;
   beast::flat_buffer buffer_;
@@ -161,9 +170,24 @@ void RoomWebSocketEndpoint::Start(Stream stream, server::HttpRequest request, se
     port = static_cast<uint16_t>(wanted);
   }
   std::shared_ptr<RoomLinks> links = readable ? rooms_.LinksForPort(port) : nullptr;
+  std::shared_ptr<Gate> gate;
+  {
+    std::lock_guard lock(gateMutex_);
+    gate = gate_;
+  }
   std::make_shared<RoomWebSocketSession<Stream>>(std::move(stream), std::move(slot), std::move(links),
-                                                 options_)
+                                                 options_, std::move(gate))
       ->Start(request);
+}
+
+void RoomWebSocketEndpoint::Stopping() {
+  std::shared_ptr<Gate> closing;
+  {
+    std::lock_guard lock(gateMutex_);
+    closing = std::exchange(gate_, std::make_shared<Gate>());  // a later listener starts afresh
+  }
+  std::lock_guard lock(closing->mutex);
+  closing->open = false;
 }
 
 void RoomWebSocketEndpoint::Accept(server::PlainStream stream, server::HttpRequest request,

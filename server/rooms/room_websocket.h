@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 #include "server/http/websocket_endpoint.h"
 #include "server/rooms/room_server.h"
@@ -31,6 +32,14 @@ class RoomWebSocketEndpoint final : public server::WebSocketEndpoint {
   bool Takes(const server::HttpRequest& request) const override;
   void Accept(server::PlainStream stream, server::HttpRequest request, server::AddressSlot slot) override;
   void Accept(server::TlsStream stream, server::HttpRequest request, server::AddressSlot slot) override;
+  void Stopping() override;
+
+  // Whether the connections of one listener may still be handed work from the room loops: closed
+  // when that listener stops, before its I/O goes away.
+  struct Gate {
+    std::mutex mutex;
+    bool open = true;
+  };
 
  private:
   template <class Stream>
@@ -38,6 +47,8 @@ class RoomWebSocketEndpoint final : public server::WebSocketEndpoint {
 
   const RoomServer& rooms_;
   RoomWebSocketOptions options_;
+  std::mutex gateMutex_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();  // the running listener's
 };
 
 }  // namespace rooms
