@@ -19,6 +19,9 @@ class SmashStage : public engine::Component {
 
   // Good props a stage needs; grows by one with every cleared stage and is never reset.
   static inline int GoodPropsNeededToClearStage = 5;
+  // Good props collected at the belt's end since the process started (for the bot's report): a
+  // stage's own count goes back to 0 as the stage ends, in the frame of its last collection.
+  static inline int goodPropsCollectedTotal = 0;
 
   SmashStageType Type = SmashStageType::Glass;
   PropListRef StageTargetProps = MakePropList();

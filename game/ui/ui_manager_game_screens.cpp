@@ -63,6 +63,7 @@ void UnloadLevel() {
 // ---- first stage ----
 
 void UIManager::LoadGame() {
+  LeaderboardHandler::GameStarted(GameState == GameMode::Multiplayer);
   SmashSessionController* session = SmashSessionController::Instance;
   if (!session) {
     engine::Log::Error("SmashSessionController.Instance is missing");

@@ -102,6 +102,10 @@ class SlowSignIn final : public platform::GameServices {
   void SubmitScore(const std::string& id, int64_t score, int64_t context, Done onDone) override {
     inner_->SubmitScore(id, score, context, std::move(onDone));
   }
+  void SubmitScoreWithProof(const std::string& id, int64_t score, const platform::ScoreProof& proof,
+                            Done onDone) override {
+    inner_->SubmitScoreWithProof(id, score, proof, std::move(onDone));
+  }
   void ShowLeaderboardsUI(Done onDone) override { inner_->ShowLeaderboardsUI(std::move(onDone)); }
   void LoadTopScores(
       const std::string& id, int limit,

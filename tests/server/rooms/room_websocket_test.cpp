@@ -34,6 +34,7 @@ class RoomWebSocketTest : public ::testing::Test {
     o.threads = threads;
     o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
+    o.service.allowUnticketed = true;  // the tickets' own tests are the room service's
     rooms_ = std::make_unique<RoomServer>(o);
     std::string error;
     ASSERT_TRUE(rooms_->Start(&error)) << error;
