@@ -76,6 +76,8 @@ std::string FormatLogLine(LogFormat format, LogLevel level, std::string_view eve
     if (!timestamp.empty()) line["ts"] = timestamp;
     line["level"] = LogLevelName(level);
     line["event"] = event;
+    // The line's message, where log collectors look for one: the event's name, the search key.
+    line["msg"] = event;
     for (const LogField& f : fields) std::visit([&](const auto& v) { line[f.key] = v; }, f.value);
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }

@@ -25,7 +25,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/secret_text.h"
+#include "base/usable_cores.h"
 #include "bench/bench_help.h"
+#include "server/accounts/hash_worker_pool.h"
 #include "server/accounts/password_hasher.h"
 #include "server/accounts/server_keys.h"
 #include "server/http/http_server.h"
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
   double seconds = 5;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--seconds") seconds = std::stod(argv[i + 1]);
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned cores = unsigned(base::UsableCores());  // this process's affinity mask (taskset)
   server::SetLogQuiet(true);
 
   // One hash alone, on one core.
@@ -179,7 +181,12 @@ int main(int argc, char** argv) {
   std::printf("cores %u; one argon2id hash (19 MiB, 2 passes): %.1f ms, one verify %.1f ms\n", cores, hashMs,
               verifyMs);
   std::printf("login limit = cores / verify time = %.0f logins/s\n", limit);
-  for (unsigned threadCount : {1u, 4u, 8u, cores}) {
+  std::vector<unsigned> threadCounts{1u, 4u, 8u, cores};
+  std::sort(threadCounts.begin(), threadCounts.end());
+  threadCounts.erase(std::unique(threadCounts.begin(), threadCounts.end()), threadCounts.end());
+  double bestVerifies = 0;
+  unsigned bestThreads = 1;
+  for (unsigned threadCount : threadCounts) {
     // The same verifies on many threads at once, with no HTTP: what the machine gives right now.
     std::atomic<long> verifies{0};
     auto end = Clock::now() + std::chrono::seconds(3);
@@ -192,6 +199,10 @@ int main(int argc, char** argv) {
         }
       });
     for (auto& t : threads) t.join();
+    if (verifies / 3.0 > bestVerifies) {
+      bestVerifies = verifies / 3.0;
+      bestThreads = threadCount;
+    }
     std::printf("verifies on %u threads at once, no HTTP: %.0f/s = %.2f of the limit (load average now %s)\n",
                 threadCount, verifies / 3.0, verifies / 3.0 / limit, LoadAverage().c_str());
   }
@@ -236,10 +247,11 @@ int main(int argc, char** argv) {
     RunLogins(port, static_cast<int>(2 * cores), seconds, 0, lat, done);
     saturated = done / seconds;
     std::printf(
-        "saturation (%u clients, %.0f s): %.0f logins/s = %.2f of the limit; p50 %.1f ms, p99 %.1f ms, %ld "
-        "failed\n",
-        2 * cores, seconds, saturated, saturated / limit, lat.Percentile(0.5), lat.Percentile(0.99),
-        lat.failures.load());
+        "saturation (%u clients, %.0f s, %zu hash threads): %.0f logins/s = %.2f of the limit, %.2f of the "
+        "best verifies at once (%.0f/s on %u threads); p50 %.1f ms, p99 %.1f ms, %ld failed\n",
+        2 * cores, seconds, server::HashWorkerPool::DefaultThreads(int(cores)), saturated, saturated / limit,
+        saturated / std::max(bestVerifies, 1.0), bestVerifies, bestThreads, lat.Percentile(0.5),
+        lat.Percentile(0.99), lat.failures.load());
   }
   // Half the limit, and half of what saturation reached when the machine gives less than the limit.
   for (double offered : {limit / 2, saturated / 2}) {
@@ -320,8 +332,9 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     std::printf(
         "flood of 1000 concurrent logins: %ld ok, %ld failed in %.1f s; server resident %ld KiB before, "
-        "peak %ld KiB during (bound: %u hash workers x 19 MiB)\n",
-        ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"), cores);
+        "peak %ld KiB during (bound: %zu hash workers x 19 MiB)\n",
+        ok.load(), failed.load(), Seconds(Clock::now() - start), before, StatusKb(child, "VmHWM:"),
+        server::HashWorkerPool::DefaultThreads(int(cores)));
     for (const auto& [why, n] : reasons) std::printf("  failed: %s x %d\n", why.c_str(), n);
   }
   kill(child, SIGTERM);

@@ -52,7 +52,8 @@ struct Args {
   int serverSocketKb = -1;
   int nice = 0;
   int playersPerSocket =
-      500;  // scheduling niceness of the server and the generator (negative: before others)
+      500;                   // scheduling niceness of the server and the generator (negative: before others)
+  double datagramLimit = 0;  // udp_limit_bench's datagrams_per_s for one core; 0: not known
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -83,6 +84,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       a.serverSocketKb = int(v);
     else if (flag == "--server-rounds")
       a.serverRounds = int(v);
+    else if (flag == "--datagram-limit")
+      a.datagramLimit = v;
     else
       return false;
   }
@@ -153,16 +156,17 @@ void PinLoopThreads(const std::vector<int>& cpus) {
   closedir(dir);
 }
 
-// The server's counters as one text line: sent, received, unreadable, errors.
+// The server's counters as one text line: sent, received, unreadable, errors, kernel drops, strays.
 std::string CountersLine(const rooms::RoomServer& server) {
   rooms::RoomServerCounters c = server.counters();
   return std::to_string(c.datagramsSent) + " " + std::to_string(c.datagramsReceived) + " " +
          std::to_string(c.unreadableDatagrams) + " " + std::to_string(c.serviceErrors) + " " +
-         std::to_string(c.socketDrops) + "\n";
+         std::to_string(c.socketDrops) + " " +
+         std::to_string(c.unknownSenderDatagrams + c.misbehavingSenderDatagrams) + "\n";
 }
 
 struct CounterSample {
-  double sent = 0, received = 0, unreadable = 0, errors = 0, drops = 0;
+  double sent = 0, received = 0, unreadable = 0, errors = 0, drops = 0, strays = 0;
 };
 CounterSample ReadCounters(int fd) {
   CounterSample c;
@@ -173,7 +177,8 @@ CounterSample ReadCounters(int fd) {
     if (got <= 0 || buf[n] == '\n') break;
     ++n;
   }
-  std::sscanf(buf, "%lf %lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors, &c.drops);
+  std::sscanf(buf, "%lf %lf %lf %lf %lf %lf", &c.sent, &c.received, &c.unreadable, &c.errors, &c.drops,
+              &c.strays);
   return c;
 }
 
@@ -407,14 +412,17 @@ void SleepUntil(double t) {
 constexpr const char* kUsage =
     "usage: rooms_load_bench [--players N>=5] [--server-threads T] [--servers K] [--threads G]\n"
     "                        [--server-hosts H] [--warmup S] [--measure S] [--nice N]\n"
-    "                        [--players-per-socket P]\n"
+    "                        [--players-per-socket P] [--datagram-limit D]\n"
     "  N simulated players in rooms of 5 on loopback with the game's call profile, against a server in a\n"
     "  child process; prints one JSON line. Held when every player is connected, every copy is\n"
     "  delivered and p99 <= 50 ms.\n"
     "  --servers K: K server processes of T threads each (K x T cores), sharing one lobby in a\n"
     "  redis-server the bench starts on a free port (skipped, saying so, if it is not installed); each\n"
     "  room is created through one process and joined through the next, which sends its players on\n"
-    "  to the room's host.\n";
+    "  to the room's host.\n"
+    "  --datagram-limit D: udp_limit_bench's datagrams_per_s through one core, measured on the same\n"
+    "  cores just before; the line then gives the servers' datagrams (in + out) as a share of D per\n"
+    "  server core (datagrams_per_s_share_of_limit).\n";
 
 namespace {
 
@@ -613,6 +621,7 @@ int main(int argc, char** argv) {
     sum1.received += child.c1.received;
     sum1.unreadable += child.c1.unreadable;
     sum1.errors += child.c1.errors;
+    sum1.strays += child.c1.strays;
     sum1.drops += child.c1.drops;
     sum0.drops += child.c0.drops;
   }
@@ -625,6 +634,13 @@ int main(int argc, char** argv) {
     cpuList += (cpuList.empty() || list.empty() ? "" : ",") + list;
     cpusByProcess += std::string(cpusByProcess.empty() ? "" : ",") + "\"" + list + "\"";
   }
+  double datagramsPerS = ((sum1.sent - sum0.sent) + (sum1.received - sum0.received)) / args.measure;
+  std::string shareOfLimit = "null";
+  if (args.datagramLimit > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", datagramsPerS / (args.datagramLimit * serverCores));
+    shareOfLimit = text;
+  }
   bool held = total.connected == players && total.joined == players &&
               total.deliveredCopies == total.expectedCopies && p99 <= 50.0;
   int createFailures = rooms - total.createdRooms;
@@ -636,8 +652,9 @@ int main(int argc, char** argv) {
       "per_s\":%.1f,"
       "\"copies_delivered_per_s\":%.1f,\"rtt_ms\":{\"p50\":%.2f,\"p95\":%.2f,\"p99\":%.2f},"
       "\"server_cpu_percent_of_one_core\":%.1f,\"server_datagrams_out_per_s\":%.0f,"
-      "\"server_datagrams_in_per_s\":%.0f,\"unreadable_datagrams\":%.0f,\"service_errors\":%.0f,"
-      "\"server_socket_drops\":%.0f,"
+      "\"server_datagrams_in_per_s\":%.0f,\"datagrams_per_s_share_of_limit\":%s,\"unreadable_datagrams\":%."
+      "0f,\"service_errors\":%.0f,"
+      "\"server_socket_drops\":%.0f,\"stray_datagrams\":%.0f,"
       "\"server_preempted_per_s\":%.0f,\"machine_load_average\":%.1f,\"nice\":%d,\"players_per_generator_"
       "socket\":%d,"
       "\"server_rss_mb\":%.1f,\"server_peak_rss_mb\":%.1f,"
@@ -652,11 +669,11 @@ int main(int argc, char** argv) {
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
       double(total.joined) / serverCores, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99, cpu,
-      (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure, sum1.unreadable,
-      sum1.errors, sum1.drops, switches / args.measure, load0, args.nice, args.playersPerSocket, rssMb,
-      peakMb, (rssMb - baselineMb) / std::max(1, rooms), generatorCpu / generatorWall, servers, serverThreads,
-      serverCores, cpusByProcess.c_str(), JsonList(cpuByProcess, 1).c_str(),
-      JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
+      (sum1.sent - sum0.sent) / args.measure, (sum1.received - sum0.received) / args.measure,
+      shareOfLimit.c_str(), sum1.unreadable, sum1.errors, sum1.drops, sum1.strays, switches / args.measure,
+      load0, args.nice, args.playersPerSocket, rssMb, peakMb, (rssMb - baselineMb) / std::max(1, rooms),
+      generatorCpu / generatorWall, servers, serverThreads, serverCores, cpusByProcess.c_str(),
+      JsonList(cpuByProcess, 1).c_str(), JsonList(dropsByProcess, 0).c_str(), sum1.drops - sum0.drops,
       static_cast<unsigned long long>(total.expectedCopies),
       static_cast<unsigned long long>(total.deliveredCopies), total.redirects, createFailures, joinFailures,
       total.createRefusals, total.joinRefusals, total.joinRetries,

@@ -600,6 +600,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "Disconnected for misbehaving.";
     case ErrorCode::MessageTooLarge:
       return "The message is over 8,192 bytes.";
+    case ErrorCode::ServerGoingAway:
+      return "The server is going away.";
   }
   return "Refused.";
 }

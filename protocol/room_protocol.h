@@ -138,6 +138,10 @@ enum class ErrorCode : uint16_t {
   ServerFull = 20,
   Kicked = 21,
   MessageTooLarge = 22,
+  // The server is draining: sent unasked (request 0) to every player in a room when the drain
+  // begins, and as the answer to CreateRoom and JoinRoom during it. The message says in how many
+  // seconds the server goes: "The server is going away in N seconds."
+  ServerGoingAway = 23,
 };
 const char* ErrorMessage(ErrorCode code);
 

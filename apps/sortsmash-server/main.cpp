@@ -8,6 +8,8 @@
 
 #include "server/host/server_config.h"
 #include "server/host/server_run.h"
+#include "server/log/server_log.h"
+#include "server/store/sqlite_backup.h"
 
 #ifndef SORTSMASH_VERSION
 #define SORTSMASH_VERSION "dev"
@@ -29,8 +31,28 @@ int main(int argc, char** argv) {
   server::ServerConfig config;
   std::string error;
   if (!server::LoadServerConfig(args, config, error)) {
-    std::fprintf(stderr, "sortsmash-server: %s\n", error.c_str());
+    // A start that stops here is an error to the journal, not an info line.
+    server::LogPlainLine(base::LogLevel::Error, "sortsmash-server: " + error);
     return 2;
+  }
+  if (!config.backupPath.empty()) {
+    const std::string& db = config.settings.http.dbPath;
+    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) {
+      server::LogPlainLine(
+          base::LogLevel::Error,
+          "sortsmash-server: --backup copies a SQLite database; back up PostgreSQL with pg_dump "
+          "(docs/operations.md)");
+      return 2;
+    }
+    auto made = server::BackupSqliteDatabase(db, config.backupPath);
+    if (!made.ok()) {
+      server::LogPlainLine(base::LogLevel::Error, "sortsmash-server: " + made.status().message);
+      return 1;
+    }
+    std::printf("sortsmash-server: backed up %s to %s (%lld pages, %lld bytes; integrity check ok)\n",
+                db.c_str(), config.backupPath.c_str(), static_cast<long long>(made.value().pages),
+                static_cast<long long>(made.value().bytes));
+    return 0;
   }
   if (config.printConfig) {
     std::fputs(server::RenderSettingsInForce(config).c_str(), stdout);

@@ -79,6 +79,7 @@ class RoomPlayerInWindow final : public RoomPlayerWindow {
     if (!window_.PumpEvents(input_.raw())) return false;
     const engine::Vector2 size = window_.drawableSize();
     engine_.SetScreenSize(size);
+    engine_.pixelsPerPoint = window_.pixelsPerPoint();
     render_.SetViewport(size);
     return true;
   }
@@ -170,6 +171,7 @@ int RunDesktop(const AppOptions& options) {
     if (!window->PumpEvents(input->raw())) break;
     engine::Vector2 size = window->drawableSize();
     engine.SetScreenSize(size);
+    engine.pixelsPerPoint = window->pixelsPerPoint();
     render.SetViewport(size);
     // A screenshot run draws only its last frames: the game itself runs the same either way.
     if (!options.screenshotPath.empty()) render.drawing = frame + 2 >= framesToRun;

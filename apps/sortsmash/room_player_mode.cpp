@@ -172,7 +172,7 @@ class RoomPlayer {
       return false;
     };
     if (!Until(listed, kRoomSeconds)) return GiveUp("the lobby did not list room " + options_.room);
-    if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+    ui.Router().Leave(game::Screen::Lobby);
     if (ui.ShowJoinRoom) ui.ShowJoinRoom();
     Until([] { return false; }, kRoomSeconds);
     return GiveUp("the room list did not show room " + options_.room);
@@ -269,7 +269,7 @@ class RoomPlayer {
     std::string lastError;
     while (paced_.Seconds() < end) {
       // As the lobby's buttons do: the lobby goes, then the room is made or joined by its name.
-      if (ui.LobbyScreen) ui.LobbyScreen->Hide();
+      ui.Router().Leave(game::Screen::Lobby);
       if (options_.createRoom) {
         ui.DoCreateRoom(options_.room, options_.roomPassword);
       } else {
@@ -290,7 +290,7 @@ class RoomPlayer {
       lastError = error;
       if (options_.createRoom || error.empty()) break;
       // The room may not be made yet: the joiner answers "OK" and tries again in a second.
-      if (ui.PopupScreen) ui.PopupScreen->Hide();
+      ui.HidePopup();
       Until([] { return false; }, 1.0);
     }
     return GiveUp("could not " + std::string(options_.createRoom ? "create" : "join") + " room " +

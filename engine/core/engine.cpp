@@ -361,12 +361,12 @@ void ForEachObject(const std::function<void(GameObject&)>& fn) {
   if (Engine* e = Engine::Current()) e->objects().ForEach(fn);
 }
 
+// The finds walk every object (the bot asks each frame): inlined, and done at the first match.
 GameObject* FindWithTag(std::string_view tag) {
-  GameObject* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found && !o.IsBeingDestroyed() && o.tag == tag && o.activeInHierarchy()) found = &o;
-  });
-  return found;
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  return e->objects().FindFirst(
+      [&](GameObject& o) { return o.tag == tag && !o.IsBeingDestroyed() && o.activeInHierarchy(); });
 }
 
 std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
@@ -378,11 +378,10 @@ std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
 }
 
 GameObject* Find(std::string_view name) {
-  GameObject* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found && !o.IsBeingDestroyed() && o.name == name && o.activeInHierarchy()) found = &o;
-  });
-  return found;
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  return e->objects().FindFirst(
+      [&](GameObject& o) { return o.name == name && !o.IsBeingDestroyed() && o.activeInHierarchy(); });
 }
 
 }  // namespace engine

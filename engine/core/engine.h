@@ -96,6 +96,9 @@ class Engine {
   Vector2 screenSize() const { return screenSize_; }
   void SetScreenSize(Vector2 size) { screenSize_ = size; }
   bool guiEnabled = false;  // the desktop app turns the GUI pass on
+  // Screen pixels per screen point: 1 on an ordinary display, 2 on a double-density one. Pointer
+  // distances a person feels (a drag's start, say) are measured in points. Set by the window.
+  float pixelsPerPoint = 1.0f;
 
   // Application state.
   int targetFrameRate = -1;

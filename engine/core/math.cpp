@@ -20,9 +20,20 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+// AngleAxis about the x (0), y (1) or z (2) axis, without normalising an axis that is already of
+// unit length: the same floats, since the other components are zero times the sine there too.
+// Every spinning object's frame goes through here.
+Quaternion AxisTurn(float degrees, int axis) {
+  float half = degrees * kDegToRad * 0.5f;
+  float s = std::sin(half);
+  float zero = 0.0f * s;
+  return {axis == 0 ? s : zero, axis == 1 ? s : zero, axis == 2 ? s : zero, std::cos(half)};
+}
+}  // namespace
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  return AngleAxis(yDeg, Vector3::Up()) * AngleAxis(xDeg, Vector3::Right()) *
-         AngleAxis(zDeg, Vector3::Forward());
+  return AxisTurn(yDeg, 1) * AxisTurn(xDeg, 0) * AxisTurn(zDeg, 2);
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const {

@@ -41,6 +41,13 @@ class ObjectTable {
     for (const Slot& s : slots_)
       if (s.object) fn(*s.object);
   }
+  // The first live object in slot order for which `pred` holds, or null; the walk stops there.
+  template <class Pred>
+  GameObject* FindFirst(Pred&& pred) const {
+    for (const Slot& s : slots_)
+      if (s.object && pred(*s.object)) return s.object.get();
+    return nullptr;
+  }
 
  private:
   struct Slot {

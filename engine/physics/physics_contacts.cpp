@@ -100,19 +100,35 @@ void PhysicsWorld::CollectContacts() {
     PhysicsBody* ea = EntryOf(pm->getBody0());
     PhysicsBody* eb = EntryOf(pm->getBody1());
     if (!ea || !eb) continue;
+    // The points of one manifold mostly name the same two colliders: their serials are looked
+    // up once for all of them.
+    const Collider* lastA = nullptr;
+    const Collider* lastB = nullptr;
+    const unsigned long long* serialA = nullptr;
+    const unsigned long long* serialB = nullptr;
+    auto serialOf = [&m](const Collider* c) -> const unsigned long long* {
+      auto it = m.serials.find(c);
+      return it == m.serials.end() ? nullptr : &it->second;
+    };
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = pm->getContactPoint(j);
       Collider* ca = ea->ColliderAt(pt.m_index0);
       Collider* cb = eb->ColliderAt(pt.m_index1);
-      if (!ca || !cb || ca == cb || !m.serials.count(ca) || !m.serials.count(cb)) continue;
-      bool swapped = m.serials.at(ca) > m.serials.at(cb);
-      PairKey key = m.KeyOf(ca, cb);
-      CurrentPair& cur = current[key];
+      if (!ca || !cb || ca == cb) continue;
+      if (ca != lastA) serialA = serialOf(lastA = ca);
+      if (cb != lastB) serialB = serialOf(lastB = cb);
+      if (!serialA || !serialB) continue;
+      bool swapped = *serialA > *serialB;
+      PairKey key = swapped ? PairKey{*serialB, *serialA} : PairKey{*serialA, *serialB};
+      auto [at, added] = current.try_emplace(key);
+      CurrentPair& cur = at->second;
+      // Only a pair that begins now reports its points; one already touching needs none.
+      if (added) cur.touching = m.touching.count(key) > 0;
       cur.a = swapped ? cb : ca;
       cur.b = swapped ? ca : cb;
       float d = static_cast<float>(pt.getDistance());
       cur.minDistance = std::min(cur.minDistance, d);
-      if (static_cast<int>(cur.contacts.size()) < kMaxContactsReported) {
+      if (!cur.touching && static_cast<int>(cur.contacts.size()) < kMaxContactsReported) {
         PairContact c{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB, d};
         if (swapped) c = {pt.getPositionWorldOnB(), pt.getPositionWorldOnA(), -pt.m_normalWorldOnB, d};
         cur.contacts.push_back(c);

@@ -42,6 +42,7 @@ struct CurrentPair {
   Collider* a;
   Collider* b;
   float minDistance = 1e30f;
+  bool touching = false;  // already before this step: its points are not gathered
   std::vector<PairContact> contacts;
 };
 

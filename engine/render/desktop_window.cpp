@@ -165,6 +165,13 @@ Vector2 DesktopWindow::drawableSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+float DesktopWindow::pixelsPerPoint() const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const Vector2 d = drawableSize();
+  return ww > 0 && d.x > 0 ? d.x / static_cast<float>(ww) : 1.0f;
+}
+
 Vector2 DesktopWindow::ToScreen(float windowX, float windowY) const {
   int ww = 1, wh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);

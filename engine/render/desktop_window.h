@@ -35,6 +35,7 @@ class DesktopWindow {
   // Moves every pending window event into `input`. Returns false once the player closed the window.
   bool PumpEvents(RawInput& input);
   Vector2 drawableSize() const;  // pixels of the GL back buffer
+  float pixelsPerPoint() const;  // back-buffer pixels per window point (2 on a double-density display)
   void Swap();
   // The back buffer as RGBA rows from the top, for screenshots.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;

@@ -202,12 +202,16 @@ void ARGamePlaneManager::PlacementButtonOnClick() {
 }
 
 void ARGamePlaneManager::ResetPlacement() {
+  // The surface the belt stood on is still known, and its announcement came long ago: the player
+  // touches it at once, with no scan to wait for.
+  const platform::ARSession* session = ArController.get();
+  const bool surfaceKnown = session && !session->surfaces().empty();
   if (engine::Text* text = PlacementText.get()) {
-    text->text = kScanText;
+    text->text = surfaceKnown ? kTouchText : kScanText;
     text->gameObject().SetActive(true);
   }
   SetActive(PlayButton, false);
-  SetActive(ScanImage, true);
+  SetActive(ScanImage, !surfaceKnown);
   if (engine::GameObject* marker = Resolve(PositionSetter)) marker->transform().SetPosition(kParkedPosition);
   // A touch where the last placement was made places the marker again: the marker is parked now.
   LastMousePosition = {};
@@ -229,8 +233,9 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
   // The wait outlives nothing: after it, the manager is read through a handle that is empty once
   // it is gone, and the watch ends.
   const engine::Handle<ARGamePlaneManager> self(this);
-  self->isTrackingDistance = true;
-  while (self && self->isTrackingDistance) {
+  // With AR off the fixed camera is no phone that can wander off: there is nothing to watch.
+  self->isTrackingDistance = self->AREnabled;
+  while (self && self->isTrackingDistance && self->AREnabled) {
     const float distance = self->DistanceToBelt();
     if (distance < 0) co_return;  // the camera or the belt is gone: the watch ends quietly
     if (distance > kMaxTrackingDistance) {
@@ -243,6 +248,7 @@ engine::Task<> ARGamePlaneManager::CheckTrackingDistance() {
 
 void ARGamePlaneManager::DisableAR() {
   AREnabled = false;
+  isTrackingDistance = false;  // every running watch ends
   if (platform::ARSession* session = ArController.get()) session->Pause();
   engine::GameObject* camera = Resolve(MainCamera);
   if (camera) {

@@ -69,7 +69,7 @@ class ARGamePlaneManager : public engine::Component {
   void PlacementButtonOnClick();
   void ResetPlacement();
   // The tracking-distance watch: hands over to the UI manager's tracking-lost popup when the phone
-  // is more than 7.5 m from the belt. Callers do not wait for it.
+  // is more than 7.5 m from the belt. Callers do not wait for it. With AR off it ends at once.
   engine::Task<> CheckTrackingDistance();
   void DisableAR();
   // Shows the phone's distance to the belt in the placement text, every 30 ms, for good.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/physics/collider.h"
+#include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_body.h"
 #include "game/conveyor/scene_prop_manager.h"
@@ -22,6 +23,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
+bool RidesTheBelt(const engine::GameObject& object) {
+  ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
+  engine::GameObject* container = belt ? belt->PropsOnBelt.get() : nullptr;
+  return container && object.transform().parent() == &container->transform();
+}
+
 }  // namespace
 
 void CheckProp::OnTriggerEnter(engine::Collider& other) {
@@ -29,6 +36,9 @@ void CheckProp::OnTriggerEnter(engine::Collider& other) {
   if (!session) return LogMissing("SmashSessionController.Instance");
   if (!IsSmashStageType(static_cast<int>(session->CurrentSmashStageType))) return;
   engine::GameObject& prop = other.gameObject();
+  // Only a prop riding the belt is judged and goes back to a pool: not a shard or piece of one
+  // (its parent is the prop), nor a ball in flight.
+  if (!RidesTheBelt(prop)) return;
   CheckCollectedItem(session->CurrentSmashStageType, prop.tag, prop);
 }
 

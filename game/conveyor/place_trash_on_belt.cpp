@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/prop_body.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/missing_reference.h"
 #include "game/session/sound_manager.h"
@@ -59,6 +60,7 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
     prop->transform().SetParent(&belt->PropsOnBelt->transform(), /*worldPositionStays=*/false);
     prop->transform().SetPosition(point->transform().position());
     UnfreezeProp(*prop);
+    CountSpawn(*prop);
     list.erase(std::find(list.begin(), list.end(), drawn));
     return;
   }

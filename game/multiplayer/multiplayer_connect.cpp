@@ -2,6 +2,8 @@
 // list, and the master's heartbeat with the others' watch of it.
 #include "game/multiplayer/multiplayer_connect.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/multiplayer/player_names_panel.h"
@@ -110,17 +112,22 @@ bool MultiplayerConnect::ConnectToServer(const std::string& userName, int region
   onJoinedRoom = [](const std::string&, bool) {};
   username = userName;
   SetRegion(region);
-  // A connection already made or on its way is kept; the callbacks above now answer for it.
-  if (client_->state() == platform::RoomClientState::Disconnected && !bestRegion_.running()) {
-    if (region == kBestRegion) {
-      bestRegion_.Start(
-          settings_.client, kGameVersion, [this](int found) { ConnectToRegion(found); },
-          [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); });
-    } else {
-      ConnectToRegion(region);
-    }
-  }
+  // A connection already made or on its way is kept; the callbacks above now answer for it. One
+  // still going down is let go first: the connection is made once it is down.
+  connectOnceDisconnected_ = client_->state() == platform::RoomClientState::Disconnecting;
+  if (client_->state() == platform::RoomClientState::Disconnected) StartConnecting(region);
   return IsConnected();
+}
+
+void MultiplayerConnect::StartConnecting(int region) {
+  if (bestRegion_.running()) return;
+  if (region == kBestRegion) {
+    bestRegion_.Start(
+        settings_.client, kGameVersion, [this](int found) { ConnectToRegion(found); },
+        [this](platform::DisconnectCause cause) { OnClientFailedToConnect(cause); });
+  } else {
+    ConnectToRegion(region);
+  }
 }
 
 void MultiplayerConnect::ConnectToRegion(int region) {
@@ -131,6 +138,7 @@ void MultiplayerConnect::ConnectToRegion(int region) {
 }
 
 void MultiplayerConnect::Disconnect() {
+  connectOnceDisconnected_ = false;
   bestRegion_.Cancel();
   client_->Disconnect();
 }
@@ -183,6 +191,11 @@ void MultiplayerConnect::OnClientDisconnected(platform::DisconnectCause cause) {
   }
   // So will a room being made.
   if (creatingRoom_) OnClientCreateRoomFailed(0, "The connection to the room service was lost.");
+  // A connection asked for while the last one went down: it is made now.
+  if (connectOnceDisconnected_) {
+    connectOnceDisconnected_ = false;
+    StartConnecting(preferredRegion_);
+  }
 }
 
 // ---- rooms ----
@@ -252,25 +265,31 @@ void MultiplayerConnect::OnClientJoinedRoom() {
     Run(onJoinedRoom, client_->playerName(), true);
     return;
   }
+  // The room's maker is its owner while it is in the room; once gone, the master who took over.
   std::string owner = client_->GetRoomPropertyText("owner").value_or(MasterClientName());
+  const std::vector<std::string> present = PlayerNames();
+  if (std::find(present.begin(), present.end(), owner) == present.end()) owner = MasterClientName();
   Run(onJoinedRoom, owner, false);
 }
 
 void MultiplayerConnect::OnClientJoinRoomFailed(int code, const std::string& message) {
   StopJoinRoomTimeout();
   if (code == static_cast<int>(rooms::ErrorCode::WrongPassword)) {
-    PasswordNotAccepted(pendingJoinRoom_);
+    PasswordNotAccepted(pendingJoinRoom_, message);
     return;
   }
   Run(onFailedToJoinRoom, message);
 }
 
-// The room wants another password than the one given: ask for it once, then give up with the
-// same dialog as a join that never completes.
-void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
+// The room wants another password than the one given: a join without one asks the player for it;
+// a typed one that is refused ends the join with the service's reason, and the next join of the
+// room asks again.
+void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName, const std::string& reason) {
+  const std::string why =
+      reason.empty() ? std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)) : reason;
   if (!screens.HasAlreadyTriedToJoinRoom || !screens.DoGetPass) {
     LogMissingScreen("DoGetPass");
-    Run(onFailedToJoinRoom, std::string(rooms::ErrorMessage(rooms::ErrorCode::WrongPassword)));
+    Run(onFailedToJoinRoom, why);
     return;
   }
   Run(screens.HideLobbyScreen);
@@ -278,7 +297,8 @@ void MultiplayerConnect::PasswordNotAccepted(const std::string& roomName) {
     screens.DoGetPass(roomName);
     return;
   }
-  ShowJoinTimeoutDialog();
+  Run(screens.ClearHasAlreadyTriedToJoinRoom);
+  Run(onFailedToJoinRoom, why);
 }
 
 engine::Routine MultiplayerConnect::JoinRoomTimeoutRoutine(std::string roomName) {
@@ -304,19 +324,18 @@ void MultiplayerConnect::ShowJoinTimeoutDialog() {
   if (client_->state() == platform::RoomClientState::Joining) abandonJoin_ = true;
   if (UIPopup* popup = Popup()) {
     engine::Handle<MultiplayerConnect> self(this);
-    popup->Hide();
-    popup->SetMessage("Timeout", "Couldn't reach room for too long");
-    popup->SetPrimary("OK", [self] {
-      if (UIPopup* p = Popup()) p->Hide();
-      if (UIManager::Instance)
-        if (UIBaseScreen* menu = UIManager::Instance->MainMenuScreen.get()) menu->Show();
-      if (!self) return;
-      platform::RoomClient& client = *self->client_;
-      if (client.state() == platform::RoomClientState::Joining) self->abandonJoin_ = true;
-      if (client.InRoom() && !client.LeaveRoom()) engine::Log::Error("Error leaving room");
-    });
-    popup->SetSingleOption(true);
-    popup->Show();
+    popup->ShowMessage("Timeout", "Couldn't reach room for too long",
+                       PopupButton{"OK", [self] {
+                                     if (UIPopup* p = Popup()) p->Hide();
+                                     if (UIManager::Instance)
+                                       UIManager::Instance->Router().Show(Screen::MainMenu);
+                                     if (!self) return;
+                                     platform::RoomClient& client = *self->client_;
+                                     if (client.state() == platform::RoomClientState::Joining)
+                                       self->abandonJoin_ = true;
+                                     if (client.InRoom() && !client.LeaveRoom())
+                                       engine::Log::Error("Error leaving room");
+                                   }});
   } else {
     engine::Log::Error("Couldn't reach room for too long");
   }
@@ -337,6 +356,8 @@ void MultiplayerConnect::OnClientLeftRoom() {
 
 void MultiplayerConnect::OnClientMasterSwitched(const platform::RoomPlayer& master) {
   engine::Log::Info("MultiplayerConnect: " + master.name + " is the master client now");
+  // The owner who made the room has gone: the one who took over is named instead.
+  Run(screens.ShowRoomOwner, master.name);
 }
 
 void MultiplayerConnect::LeaveRoom() {

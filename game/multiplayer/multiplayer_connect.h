@@ -95,8 +95,8 @@ class MultiplayerConnect : public engine::Component {
   bool ConnectToServer(const std::string& userName, int region, std::function<void()> onSuccess = {},
                        std::function<void(const std::string&)> onFailure = {});
   // The server checks `password`; this component keeps no copy of it. A wrong one asks the
-  // player for the password (screens.DoGetPass) on the first try and ends in the "Timeout"
-  // dialog on the second, as a join that never completes does.
+  // player for the password (screens.DoGetPass) on the first try; on the second the join fails
+  // with the service's reason ("The password is wrong.").
   void JoinExistentRoom(const std::string& roomName, std::string password,
                         std::function<void(const std::string&, bool)> onSuccess,
                         std::function<void(const std::string&)> onFailure);
@@ -162,10 +162,12 @@ class MultiplayerConnect : public engine::Component {
   void OnClientLeftRoom();
   void OnClientMasterSwitched(const platform::RoomPlayer& master);
   void ConnectToRegion(int region);
+  // The connection to `region` (kBestRegion: the first that answers), unless one is being looked for.
+  void StartConnecting(int region);
   void RunOwnCall(const platform::RemoteCallInfo& call);
 
   engine::Routine JoinRoomTimeoutRoutine(std::string roomName);
-  void PasswordNotAccepted(const std::string& roomName);
+  void PasswordNotAccepted(const std::string& roomName, const std::string& reason);
   void ShowJoinTimeoutDialog();
   void StopJoinRoomTimeout();
   engine::Routine PlayerListRoutine();
@@ -195,6 +197,7 @@ class MultiplayerConnect : public engine::Component {
   engine::Handle<platform::NetworkView> view_;
   BestRegionFinder bestRegion_;
   int preferredRegion_ = 0;
+  bool connectOnceDisconnected_ = false;  // a connect asked for while the last connection went down
   std::string pendingJoinRoom_;
   bool serverGoingAway_ = false;  // the last connection ended with the server's going-away notice
   bool abandonJoin_ = false;      // the join timed out for good: a late entry leaves at once

@@ -26,6 +26,8 @@ struct MultiplayerScreens {
   // The room service said it is going away (it is being stopped or restarted): the player is told
   // so in these words, outside a game at once, in a game through the connection-lost dialog.
   std::function<void(const std::string& message)> ShowServerGoingAway;
+  // The room's master is now this player: the room card names it as the owner.
+  std::function<void(const std::string& owner)> ShowRoomOwner;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_body.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/multiplayer/network_ids.h"
@@ -94,6 +95,7 @@ void PropSync::ChangePropParentAndEnable(int networkID, const std::string& objec
     return;
   }
   prop->transform().SetParent(belt, /*worldPositionStays=*/false);
+  CountSpawn(*prop);
 }
 
 void PropSync::SetPropPosition(int networkID, engine::Vector3 localPosition) {
@@ -140,13 +142,22 @@ void PropSync::MoveObjectAway(int networkID, bool isTarget) {
 }
 
 void PropSync::StartMoveObjectAwayWithDelay(int networkID, bool isTarget) {
-  net_.StartRoutine(MoveObjectAwayAfter(networkID, isTarget));
+  engine::GameObject* prop = FindProp(networkID);
+  net_.StartRoutine(MoveObjectAwayAfter(networkID, isTarget, prop ? SpawnCountOf(*prop) : 0));
 }
 
-engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget) {
+engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit) {
   co_await engine::WaitForSeconds(MultiplayerConnect::kMoveObjectAwayDelay);
   // A game over in between took the props away.
-  if (net_.IsInGame()) net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+  if (!net_.IsInGame()) co_return;
+  // Another return took it back meanwhile (a second hit, or the belt's end) and the master has
+  // spawned it again: this return is for a ride that is over.
+  if (engine::GameObject* prop = FindProp(networkID); prop && SpawnCountOf(*prop) != spawnsAtHit) {
+    engine::Log::Info("MultiplayerConnect: prop " + std::to_string(networkID) +
+                      " was spawned again since its hit; its late return is dropped");
+    co_return;
+  }
+  net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
 }
 
 }  // namespace game

@@ -34,7 +34,7 @@ class PropSync {
   void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
 
  private:
-  engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget);
+  engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit);
 
   MultiplayerConnect& net_;
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;

@@ -51,6 +51,8 @@ void BuildGameUIScene(engine::Scene& scene) {
   manager.Account = assets.Account;
   manager.GameVariables = assets.GameVariables;
   manager.Regions = RegionNames();
+  const engine::Settings& settings = engine::Settings::Instance();
+  manager.SignInWaitMs = settings.GetInt("login.signInWaitMs", manager.SignInWaitMs);
 
   engine::Transform& t = canvas.transform();
   // In draw order: later screens lie over earlier ones.
@@ -81,7 +83,6 @@ void BuildGameUIScene(engine::Scene& scene) {
   });
 
   auto& rate = scene.CreateGameObject("RateApp").AddComponent<RateApp>();
-  const engine::Settings& settings = engine::Settings::Instance();
   rate.ShowInterval = settings.GetInt("rate.showInterval", rate.ShowInterval);
   rate.URL = settings.GetString("rate.url");
 

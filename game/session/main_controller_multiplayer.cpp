@@ -96,6 +96,7 @@ void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
   // A rat that is already back in its pool (it reached the belt's end while dragged) or going
   // with its scene is not returned again.
   if (rat && (!rat->activeInHierarchy() || rat->IsBeingDestroyed())) rat = nullptr;
+  if (!rat) engine::Log::Warning("RatDragBonus: no rat to return to the pool");
   if (!IsSp) {
     if (MultiplayerConnect* connect = MultiplayerConnect::Instance) {
       connect->Send<calls::IncreaseConveyorSpeedRPC>();

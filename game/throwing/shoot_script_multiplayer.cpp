@@ -14,6 +14,7 @@
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_list.h"
+#include "game/conveyor/prop_spawns.h"
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
@@ -208,15 +209,20 @@ void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop
   // One return per prop at a time: a second one 0.8 s later could pull it off the belt again.
   if (std::find(returning_.begin(), returning_.end(), handle) != returning_.end()) return;
   returning_.push_back(handle);
-  StartRoutine(MoveObjectAway(handle, isTarget));
+  StartRoutine(MoveObjectAway(handle, isTarget, SpawnCountOf(*prop)));
 }
 
 engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
-                                                       bool isTarget) {
+                                                       bool isTarget, int spawnsAtHit) {
   co_await engine::WaitForSeconds(0.8);
   std::erase(returning_, propHandle);
   engine::GameObject* prop = propHandle.get();
   if (!prop) co_return;
+  // The belt's end took it back meanwhile and the spawner has drawn it again: it rides anew.
+  if (SpawnCountOf(*prop) != spawnsAtHit) {
+    engine::Log::Info(prop->name + " was spawned again since its hit; its late return is dropped");
+    co_return;
+  }
   if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
   engine::Transform& t = prop->transform();
   for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);

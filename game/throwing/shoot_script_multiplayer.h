@@ -65,7 +65,7 @@ class ShootScriptMultiplayer : public engine::Component {
 
  private:
   engine::Routine WaitSwipeCue(float sec);
-  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget);
+  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget, int spawnsAtHit);
   static engine::Task<> Cooldown(bool isGoodItem);
 
   static inline bool canShoot_ = true;

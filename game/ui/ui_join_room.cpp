@@ -75,7 +75,7 @@ void UIJoinRoom::InstantiateRoomList(const std::string& filter) {
       UIManager* ui = UIManager::Instance;
       if (!ui) return;
       ui->DoJoinRoom(room, "");
-      if (auto* screen = ui->JoinRoomScreen.get()) screen->Hide();
+      ui->Router().Leave(Screen::JoinRoom);
     });
   }
 }

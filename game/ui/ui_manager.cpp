@@ -31,15 +31,6 @@ namespace game {
 
 namespace {
 
-template <class T>
-void ShowScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Show();
-}
-template <class T>
-void HideScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Hide();
-}
-
 bool AREnabled() {
   return ARGamePlaneManager::Instance && ARGamePlaneManager::Instance->AREnabled;
 }
@@ -47,6 +38,8 @@ bool AREnabled() {
 }  // namespace
 
 void UIManager::Awake() {
+  // The router lives and dies with this manager, so it may call back into it.
+  router_.SetViews([this](Screen screen) { return ScreenView(screen); });
   if (!Instance) {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
@@ -91,7 +84,45 @@ void UIManager::Start() {
   // Both AR buttons are offered from the start while AR is on.
   SetButtonPerAR(RePositionConveyorButton);
   SetButtonPerAR(DisableARButton);
-  ShowScreen(MainMenuScreen);
+  // A scene without a menu (a test's game world, say) keeps the screens it was built with.
+  if (MainMenuScreen) router_.Show(Screen::MainMenu);
+}
+
+UIBaseScreen* UIManager::ScreenView(Screen screen) const {
+  switch (screen) {
+    case Screen::None:
+      return BackgroundPanel.get();
+    case Screen::MainMenu:
+      return MainMenuScreen.get();
+    case Screen::Login:
+      return LoginScreen.get();
+    case Screen::CreateAccount:
+      return CreateAccountScreen.get();
+    case Screen::SelectRegion:
+      return SelectRegionScreen.get();
+    case Screen::Lobby:
+      return LobbyScreen.get();
+    case Screen::JoinRoom:
+      return JoinRoomScreen.get();
+    case Screen::CreateRoom:
+      return CreateRoomScreen.get();
+    case Screen::Room:
+      return InRoomScreen.get();
+    case Screen::HUD:
+      return HUDScreen.get();
+    case Screen::EndGame:
+      return EndGameScreen.get();
+  }
+  return nullptr;
+}
+
+void UIManager::HidePopup() {
+  if (UIPopup* popup = PopupScreen.get()) popup->Hide();
+}
+
+void UIManager::ShowError(const std::string& message, Action onOK) {
+  if (UIPopup* popup = PopupScreen.get())
+    popup->ShowMessage("Error", message, PopupButton{"OK", std::move(onOK)});
 }
 
 void UIManager::SetupActions() {
@@ -102,71 +133,67 @@ void UIManager::SetupActions() {
     };
   };
   PlaySingleplayer = bind(&UIManager::StartSingleplayerGame);
-  ShowMultiplayer = bind(&UIManager::ConnectToRoomService);
+  ShowMultiplayer = [self] {
+    if (self) self->room_.Connect();
+  };
   Quit = [] { engine::Application::Quit(); };
   ChangeSoundFXStatus = bind(&UIManager::SwitchSoundFX);
   ShowJoinRoom = [self] {
     if (!self) return;
     if (UIJoinRoom* list = self->JoinRoomScreen.get()) list->InstantiateRoomList("");
-    ShowScreen(self->JoinRoomScreen);
-    HideScreen(self->LobbyScreen);
+    self->router_.Show(Screen::JoinRoom);
   };
-  ShowCreateRoom = bind(&UIManager::AskToCreateRoom);
+  ShowCreateRoom = [self] {
+    if (self) self->room_.AskToCreateRoom();
+  };
   DoLogout = [self] {
     if (!self) return;
     StoredCredentials::Clear();
-    HideScreen(self->LobbyScreen);
-    self->PresentGameDialog([self] {
+    self->router_.Leave(Screen::Lobby);
+    self->dialogs_.Present([self] {
       UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
       if (!popup) return;
-      popup->SetMessage("Logout", "Logged out successfully!").SetPrimary("OK", [self] {
-        if (!self) return;
-        self->DialogAnswered();
-        self->ShowMainMenuPerAR();
-        HideScreen(self->PopupScreen);
-      });
-      popup->SetSingleOption(true);
-      popup->Show();
-      popup->SetNormalPopup();
+      popup->ShowMessage("Logout", "Logged out successfully!", PopupButton{"OK", [self] {
+                                                                             if (!self) return;
+                                                                             self->dialogs_.Answered();
+                                                                             self->ShowMainMenuPerAR();
+                                                                             self->HidePopup();
+                                                                           }});
     });
   };
   DoJoinRoom = [self](const std::string& roomName, const std::string& password) {
-    if (self) self->JoinRoom(roomName, password);
+    if (self) self->room_.JoinRoom(roomName, password);
   };
   DoGetPass = [self](const std::string& roomName) {
-    if (self) self->AskForPassword(roomName);
+    if (self) self->room_.AskForPassword(roomName);
   };
   DoCreateRoom = [self](const std::string& roomName, const std::string& password) {
-    if (self) self->CreateRoom(roomName, password);
+    if (self) self->room_.CreateRoom(roomName, password);
   };
-  DoLogin = bind(&UIManager::StartLogin);
+  DoLogin = [self] {
+    if (self) self->login_.Start();
+  };
   ShowCreateAccount = [self] {
-    if (!self) return;
-    ShowScreen(self->CreateAccountScreen);
-    HideScreen(self->LoginScreen);
+    if (self) self->router_.Show(Screen::CreateAccount);
   };
-  DoCreateAccount = bind(&UIManager::CreateAccountFromScreen);
+  DoCreateAccount = [self] {
+    if (self) self->login_.CreateAccount();
+  };
   Retry = [self] {
     if (!self) return;
-    HideScreen(self->EndGameScreen);
+    self->router_.Leave(Screen::EndGame);
     if (self->GameState == GameMode::Singleplayer && self->PlaySingleplayer) self->PlaySingleplayer();
   };
   QuitToRoom = [self] {
     if (!self || self->GameState != GameMode::Singleplayer) return;
     self->ShowMainMenuPerAR();
-    HideScreen(self->EndGameScreen);
     self->GameState = GameMode::Menu;
   };
   RemovePropsFromARScene = bind(&UIManager::ClearBelt);
   DoSelectRegion = [self](int index) {
     if (!self) return;
     self->SelectedRegion = index;
-    UIPopup* popup = self->PopupScreen.get();
-    if (popup) {
-      popup->SetMessage("Connecting...", "").SetWaitingMode();
-      popup->Show();
-      popup->SetNoContentPopup();
-    }
+    if (UIPopup* popup = self->PopupScreen.get()) popup->ShowWaiting("Connecting...");
     if (index < 0 || index >= static_cast<int>(self->Regions.size())) {
       engine::Log::Error("No region at index " + std::to_string(index));
       return;
@@ -182,7 +209,7 @@ void UIManager::SetupActions() {
         },
         [self](const std::string& message) {
           if (!self) return;
-          HideScreen(self->SelectRegionScreen);
+          self->router_.Leave(Screen::SelectRegion);
           self->ShowErrorThenMainMenu(message);
         });
   };
@@ -194,41 +221,25 @@ void UIManager::SetupActions() {
   DoLeaveRoom = [] {
     if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
   };
-  PauseGame = bind(&UIManager::OpenPauseDialog);
+  PauseGame = [self] {
+    if (self) self->dialogs_.OpenPause();
+  };
 }
 
 void UIManager::SetupBackButtonsActions() {
   engine::Handle<UIManager> self(this);
-  BackLogin = [self] {
-    if (!self) return;
-    self->ShowMainMenuPerAR();
-    HideScreen(self->LoginScreen);
+  auto toMainMenu = [self] {
+    if (self) self->ShowMainMenuPerAR();
   };
-  BackJoinRoom = [self] {
-    if (!self) return;
-    ShowScreen(self->LobbyScreen);
-    HideScreen(self->JoinRoomScreen);
+  auto toLobby = [self] {
+    if (self) self->router_.Show(Screen::Lobby);
   };
-  BackCreateRoom = [self] {
-    if (!self) return;
-    HideScreen(self->CreateRoomScreen);
-    ShowScreen(self->LobbyScreen);
-  };
-  BackCreateAccount = [self] {
-    if (!self) return;
-    HideScreen(self->CreateAccountScreen);
-    self->ShowMainMenuPerAR();
-  };
-  BackLobby = [self] {
-    if (!self) return;
-    HideScreen(self->LobbyScreen);
-    self->ShowMainMenuPerAR();
-  };
-  BackSelectRegion = [self] {
-    if (!self) return;
-    self->ShowMainMenuPerAR();
-    HideScreen(self->SelectRegionScreen);
-  };
+  BackLogin = toMainMenu;
+  BackJoinRoom = toLobby;
+  BackCreateRoom = toLobby;
+  BackCreateAccount = toMainMenu;
+  BackLobby = toMainMenu;
+  BackSelectRegion = toMainMenu;
 }
 
 void UIManager::HookUpActions() {
@@ -262,6 +273,12 @@ void UIManager::HookUpActions() {
     room->SetPlayButtonAction(PlayMultiplayer).SetLeaveButtonAction(DoLeaveRoom);
   if (UIJoinRoom* list = JoinRoomScreen.get()) list->AddActionToBackButton(BackJoinRoom);
   if (UIHUD* hud = HUDScreen.get()) hud->SetPauseButtonAction(PauseGame);
+  // The way out of a room game (the pause is not offered in rooms): the room is left, and the
+  // master's leave takes every player out.
+  if (engine::Button* leave = ExitMultiplayerGameButton.get())
+    leave->onClick.AddListener([self] {
+      if (self) self->LeaveRoom();
+    });
 }
 
 void UIManager::InstallRoomCallbacks() {
@@ -272,34 +289,65 @@ void UIManager::InstallRoomCallbacks() {
     if (!self) return;
     if (MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient())
       MultiplayerConnect::Instance->SendMasterConnected();
-    self->StartMultiplayerCommon();
-    self->GameState = GameMode::Multiplayer;
+    self->room_.GameStarts();
   };
   connect->StartMultiplayerAsNonMaster = [self] {
     if (!self) return;
     if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->CheckForConnection();
     if (auto* b = self->ExitMultiplayerGameButton.get()) b->gameObject().SetActive(true);
-    self->StartMultiplayerCommon();
-    self->GameState = GameMode::Multiplayer;
+    self->room_.GameStarts();
   };
   connect->OnChangeUI = [self] {
-    if (self) self->ChangeUIForPlay();
+    if (self) self->room_.Play();
   };
   connect->UpdateNumberOfPlayers = [self](int value) {
-    if (self) self->UpdateNumberOfPlayers(value);
+    if (self) self->room_.UpdateNumberOfPlayers(value);
   };
   connect->GameOverAction = [self](bool isMultiplayer) {
-    if (self) self->OnGameOver(isMultiplayer);
+    if (self) self->room_.GameOver(isMultiplayer);
   };
   connect->OnRetryButtonPressed = [self](const std::string& owner, bool isOwner) {
-    if (self) self->ShowRoom(owner, isOwner);
+    if (self) self->room_.Entered(owner, isOwner);
   };
   connect->UpdateScoreUI = [self] {
     if (!self) return;
     if (UIHUD* hud = self->HUDScreen.get()) hud->SetScoreText(GameScore::Value());
   };
   connect->OnLeftRoomRPC = [self] {
-    if (self) self->OnLeftRoom();
+    if (self) self->room_.LeftRoom();
+  };
+}
+
+void UIManager::InstallScreenHooks() {
+  MultiplayerConnect* connect = MultiplayerConnect::Instance;
+  if (!connect) return;
+  engine::Handle<UIManager> self(this);
+  MultiplayerScreens& screens = connect->screens;
+  screens.HideLobbyScreen = [self] {
+    if (self) self->router_.Leave(Screen::Lobby);
+  };
+  screens.HideJoinRoomScreen = [self] {
+    if (self) self->router_.Leave(Screen::JoinRoom);
+  };
+  screens.HasAlreadyTriedToJoinRoom = [self] { return self && self->HasAlreadyTriedToJoinRoom; };
+  screens.ClearHasAlreadyTriedToJoinRoom = [self] {
+    if (self) self->HasAlreadyTriedToJoinRoom = false;
+  };
+  screens.DoGetPass = [self](const std::string& roomName) {
+    if (self && self->DoGetPass) self->DoGetPass(roomName);
+  };
+  screens.ShowConnectionLost = [self] { return RoomFlow::ConnectionLost(self); };
+  screens.ShowServerGoingAway = [self](const std::string& message) {
+    if (self) self->room_.ServerGoingAway(message);
+  };
+  screens.ShowRoomOwner = [self](const std::string& owner) {
+    if (self) self->room_.OwnerChanged(owner);
+  };
+  screens.ShowInitialPopup = [self](int stageType) {
+    if (self) self->ShowInitialPopup(stageType);
+  };
+  screens.ShowPreStagePopup = [self](int stageType) {
+    if (self) self->ShowPreStagePopup(stageType);
   };
 }
 
@@ -331,45 +379,40 @@ void UIManager::HideButton(const engine::Handle<engine::Button>& button) {
 }
 
 void UIManager::ShowMainMenuPerAR() {
-  ShowScreen(MainMenuScreen);
+  router_.Show(Screen::MainMenu);
   SetButtonPerAR(RePositionConveyorButton);
 }
 
 void UIManager::ShowErrorThenMainMenu(const std::string& message, Action afterOK) {
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, message, afterOK] {
+  dialogs_.Present([self, message, afterOK] {
     UIPopup* popup = self ? self->PopupScreen.get() : nullptr;
     if (!popup) {
       if (self) self->ShowMainMenuPerAR();
       return;
     }
-    popup->SetMessage("Error", message).SetPrimary("OK", [self, afterOK] {
+    self->ShowError(message, [self, afterOK] {
       if (!self) return;
-      self->DialogAnswered();
-      HideScreen(self->PopupScreen);
+      self->dialogs_.Answered();
+      self->HidePopup();
       self->ShowMainMenuPerAR();
       if (afterOK) afterOK();
     });
-    popup->SetSingleOption(true);
-    popup->Show();
-    popup->SetNormalPopup();
   });
 }
 
 UIManager& UIManager::OpenLobbyFromSelectRegion() {
   UISelectRegion* region = SelectRegionScreen.get();
   if (!region || !region->IsVisible()) return *this;
-  HideScreen(PopupScreen);
+  HidePopup();
   engine::Log::Error("Show LobbyScreen on OpenLobbyFromSelectRegion");
-  ShowScreen(LobbyScreen);
-  HideScreen(SelectRegionScreen);
+  router_.Show(Screen::Lobby);
   return *this;
 }
 
 UIManager& UIManager::OpenSelectRegionFromLogin() {
-  HideScreen(PopupScreen);
-  ShowScreen(SelectRegionScreen);
-  HideScreen(LoginScreen);
+  HidePopup();
+  router_.Show(Screen::SelectRegion);
   return *this;
 }
 

@@ -1,9 +1,10 @@
 // The screen-flow controller. It holds every screen, builds the actions their buttons run and
-// installs them when it starts, and turns room events into screen changes. It runs the main menu,
-// the start of a game, each stage's objective, the stage summary, the pause and tracking-lost
-// dialogs, the end of the game with the rate prompt, and the way back to the menu. It also relays
-// the session's timer, objective and thumbnail updates to the HUD. One per run; it survives scene
-// loads.
+// installs them when it starts, and turns room events into screen changes. Which full screen is up
+// is its ScreenRouter's to say; the multiplayer login (MultiplayerLogin), the road into a room
+// game (RoomFlow) and the game's dialogs (GameDialogs) are small state machines of its own. It
+// runs the main menu, the start of a game, each stage's objective, the stage summary, the end of
+// the game with the rate prompt, and the way back to the menu. It also relays the session's timer,
+// objective and thumbnail updates to the HUD. One per run; it survives scene loads.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
 #include "game/session/variable_assets.h"
+#include "game/ui/game_dialogs.h"
+#include "game/ui/multiplayer_login.h"
+#include "game/ui/room_flow.h"
+#include "game/ui/screen_router.h"
 #include "game/ui/ui_base_screen.h"
 
 namespace engine {
@@ -38,6 +43,10 @@ class UISelectRegion;
 enum class GameMode { Singleplayer = 0, Multiplayer = 1, Menu = 2 };
 
 class UIManager : public UIBaseScreen {
+  friend class GameDialogs;
+  friend class MultiplayerLogin;
+  friend class RoomFlow;
+
  public:
   using RoomAction = std::function<void(const std::string& roomName, const std::string& password)>;
 
@@ -55,12 +64,10 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kBackButton = "BackButton";
   // The sound switch's state, kept across runs (1 on, 0 off).
   static constexpr const char* kSoundOnKey = "soundOn";
-  // The multiplayer login's waits: before the sign-in is asked for, for the sign-in's answer (the
-  // identity), and for each answer of the account service.
-  static constexpr int kLoginStartDelayMs = 1000;
-  static constexpr int kSignInWaitMs = 3000;
+  // The multiplayer login's waits: for the sign-in's answer (the identity), and for each answer of
+  // the account service.
+  static constexpr int kSignInWaitMs = 20000;  // a platform sign-in may take its time
   static constexpr int kAccountAnswerWaitMs = 10000;
-  static constexpr int kConnectionLostPollMs = 1000;
 
   // Screens, wired by the UI scene; any may be absent.
   engine::Handle<UIMenu> MainMenuScreen;
@@ -89,7 +96,8 @@ class UIManager : public UIBaseScreen {
   engine::Handle<engine::Button> RePositionConveyorButton;  // offered only while AR is on
   engine::Handle<engine::Button> DisableARButton;           // offered only while AR is on
   engine::Handle<engine::Button> ExitMultiplayerGameButton;
-  // How long the login waits for the sign-in's identity and for each account answer (real time).
+  // How long the login waits for the sign-in's identity (the "login.signInWaitMs" setting) and for
+  // each account answer (real time).
   int SignInWaitMs = kSignInWaitMs;
   int AccountAnswerWaitMs = kAccountAnswerWaitMs;
 
@@ -108,6 +116,24 @@ class UIManager : public UIBaseScreen {
   std::function<void(int regionIndex)> DoSelectRegion;
   Action PlayMultiplayer, DoLeaveRoom;
   Action PauseGame;
+
+  // Which full screen is up; every screen change goes through it.
+  ScreenRouter& Router() { return router_; }
+  const ScreenRouter& Router() const { return router_; }
+  // The screen's object, or nullptr when it is absent; Screen::None gives the backdrop panel.
+  UIBaseScreen* ScreenView(Screen screen) const;
+  void HidePopup();
+  // The error message with its one "OK".
+  void ShowError(const std::string& message, Action onOK);
+
+  // The AR buttons: offered while AR is on, or taken away.
+  void SetButtonPerAR(const engine::Handle<engine::Button>& button);
+  void HideButton(const engine::Handle<engine::Button>& button);
+  // The main menu, with the belt's reposition button while AR is on.
+  void ShowMainMenuPerAR();
+
+  // The game's own scene is loaded: a game is in play on this client.
+  bool IsGameLoaded() const;
 
   // This client runs the session: a single-player game, or the master client of a room.
   bool IsSessionController() const;
@@ -145,15 +171,21 @@ class UIManager : public UIBaseScreen {
 
   // A game dialog is waiting for the player's answer (an objective, a summary, the pause or the
   // rate prompt), or the tracking-lost dialog is up over it.
-  bool isDialogWaiting() const { return static_cast<bool>(waitingDialog_); }
-  bool isTrackingLostShown() const { return trackingLostShown_; }
+  bool isDialogWaiting() const { return dialogs_.IsWaiting(); }
+  bool isTrackingLostShown() const { return dialogs_.IsTrackingLostShown(); }
   // The pause dialog is up (and no tracking-lost dialog over it).
-  bool isPauseShown() const { return pauseShown_ && !trackingLostShown_; }
+  bool isPauseShown() const { return dialogs_.IsPauseShown(); }
   // Answers the pause dialog with "Return", as the player's tap would; false when it is not up.
-  bool ReturnFromPause();
+  bool ReturnFromPause() { return dialogs_.ReturnFromPause(); }
+  GameDialogs& Dialogs() { return dialogs_; }
   // The multiplayer login or the connection to the room service is under way.
-  bool isLoggingIn() const { return loggingIn_; }
-  bool isConnecting() const { return connecting_; }
+  MultiplayerLogin& AccountLogin() { return login_; }
+  bool isLoggingIn() const { return login_.IsBusy(); }
+  bool isConnecting() const { return room_.state() == RoomFlow::State::Connecting; }
+  RoomFlow& Rooms() { return room_; }
+
+  // Loads the game's scene; once it is in, the session's controller starts the first stage.
+  void LoadLevel() { StartRoutine(WaitForSceneToLoad()); }
 
   void Awake() override;
   void Start() override;
@@ -167,43 +199,13 @@ class UIManager : public UIBaseScreen {
   void InstallRoomCallbacks();
   void InstallScreenHooks();
   void ApplySoundState(bool soundOn);
-  void SetButtonPerAR(const engine::Handle<engine::Button>& button);
-  void HideButton(const engine::Handle<engine::Button>& button);
-  void ShowMainMenuPerAR();
   void ShowErrorThenMainMenu(const std::string& message, Action afterOK = nullptr);
 
-  // Menu and room flows.
+  // The main menu's own actions.
   void StartSingleplayerGame();
-  void ConnectToRoomService();
   void SwitchSoundFX();
   void ShowLeaderboard();
-  void CreateRoom(const std::string& roomName, const std::string& password);
-  void JoinRoom(const std::string& roomName, const std::string& password);
-  void AskForPassword(const std::string& roomName);
-  void AskToCreateRoom();
-  void StartMultiplayerCommon();
-  void ChangeUIForPlay();
-  void OnGameOver(bool isMultiplayer);
-  void OnLeftRoom();
   engine::Routine WaitForSceneToLoad();
-
-  // The multiplayer login: platform sign-in, account login, registration on first use.
-  void StartLogin();
-  static engine::Task<> LoginFlow(engine::Handle<UIManager> self, uint64_t flow);
-  void LogInAccount(uint64_t flow, const std::string& username, const std::string& password,
-                    bool afterRegistration);
-  void RegisterThenLogIn(uint64_t flow);
-  void CreateAccountFromScreen();
-  // The account service's answer to request `step` of login `flow` is still awaited.
-  bool AwaitingAnswer(uint64_t flow, uint64_t step) const {
-    return loggingIn_ && flow == loginFlow_ && step == accountStep_;
-  }
-  void WaitForAnswer(uint64_t flow, uint64_t step);
-  void LoggedIn(const std::string& username, const std::string& password);
-  void LoginFailed(const std::string& title);
-  void PlayOffline(bool afterFailedToLogin);
-  static engine::Task<> ConnectionLost(engine::Handle<UIManager> self);
-  void CreateRoomRefused(const std::string& message);
 
   // Game screens.
   void ShowObjective(bool firstStage);
@@ -211,27 +213,18 @@ class UIManager : public UIBaseScreen {
   void ShowRoomObjective(int index, bool firstStage);
   void PresentSummary(float timeBonus, int badPropsCollected);
   void ShowPreStageScreen();
-  void OpenPauseDialog();
-  void PresentPauseDialog();
   void PresentRateAppPopup(const std::string& URL);
   void QuitToMenu(bool showAdvert);
+  // The game in play ends on this client: the clock runs again, its dialogs and routines go, its
+  // scene is unloaded and the belt cleared.
+  void EndGameHere();
   void QuitEndGameToMenu();
   void ClearBelt();
-  void AnswerTrackingLost(bool disableAR);
-  // Shows a dialog the player must answer, unless the tracking-lost dialog is up: then it waits
-  // and comes when that one is answered.
-  void PresentGameDialog(std::function<void()> present);
-  void DialogAnswered();
 
-  std::function<void()> waitingDialog_;  // brings back the dialog the player still has to answer
-  std::function<void()> underThePause_;  // the dialog the pause dialog opened over, if any
-  bool pauseShown_ = false;
-  bool trackingLostShown_ = false;
-  bool throwsHeldBeforeTrackingLost_ = false;
-  bool loggingIn_ = false;
-  uint64_t loginFlow_ = 0;    // a login's answers count only for the flow that asked
-  uint64_t accountStep_ = 0;  // and only for its latest request
-  bool connecting_ = false;
+  MultiplayerLogin login_{*this};
+  RoomFlow room_{*this};
+  GameDialogs dialogs_{*this};
+  ScreenRouter router_;
 };
 
 }  // namespace game

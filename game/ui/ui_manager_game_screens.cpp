@@ -1,10 +1,7 @@
-// The UI manager's game screens: each stage's objective, the stage summary, the pause dialog, the
-// end of the game with the rate prompt, the tracking-lost dialog and the way back to the menu.
-//
-// The game has one popup, so two dialogs can meet: the pause can be opened over an objective, and
-// the tracking-lost dialog can come over any of them. The dialog the player still has to answer is
-// kept as a way to show it again, and comes back when the dialog that cut in is answered; a dialog
-// that arrives while the pause or the tracking-lost dialog is up waits behind it.
+// The UI manager's game screens: each stage's objective, the stage summary, the end of the game
+// with the rate prompt and the way back to the menu. How the dialogs among them meet the pause and
+// the tracking-lost dialog is GameDialogs'.
+#include <optional>
 #include <string>
 
 #include "engine/core/application.h"
@@ -39,16 +36,6 @@ namespace game {
 namespace {
 
 constexpr const char* kLevelSceneName = "Level";
-constexpr int kTrackingRetryMs = 1000;
-
-template <class T>
-void ShowScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Show();
-}
-template <class T>
-void HideScreen(const engine::Handle<T>& screen) {
-  if (auto* s = screen.get()) s->Hide();
-}
 
 void Progress(const char* name) {
   platform::Analytics::ProgressionEvent(platform::ProgressionStatus::Complete, name);
@@ -58,26 +45,18 @@ bool IsMasterClient() {
   return MultiplayerConnect::Instance && MultiplayerConnect::Instance->IsMasterClient();
 }
 
-void SetBackPanel(UIPopup& popup, bool on) {
-  if (engine::GameObject* back = popup.BackPanel.get()) back->SetActive(on);
+std::string ObjectiveTitle(const std::string& material) {
+  return material + " Stage";
 }
 
-// Whether the shooter ignores presses; a game without a shooter has no throws to hold.
-bool ThrowsHeld() {
-  return !ShootScriptMultiplayer::Instance || ShootScriptMultiplayer::Instance->isPaused;
-}
-void HoldThrows(bool held) {
-  if (ShootScriptMultiplayer::Instance) ShootScriptMultiplayer::Instance->isPaused = held;
+std::string ObjectiveText(const std::string& material) {
+  return "We are collecting " + material + ", smash everything that is NOT " + material;
 }
 
-void StartTrackingWatch() {
-  if (ARGamePlaneManager::Instance)
-    engine::Start(ARGamePlaneManager::Instance->CheckTrackingDistance(), "CheckTrackingDistance");
-}
-
-engine::Task<> StartTrackingWatchAfter(int delayMs) {
-  co_await engine::Delay(delayMs);
-  StartTrackingWatch();
+// The first stage's "Got it!" starts the session; a later stage's resumes it.
+void StartOrResumeSession(bool firstStage) {
+  if (SmashSessionController* session = SmashSessionController::Instance)
+    firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
 }
 
 void UnloadLevel() {
@@ -86,20 +65,6 @@ void UnloadLevel() {
 }
 
 }  // namespace
-
-void UIManager::PresentGameDialog(std::function<void()> present) {
-  if (pauseShown_) {
-    underThePause_ = std::move(present);  // "Return" brings it
-    return;
-  }
-  waitingDialog_ = std::move(present);
-  if (trackingLostShown_) return;
-  waitingDialog_();
-}
-
-void UIManager::DialogAnswered() {
-  waitingDialog_ = nullptr;
-}
 
 // ---- first stage ----
 
@@ -123,7 +88,7 @@ void UIManager::ShowObjective(bool firstStage) {
   if (!SmashSessionController::Instance) return;
   const std::string name = ToText(SmashSessionController::Instance->CurrentSmashStageType);
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, name, firstStage] {
+  dialogs_.Present([self, name, firstStage] {
     if (self) self->PresentObjective(name, firstStage);
   });
 }
@@ -131,23 +96,15 @@ void UIManager::ShowObjective(bool firstStage) {
 void UIManager::PresentObjective(const std::string& name, bool firstStage) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
   engine::Handle<UIManager> self(this);
-  popup->SetPrimary("Got it!", [self, firstStage] {
-    if (!self) return;
-    self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->HUDScreen);
-    if (SmashSessionController* session = SmashSessionController::Instance) {
-      if (firstStage)
-        session->StartSmashSession();
-      else
-        session->ResumeSmashSession();
-    }
-  });
-  popup->SetSingleOption(true);
-  popup->Show();
-  popup->SetNormalPopup();
+  popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name),
+                     PopupButton{"Got it!", [self, firstStage] {
+                                   if (!self) return;
+                                   self->dialogs_.Answered();
+                                   self->HidePopup();
+                                   self->router_.Show(Screen::HUD);
+                                   StartOrResumeSession(firstStage);
+                                 }});
 }
 
 // The objective on every client of a room: only the master client can confirm it.
@@ -163,21 +120,15 @@ void UIManager::ShowPreStagePopup(int index) {
 void UIManager::ShowRoomObjective(int index, bool firstStage) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  const bool master = IsMasterClient();
   const std::string name = DecodeStageTypeFromIntToString(index);
-  popup->SetMessage(name + " Stage", "We are collecting " + name + ", smash everything that is NOT " + name);
-  if (master) {
-    popup->SetPrimary("Got it!", [firstStage] {
-      if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Send<calls::ChangeUIRPC>();
-      if (SmashSessionController* session = SmashSessionController::Instance)
-        firstStage ? session->StartSmashSession() : session->ResumeSmashSession();
-    });
-    popup->SetSingleOption(true);
-  } else {
-    popup->SetNoButton();
-  }
-  popup->Show();
-  popup->SetNormalPopup();
+  std::optional<PopupButton> gotIt;
+  if (IsMasterClient())
+    gotIt = PopupButton{"Got it!", [firstStage] {
+                          if (MultiplayerConnect::Instance)
+                            MultiplayerConnect::Instance->Send<calls::ChangeUIRPC>();
+                          StartOrResumeSession(firstStage);
+                        }};
+  popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name), std::move(gotIt));
 }
 
 // ---- stage summary and next stage ----
@@ -185,7 +136,7 @@ void UIManager::ShowRoomObjective(int index, bool firstStage) {
 void UIManager::ShowSummaryScreen(float timeBonus, int badPropsCollected) {
   Progress("OnStageCompleted");
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, timeBonus, badPropsCollected] {
+  dialogs_.Present([self, timeBonus, badPropsCollected] {
     if (self) self->PresentSummary(timeBonus, badPropsCollected);
   });
 }
@@ -198,7 +149,7 @@ void UIManager::PresentSummary(float timeBonus, int badPropsCollected) {
   if (IsSinglePlayer && IsSinglePlayer->Value) {
     popup->SetPrimary("Next Stage", [self] {
       if (!self) return;
-      self->DialogAnswered();
+      self->dialogs_.Answered();
       self->CloseSummaryScreen();
     });
     popup->SetSingleOption(true);
@@ -216,12 +167,12 @@ void UIManager::PresentSummary(float timeBonus, int badPropsCollected) {
     popup->SetNoButton();
   }
   popup->Show();
-  HideScreen(HUDScreen);
+  router_.Leave(Screen::HUD);
 }
 
 void UIManager::CloseSummaryScreen() {
-  ShowScreen(HUDScreen);
-  HideScreen(PopupScreen);
+  router_.Show(Screen::HUD);
+  HidePopup();
   ShowPreStageScreen();
 }
 
@@ -239,85 +190,30 @@ void UIManager::ShowPreStageScreen() {
   }
 }
 
-// ---- pause ----
-
-void UIManager::OpenPauseDialog() {
-  // The tracking-lost dialog is answered first; a second press of pause changes nothing.
-  if (trackingLostShown_ || pauseShown_) return;
-  UIPopup* popup = PopupScreen.get();
-  if (!popup) return;
-  SetButtonPerAR(RePositionConveyorButton);
-  SetButtonPerAR(DisableARButton);
-  popup->Show();
-  engine::Time::SetTimeScale(0);
-  if (SoundManager::Instance) SoundManager::Instance->StopAllSounds();
-  if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Pause();
-  pauseShown_ = true;
-  underThePause_ = waitingDialog_;
-  engine::Handle<UIManager> self(this);
-  waitingDialog_ = [self] {
-    if (self) self->PresentPauseDialog();
-  };
-  PresentPauseDialog();
-}
-
-void UIManager::PresentPauseDialog() {
-  UIPopup* popup = PopupScreen.get();
-  if (!popup) return;
-  // The normal layout: a tracking-lost dialog may have switched its labels off.
-  popup->SetNormalPopup();
-  popup->SetMessage("Pause", "Please return to the game");
-  engine::Handle<UIManager> self(this);
-  popup->SetSecondary("Return", [self] {
-    engine::Time::SetTimeScale(1);
-    if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Unpause();
-    if (SoundManager::Instance) SoundManager::Instance->PlayConveyorBackgroundSound();
-    if (!self) return;
-    self->HideButton(self->RePositionConveyorButton);
-    self->HideButton(self->DisableARButton);
-    HideScreen(self->PopupScreen);
-    self->pauseShown_ = false;
-    // Paused over an objective: it comes back, and throws wait for its answer again.
-    self->waitingDialog_ = std::move(self->underThePause_);
-    self->underThePause_ = nullptr;
-    if (self->waitingDialog_) {
-      HoldThrows(true);
-      self->waitingDialog_();
-    }
-  });
-  popup->SetPrimary("Quit to menu", [self] {
-    if (self) self->QuitToMenu(true);
-  });
-  popup->SetSingleOption(false);
-  popup->Show();
-}
-
-bool UIManager::ReturnFromPause() {
-  if (!isPauseShown()) return false;
-  UIPopup* popup = PopupScreen.get();
-  engine::Button* back = popup ? popup->ButtonSecondary.get() : nullptr;
-  return back && back->IsInteractable() && back->Click();
-}
-
 // ---- quitting and clearing the belt ----
 
-void UIManager::QuitToMenu(bool showAdvert) {
+void UIManager::EndGameHere() {
   engine::Time::SetTimeScale(1);
-  HideScreen(PopupScreen);
-  HideScreen(HUDScreen);
+  HidePopup();
   StopAllRoutines();
-  waitingDialog_ = nullptr;
-  underThePause_ = nullptr;
-  pauseShown_ = false;
-  if (IsSinglePlayer && IsSinglePlayer->Value) {
-    ShowMainMenuPerAR();
-  } else {
-    ShowScreen(InRoomScreen);
-  }
+  dialogs_.Clear();
   UnloadLevel();
   ClearBelt();
+}
+
+bool UIManager::IsGameLoaded() const {
+  return engine::Engine::Current()->scenes().GetSceneByName(kLevelSceneName) != nullptr;
+}
+
+void UIManager::QuitToMenu(bool showAdvert) {
+  if (IsSinglePlayer && IsSinglePlayer->Value) {
+    router_.Show(Screen::MainMenu, Backdrop::On);
+    SetButtonPerAR(RePositionConveyorButton);
+  } else {
+    router_.Show(Screen::Room, Backdrop::On);
+  }
+  EndGameHere();
   if (showAdvert && AdManager::Instance) AdManager::Instance->ShowAd();
-  ShowScreen(BackgroundPanel);
 }
 
 void UIManager::ClearBelt() {
@@ -356,16 +252,13 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
           }
         });
   }
-  ShowScreen(EndGameScreen);
-  ShowScreen(BackgroundPanel);
-  HideScreen(HUDScreen);
+  router_.Show(Screen::EndGame, Backdrop::On);
 }
 
 void UIManager::QuitEndGameToMenu() {
   if (AdManager::Instance) AdManager::Instance->ShowAd();
   ShowMainMenuPerAR();
   HideButton(DisableARButton);
-  HideScreen(EndGameScreen);
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
     LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
 }
@@ -377,7 +270,7 @@ void UIManager::ShowRateAppPopup(const std::string& URL) {
     return;
   }
   engine::Handle<UIManager> self(this);
-  PresentGameDialog([self, URL] {
+  dialogs_.Present([self, URL] {
     if (self) self->PresentRateAppPopup(URL);
   });
 }
@@ -385,77 +278,25 @@ void UIManager::ShowRateAppPopup(const std::string& URL) {
 void UIManager::PresentRateAppPopup(const std::string& URL) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  popup->Show();
-  popup->SetNormalPopup();
-  HideScreen(EndGameScreen);
-  popup->SetMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think");
+  router_.Leave(Screen::EndGame);
   engine::Handle<UIManager> self(this);
-  popup->SetSecondary("Rate the game", [self, URL] {
-    engine::Application::OpenURL(URL);
-    engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
+  auto backToEndGame = [self] {
     if (!self) return;
-    self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->EndGameScreen);
-  });
-  popup->SetPrimary("Remind me later", [self] {
-    if (!self) return;
-    self->DialogAnswered();
-    HideScreen(self->PopupScreen);
-    ShowScreen(self->EndGameScreen);
-  });
-  popup->SetSingleOption(false);
+    self->dialogs_.Answered();
+    self->HidePopup();
+    self->router_.Show(Screen::EndGame);
+  };
+  popup->ShowMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think",
+                     PopupButton{"Remind me later", backToEndGame},
+                     PopupButton{"Rate the game", [backToEndGame, URL] {
+                                   engine::Application::OpenURL(URL);
+                                   engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
+                                   backToEndGame();
+                                 }});
 }
-
-// ---- tracking lost ----
 
 void UIManager::ShowTrackingLost() {
-  if (trackingLostShown_) return;  // another watch has already said so
-  UIPopup* popup = PopupScreen.get();
-  if (!popup) return;
-  popup->DisableAllElements();
-  SetBackPanel(*popup, true);
-  popup->SetSingleOption(false).SetTitle("AR Tracking Lost");
-  throwsHeldBeforeTrackingLost_ = ThrowsHeld();
-  if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Pause();
-  engine::Handle<UIManager> self(this);
-  popup->SetPrimary("Disable AR", [self] {
-    if (self) self->AnswerTrackingLost(true);
-  });
-  popup->SetSecondary("Cancel", [self] {
-    if (self) self->AnswerTrackingLost(false);
-  });
-  popup->SetNoContentPopup();
-  popup->Show();
-  if (popup->IsVisible()) {
-    trackingLostShown_ = true;
-    return;
-  }
-  // Refused over the main menu: nothing waits for an answer, so the watch starts again shortly
-  // and the backdrop goes.
-  SetBackPanel(*popup, false);
-  if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Unpause();
-  HoldThrows(throwsHeldBeforeTrackingLost_);
-  engine::Start(StartTrackingWatchAfter(kTrackingRetryMs), "CheckTrackingDistance");
-}
-
-void UIManager::AnswerTrackingLost(bool disableAR) {
-  if (disableAR) {
-    HideButton(DisableARButton);
-    HideButton(RePositionConveyorButton);
-    if (ARGamePlaneManager* ar = ARGamePlaneManager::Instance) {
-      ar->isTrackingDistance = false;
-      ar->DisableAR();
-    }
-  }
-  if (UIPopup* popup = PopupScreen.get()) SetBackPanel(*popup, false);
-  HideScreen(PopupScreen);
-  trackingLostShown_ = false;
-  if (MainControllerMultiplayer::Instance) MainControllerMultiplayer::Instance->Unpause();
-  // A dialog that was up, or came meanwhile, is shown again and keeps the throws waiting.
-  HoldThrows(throwsHeldBeforeTrackingLost_ || waitingDialog_);
-  if (waitingDialog_) waitingDialog_();
-  StartTrackingWatch();
+  dialogs_.ShowTrackingLost();
 }
 
 }  // namespace game

@@ -65,6 +65,28 @@ void UIPopup::Start() {
     });
 }
 
+UIPopup& UIPopup::ShowMessage(const std::string& title, const std::string& text,
+                              std::optional<PopupButton> primary, std::optional<PopupButton> secondary) {
+  Hide();
+  SetNormalPopup();
+  SetMessage(title, text);
+  if (primary) SetPrimary(primary->caption, std::move(primary->onClick));
+  if (secondary) SetSecondary(secondary->caption, std::move(secondary->onClick));
+  if (primary)
+    SetSingleOption(!secondary);
+  else
+    SetNoButton();
+  Show();
+  return *this;
+}
+
+UIPopup& UIPopup::ShowWaiting(const std::string& title) {
+  SetMessage(title, "").SetWaitingMode().SetNoContentPopup();
+  SetOn(InputField, false);  // a wait asks nothing
+  Show();
+  return *this;
+}
+
 UIPopup& UIPopup::SetNormalPopup() {
   SetOn(TitleLabel, true);
   SetOn(ContentLabel, true);
@@ -167,12 +189,10 @@ UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
   return SetPrimary("Confirm", [self, onComplete = std::move(onComplete)] {
     if (!self) return;
     // The typed password leaves the field as soon as it is read; only the server keeps it.
-    const std::string password = self->GetInputText();
-    if (auto* field = self->InputField.get()) field->SetText("");
+    const std::string password = self->TakeInputText();
     if (UIManager* ui = UIManager::Instance; ui && ui->DoCreateRoom)
       ui->DoCreateRoom(RoomNameGenerator::GenerateRoomName(), password);
     if (onComplete) onComplete();
-    SetOn(self->InputField, false);
   });
 }
 
@@ -202,6 +222,13 @@ void UIPopup::LayOutButtons() {
   engine::Button* secondary = ButtonSecondary.get();
   const bool paired = secondary && secondary->gameObject().activeSelf();
   rect->anchoredPosition.x = paired ? primaryPairedX_ : 0;
+}
+
+std::string UIPopup::TakeInputText() {
+  std::string text = GetInputText();
+  if (auto* field = InputField.get()) field->SetText("");
+  SetOn(InputField, false);
+  return text;
 }
 
 std::string UIPopup::GetInputText() const {

@@ -4,6 +4,7 @@
 // a new one replaces the old.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -17,6 +18,12 @@ class Text;
 }  // namespace engine
 
 namespace game {
+
+// A button of a message: its caption and what a click does.
+struct PopupButton {
+  std::string caption;
+  UIBaseScreen::Action onClick;
+};
 
 class UIPopup : public UIBaseScreen {
  public:
@@ -37,6 +44,13 @@ class UIPopup : public UIBaseScreen {
   engine::Handle<engine::Text> WrongItemsCollectedValueText;
   engine::Handle<engine::GameObject> BackPanel;
 
+  // A message in the normal layout: title, text and one button in the middle, two side by side,
+  // or none (a message the player only reads). Shown at once, unless the main menu is up.
+  UIPopup& ShowMessage(const std::string& title, const std::string& text, std::optional<PopupButton> primary,
+                       std::optional<PopupButton> secondary = std::nullopt);
+  // A wait under way: the title over the spinner, no text, no button.
+  UIPopup& ShowWaiting(const std::string& title);
+
   UIPopup& SetNormalPopup();
   UIPopup& SetMessage(const std::string& title, const std::string& text);
   UIPopup& SetTitle(const std::string& titleText);
@@ -52,6 +66,8 @@ class UIPopup : public UIBaseScreen {
   UIPopup& SetGetPasswordPopup(Action onComplete);
   UIPopup& DisableAllElements();
   std::string GetInputText() const;
+  // The typed text, read once and gone: the field is emptied and hidden.
+  std::string TakeInputText();
 
   // Refused, with "Menu Is Visible", while the main menu is shown.
   void Show(Action onComplete = nullptr) override;

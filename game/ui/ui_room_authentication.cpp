@@ -15,17 +15,15 @@ UIRoomAuthentication& UIRoomAuthentication::AddActionToAuthenticateButton(
   AddClickAction(AuthenticateRoom.get(), [self, action] {
     UIPopup* popup = UIManager::Instance ? UIManager::Instance->PopupScreen.get() : nullptr;
     if (!self || !popup || !action) return;
-    popup->SetMessage("Create Game", "Do you want to use a password")
-        .SetPrimary("Yes",
-                    [self, action] {
-                      const std::string password =
-                          self && self->RoomPassword ? self->RoomPassword->text() : std::string();
-                      action(StoredCredentials::Username(), password);
-                    })
-        .SetSecondary("No", [action] { action(StoredCredentials::Username(), ""); })
-        .SetNormalPopup()
-        .SetSingleOption(false);
-    popup->Show();
+    popup->ShowMessage("Create Game", "Do you want to use a password",
+                       PopupButton{"Yes",
+                                   [self, action] {
+                                     const std::string password = self && self->RoomPassword
+                                                                      ? self->RoomPassword->text()
+                                                                      : std::string();
+                                     action(StoredCredentials::Username(), password);
+                                   }},
+                       PopupButton{"No", [action] { action(StoredCredentials::Username(), ""); }});
   });
   return *this;
 }

@@ -86,8 +86,11 @@ class GestureSource {
 };
 
 // The desktop backend, on the object hit by the pointer's ray or a parent of it: a left-button
-// drag that begins on a DragGesture; the wheel pinches a PinchGesture (kPinchPerNotch a notch);
-// Shift+wheel (kTwistPerNotch a notch) or the , and . keys (kTwistPerSecond) twist a TwistGesture.
+// drag that begins on a DragGesture, once the pointer has moved kDragStartPoints screen points from
+// the press (a press released before that is a tap, which starts no drag); the wheel pinches a PinchGesture
+// (kPinchPerNotch a notch); Shift+wheel (kTwistPerNotch a notch) or the , and . keys (kTwistPerSecond) twist
+// a TwistGesture.
+inline constexpr float kDragStartPoints = 8.0f;
 inline constexpr float kPinchPerNotch = 1.1f;
 inline constexpr float kTwistPerNotch = 15.0f;   // degrees
 inline constexpr float kTwistPerSecond = 90.0f;  // degrees

@@ -2,6 +2,7 @@
 // and the , and . keys twists.
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/graphics/camera.h"
 #include "engine/input/input.h"
@@ -19,14 +20,27 @@ class MouseGestureSource final : public GestureSource {
     const engine::Vector2 point{mouse.x, mouse.y};
     PinchAndTwist(point);
     if (engine::Input::GetMouseButtonDown(0)) {
+      // A press is a tap until the pointer has moved far enough to be a drag.
       if (DragGesture* target = GestureUnder<DragGesture>(point)) {
-        dragged_ = engine::Handle<DragGesture>(target);
-        target->BeginDrag(point);
+        pressed_ = engine::Handle<DragGesture>(target);
+        pressedAt_ = point;
       }
       return;
     }
     DragGesture* dragged = dragged_.get();
-    if (!dragged) return;
+    if (!dragged) {
+      DragGesture* pressed = pressed_.get();
+      if (!pressed) return;
+      if (!engine::Input::GetMouseButton(0)) {
+        pressed_ = nullptr;  // released where it was pressed: a tap, which the gesture never sees
+        return;
+      }
+      if ((point - pressedAt_).Magnitude() < kDragStartPoints * PixelsPerPoint()) return;
+      pressed_ = nullptr;
+      dragged_ = engine::Handle<DragGesture>(pressed);
+      pressed->BeginDrag(pressedAt_);
+      dragged = pressed;
+    }
     if (engine::Input::GetMouseButton(0)) {
       dragged->MoveDrag(point);
     } else {
@@ -64,6 +78,13 @@ class MouseGestureSource final : public GestureSource {
     return gesture && gesture->isActiveAndEnabled() && !gesture->gameObject().isStatic ? gesture : nullptr;
   }
 
+  static float PixelsPerPoint() {
+    engine::Engine* e = engine::Engine::Current();
+    return e && e->pixelsPerPoint > 0 ? e->pixelsPerPoint : 1.0f;
+  }
+
+  engine::Handle<DragGesture> pressed_;  // under a press that has not moved far enough yet
+  engine::Vector2 pressedAt_;
   engine::Handle<DragGesture> dragged_;
 };
 

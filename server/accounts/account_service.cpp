@@ -9,6 +9,7 @@
 
 #include "base/secret_text.h"
 #include "server/accounts/identity_token.h"
+#include "server/log/server_log.h"
 
 namespace server {
 
@@ -123,6 +124,11 @@ void AccountService::TryLogin(std::shared_ptr<LoginAttempt> attempt) {
     case Admission::Full:
       return attempt->done(Busy());
     case Admission::Refused:
+      // The address and the name asked for, never the password.
+      LogEvent(base::LogLevel::Warning, "login_throttled",
+               {{"address", attempt->address},
+                {"user", attempt->username},
+                {"retry_after_s", admission.retryAfterSeconds}});
       return attempt->done(TooMany(admission.retryAfterSeconds));
     case Admission::Admitted:
       break;
@@ -192,6 +198,10 @@ base::StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& at
   if (!match.value()) {
     ++loginFailures_;
     Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Failed);  // it stays counted
+    LogEvent(base::LogLevel::Warning, "login_failed",
+             {{"address", attempt.address},
+              {"user", attempt.username},
+              {"reason", found.value() ? "wrong_password" : "unknown_user"}});
     return base::Status::Error(base::StatusCode::Unauthenticated, "InvalidUsernameOrPassword",
                                "The user name or the password is wrong.");
   }

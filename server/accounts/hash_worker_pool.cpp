@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -17,6 +18,10 @@ constexpr int kWorkerNice = 10;
 // give back and take again the hash memory for every one.
 constexpr auto kIdleBeforeRelease = std::chrono::seconds(1);
 }  // namespace
+
+size_t HashWorkerPool::DefaultThreads(int usableCores) {
+  return std::clamp<size_t>(size_t(std::max(usableCores, 1)), 1, kMostUsefulThreads);
+}
 
 HashWorkerPool::HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle)
     : maxQueued_(maxQueued), whenIdle_(std::move(whenIdle)) {

@@ -16,6 +16,15 @@ namespace server {
 
 class HashWorkerPool {
  public:
+  // More hashes at once than this gain little: each one streams its 19 MiB through memory, which
+  // more cores do not widen (on the 15-core development machine, logins at saturation with 8
+  // threads matched the most verifies a second that 15 threads at once gave), and each costs
+  // its 19 MiB while it runs.
+  static constexpr size_t kMostUsefulThreads = 8;
+  // The pool's size when none is set: one thread per core this process may use, at most
+  // kMostUsefulThreads.
+  static size_t DefaultThreads(int usableCores);
+
   // `whenIdle` runs on a worker thread when, after some work, it has found no more for a second.
   HashWorkerPool(size_t threads, size_t maxQueued, std::function<void()> whenIdle = {});
   ~HashWorkerPool();

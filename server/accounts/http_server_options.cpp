@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "server/http/trusted_proxies.h"
+
 namespace server {
 namespace {
 
@@ -88,6 +90,29 @@ const std::vector<Flag>& Flags() {
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
            nullptr, &HttpServerOptions::tlsCertFile),
       Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
+      Flag{"--trusted-proxies", "CIDR,...",
+           "balancers whose PROXY protocol header or X-Forwarded-For/Forwarded header names the client "
+           "(empty: none; everyone else's are ignored)",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             std::string error;
+             if (!TrustedProxies::Parse(v, error)) return error;
+             o.trustedProxies = v;
+             return {};
+           },
+           [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
+      Flag{"--access-log", "[true|false]",
+           "log every HTTP request (method, path, status, client address, time)",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             if (v != "true" && v != "false") return "--access-log must be true or false, not \"" + v + "\"";
+             o.accessLog = v == "true";
+             return {};
+           },
+           [](const HttpServerOptions& o) -> std::string { return o.accessLog ? "true" : "false"; }},
+      Number(
+          "--score-history-days",
+          "score history (a row per post) older than this is removed in the background, the best scores "
+          "kept (0: kept forever)",
+          0, 36500, [](auto& o) -> auto& { return o.scoreHistoryDays; }),
       Number(
           "--http-threads", "I/O threads holding every HTTP connection (0: half the cores, 2 to 4)", 0, 64,
           [](auto& o) -> auto& { return o.httpThreads; }),
@@ -142,6 +167,11 @@ HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
     if (flag == Flags().end()) {
       result.rest.push_back(arg);
       continue;
+    }
+    // --access-log alone is --access-log=true.
+    if (!inlineValue && name == "--access-log" && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+      value = "true";
+      inlineValue = true;
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,8 @@ class LoginThrottle {
   // Forgets the waiting logins without running them (when the service stops); returns them.
   virtual std::vector<std::function<void()>> TakeWaiting();
   virtual size_t waiting() const;
+  // Whether the shared store behind it answers (Redis); nullopt for one kept in the process.
+  virtual std::optional<bool> BackendUp() const { return std::nullopt; }
 
   // Seconds to wait before trying again, or 0 when a login may go ahead; counts nothing.
   int64_t RetryAfter(const std::string& username, const std::string& address, int64_t now);

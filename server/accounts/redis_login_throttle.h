@@ -33,6 +33,7 @@ class RedisLoginThrottle final : public LoginThrottle {
                                             int64_t admittedAt, LoginOutcome outcome) override;
   std::vector<std::function<void()>> TakeWaiting() override;
   size_t waiting() const override;
+  std::optional<bool> BackendUp() const override { return !down_.load(); }
 
  private:
   // How an admitted login was counted: in Redis under `member`, or in the process (empty).

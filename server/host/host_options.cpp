@@ -13,6 +13,14 @@ bool ParseMs(const std::string& text, std::chrono::milliseconds& out) {
   return true;
 }
 
+bool ParseSeconds(const std::string& text, std::chrono::seconds& out) {
+  long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 3600) return false;
+  out = std::chrono::seconds(v);
+  return true;
+}
+
 }  // namespace
 
 bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::string& error) {
@@ -25,7 +33,8 @@ bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::s
       name = name.substr(0, eq);
       inlineValue = true;
     }
-    if (name != "--log-format" && name != "--stop-timeout-ms" && name != "--rooms-stall-ms") {
+    if (name != "--log-format" && name != "--stop-timeout-ms" && name != "--rooms-stall-ms" &&
+        name != "--drain-timeout-s") {
       rest.push_back(args[i]);
       continue;
     }
@@ -35,6 +44,13 @@ bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::s
         return false;
       }
       value = args[++i];
+    }
+    if (name == "--drain-timeout-s") {
+      if (!ParseSeconds(value, options.drainTimeout)) {
+        error = name + " must be seconds from 0 to 3600, not \"" + value + "\"";
+        return false;
+      }
+      continue;
     }
     bool ok = name == "--log-format"        ? base::ParseLogFormat(value, options.logFormat)
               : name == "--stop-timeout-ms" ? ParseMs(value, options.stopTimeout)
@@ -54,7 +70,8 @@ bool ParseHostFlags(std::vector<std::string>& args, HostOptions& options, std::s
 std::vector<std::pair<std::string, std::string>> HostSettings(const HostOptions& options) {
   return {{"log-format", options.logFormat == base::LogFormat::Json ? "json" : "text"},
           {"stop-timeout-ms", std::to_string(options.stopTimeout.count())},
-          {"rooms-stall-ms", std::to_string(options.roomsStall.count())}};
+          {"rooms-stall-ms", std::to_string(options.roomsStall.count())},
+          {"drain-timeout-s", std::to_string(options.drainTimeout.count())}};
 }
 
 std::string HostFlagsHelp() {
@@ -63,12 +80,20 @@ std::string HostFlagsHelp() {
          "  --config FILE                read settings from FILE (key = value, the flags' names); flags "
          "win\n"
          "  --print-config               print the settings in force and where each came from, then exit\n"
+         "  --backup FILE                copy the SQLite database (--db) to FILE while the server runs, "
+         "check the copy, then exit\n"
          "  --log-format FORMAT          text (key=value) or json, one event a line (default text)\n"
          "  --stop-timeout-ms MS         after SIGTERM, exit at once past this (default " +
          std::to_string(d.stopTimeout.count()) +
          ")\n"
          "  --rooms-stall-ms MS          /healthz fails when the room loop is stuck this long (default " +
-         std::to_string(d.roomsStall.count()) + ")\n";
+         std::to_string(d.roomsStall.count()) +
+         ")\n"
+         "  --drain-timeout-s S          after SIGTERM, games in rooms may go on this long, then players are "
+         "told to go (default " +
+         std::to_string(d.drainTimeout.count()) +
+         ")\n"
+         "SIGHUP reads the --config file again and applies what can change while the server runs.\n";
 }
 
 }  // namespace server

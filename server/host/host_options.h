@@ -17,6 +17,9 @@ struct HostOptions {
   std::chrono::milliseconds stopTimeout{10000};
   // /healthz answers 503 when a room loop has not finished a pass for this long.
   std::chrono::milliseconds roomsStall{2000};
+  // After SIGTERM, games in rooms may go on this long before the players are told to go (0: they
+  // are told at once). The stop bound (stopTimeout) counts from the end of this.
+  std::chrono::seconds drainTimeout{0};
 };
 
 // Takes the flags it knows out of args. False, with a message naming the flag, on a bad value.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -105,22 +106,33 @@ bool ParseFile(const std::string& path, const std::string& text, std::vector<Fil
   return true;
 }
 
-// A parser's message names "--key"; in a file it is "key".
-std::string AsFileMessage(std::string message, const std::string& key) {
-  std::string flag = "--" + key;
-  if (size_t at = message.find(flag); at != std::string::npos) message.replace(at, flag.size(), key);
+// A parser's message names "--key" (and the flags that go with it); in a file they are "key".
+std::string AsFileMessage(std::string message) {
+  for (size_t at = message.find("--"); at != std::string::npos; at = message.find("--", at)) {
+    if (at + 2 < message.size() && message[at + 2] >= 'a' && message[at + 2] <= 'z') {
+      message.erase(at, 2);
+    } else {
+      at += 2;
+    }
+  }
   return message;
 }
 
 bool Resolve(const std::string& path, const std::vector<FileEntry>& entries,
              const std::vector<std::string>& flags, ServerConfig& out, std::string& error) {
-  // Each file line alone first, so that a fault names its line.
+  std::vector<std::string> fileFlags;
+  for (const FileEntry& e : entries) fileFlags.push_back("--" + e.key + "=" + e.value);
+  // Each file line alone first, so that a fault names its line; a line that reads well only beside
+  // another (tls-cert with tls-key) is one when the whole file reads well.
   for (const FileEntry& e : entries) {
     ServerSettings scratch;
     std::string unknown;
     if (!ParseFlags({"--" + e.key + "=" + e.value}, scratch, error, &unknown)) {
+      ServerSettings whole;
+      std::string ignored, unknownInWhole;
+      if (unknown.empty() && ParseFlags(fileFlags, whole, ignored, &unknownInWhole)) continue;
       std::string where = path + ":" + std::to_string(e.line) + ": ";
-      error = unknown.empty() ? where + AsFileMessage(error, e.key) : where + "unknown key \"" + e.key + "\"";
+      error = unknown.empty() ? where + AsFileMessage(error) : where + "unknown key \"" + e.key + "\"";
       return false;
     }
   }
@@ -159,6 +171,7 @@ bool LoadServerConfigText(const std::string& path, const std::string& text,
 }
 
 bool LoadServerConfig(const std::vector<std::string>& args, ServerConfig& out, std::string& error) {
+  out.args = args;
   std::vector<std::string> flags;
   std::string path;
   bool havePath = false;
@@ -166,6 +179,20 @@ bool LoadServerConfig(const std::vector<std::string>& args, ServerConfig& out, s
     const std::string& arg = args[i];
     if (arg == "--print-config") {
       out.printConfig = true;
+    } else if (arg == "--backup" || arg.rfind("--backup=", 0) == 0) {
+      if (arg == "--backup") {
+        if (i + 1 >= args.size()) {
+          error = "--backup needs a file path";
+          return false;
+        }
+        out.backupPath = args[++i];
+      } else {
+        out.backupPath = arg.substr(9);
+      }
+      if (out.backupPath.empty()) {
+        error = "--backup needs a file path";
+        return false;
+      }
     } else if (arg == "--config" || arg.rfind("--config=", 0) == 0) {
       if (havePath) {
         error = "--config is given twice";
@@ -190,6 +217,12 @@ bool LoadServerConfig(const std::vector<std::string>& args, ServerConfig& out, s
     }
   }
   if (!havePath) return Resolve("", {}, flags, out, error);
+  // A directory opens as a stream that reads as empty: it is refused, not taken as a file of no lines.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read the config file " + path + ": it is a directory";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     error = "cannot read the config file " + path + ": " + std::strerror(errno);
@@ -197,6 +230,10 @@ bool LoadServerConfig(const std::vector<std::string>& args, ServerConfig& out, s
   }
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read the config file " + path + ": " + std::strerror(errno);
+    return false;
+  }
   return LoadServerConfigText(path, text.str(), flags, out, error);
 }
 

@@ -28,8 +28,10 @@ struct SettingInForce {
 
 struct ServerConfig {
   ServerSettings settings;
-  std::string configPath;  // empty: no file
+  std::string configPath;         // empty: no file
+  std::vector<std::string> args;  // the command line it came from: a reload reads them again
   bool printConfig = false;
+  std::string backupPath;  // --backup FILE: copy the database there, then exit
   std::vector<SettingInForce> inForce;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "server/host/server_reload.h"
 #include "server/host/service_notify.h"
 #include "server/http/http_server.h"
 #include "server/log/server_log.h"
@@ -51,9 +52,59 @@ void StartStopWatchdog(sigset_t signals, std::chrono::milliseconds timeout) {
   }).detach();
 }
 
+std::string Joined(const std::vector<std::string>& keys) {
+  std::string out;
+  for (const std::string& k : keys) out += (out.empty() ? "" : ",") + k;
+  return out.empty() ? "none" : out;
+}
+
+// SIGHUP: the file and flags read again; what a running server can take is applied, and
+// `current` then holds it, so that the next reload compares with what is in force.
+void Reload(ServerConfig& current, rooms::RoomServer& rooms, HttpServer& http) {
+  NotifyServiceManager("RELOADING=1");
+  ServerConfig fresh;
+  std::string error;
+  if (!LoadServerConfig(current.args, fresh, error)) {
+    LogEvent(base::LogLevel::Error, "reload_failed", {{"reason", error}, {"kept", "the settings in force"}});
+    NotifyServiceManager("READY=1");
+    return;
+  }
+  ReloadPlan plan = PlanReload(current, fresh);
+  if (base::Status s = http.Reload(fresh.settings.http); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "reload_failed",
+             {{"reason", s.message}, {"kept", "the settings in force"}});
+    NotifyServiceManager("READY=1");
+    return;
+  }
+  const ServerSettings& next = fresh.settings;
+  ServerSettings& now = current.settings;
+  now.host.logFormat = next.host.logFormat;
+  SetLogFormat(now.host.logFormat);
+  now.http.limits.maxConnections = next.http.limits.maxConnections;
+  now.http.limits.maxConnectionsPerAddress = next.http.limits.maxConnectionsPerAddress;
+  now.http.tlsCertFile = next.http.tlsCertFile;
+  now.http.tlsKeyFile = next.http.tlsKeyFile;
+  now.rooms.service.messagesPerSecond = next.rooms.service.messagesPerSecond;
+  now.rooms.service.messageBurst = next.rooms.service.messageBurst;
+  now.rooms.service.maxPlayersPerRoom = next.rooms.service.maxPlayersPerRoom;
+  rooms.UpdateLimits(now.rooms.service.messagesPerSecond, now.rooms.service.messageBurst,
+                     now.rooms.service.maxPlayersPerRoom);
+  now.host.drainTimeout = next.host.drainTimeout;
+  now.host.stopTimeout = next.host.stopTimeout;
+  for (SettingInForce& s : current.inForce) {
+    if (!IsLiveSetting(s.key)) continue;
+    for (const SettingInForce& f : fresh.inForce)
+      if (f.key == s.key) s = f;
+  }
+  LogEvent(plan.restart.empty() ? base::LogLevel::Info : base::LogLevel::Warning, "config_reloaded",
+           {{"changed", Joined(plan.live)}, {"restart_needed", Joined(plan.restart)}});
+  NotifyServiceManager("READY=1");
+}
+
 }  // namespace
 
-int RunServer(const ServerConfig& config) {
+int RunServer(const ServerConfig& startConfig) {
+  ServerConfig config = startConfig;  // a reload changes what is in force
   const ServerSettings& settings = config.settings;
   SetLogFormat(settings.host.logFormat);
 
@@ -63,7 +114,9 @@ int RunServer(const ServerConfig& config) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigset_t waited = stopSignals;  // and SIGHUP, the reload
+  sigaddset(&waited, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &waited, nullptr);
 
   LogEvent(
       base::LogLevel::Info, "server_starting",
@@ -90,15 +143,24 @@ int RunServer(const ServerConfig& config) {
            {{"rooms_port", rooms->port()}, {"http_port", http.port()}});
 
   int signal = 0;
-  sigwait(&stopSignals, &signal);
+  for (;;) {
+    sigwait(&waited, &signal);
+    if (signal != SIGHUP) break;
+    Reload(config, *rooms, http);
+  }
   auto stopStart = std::chrono::steady_clock::now();
   NotifyServiceManager("STOPPING=1");
+  const auto drain = settings.host.drainTimeout;
   LogEvent(base::LogLevel::Info, "server_stopping",
-           {{"signal", SignalName(signal)}, {"timeout_ms", settings.host.stopTimeout.count()}});
-  StartStopWatchdog(stopSignals, settings.host.stopTimeout);
-  rooms->BeginDrain(settings.host.stopTimeout / 2);
-  http.Stop();
+           {{"signal", SignalName(signal)},
+            {"drain_timeout_s", drain.count()},
+            {"timeout_ms", settings.host.stopTimeout.count()}});
+  StartStopWatchdog(stopSignals, drain + settings.host.stopTimeout);
+  // The games first, with the HTTP port still answering (/healthz says "draining", scores of the
+  // games that end are posted); then the goodbye, waited for at most half the stop bound.
+  rooms->BeginDrain(drain, settings.host.stopTimeout / 2);
   rooms->Stop();
+  http.Stop();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopStart).count();
   LogEvent(base::LogLevel::Info, "server_stopped", {{"seconds", seconds}});
   return 0;

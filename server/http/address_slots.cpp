@@ -6,14 +6,35 @@ AddressSlot::~AddressSlot() {
   if (owner_) owner_->Release(address_);
 }
 
-std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address) {
+bool AddressSlot::MoveTo(const std::string& address) {
+  return owner_ && owner_->Move(*this, address);
+}
+
+bool AddressSlots::Move(AddressSlot& slot, const std::string& address) {
+  std::lock_guard lock(mutex_);
+  if (address == slot.address_) return true;
+  size_t& count = byAddress_[address];
+  if (count >= maxPerAddress_) {
+    if (count == 0) byAddress_.erase(address);
+    ++stats_.refusedPerAddress;
+    return false;
+  }
+  ++count;
+  auto old = byAddress_.find(slot.address_);
+  if (old != byAddress_.end() && --old->second == 0) byAddress_.erase(old);
+  slot.address_ = address;
+  return true;
+}
+
+std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address, bool capped) {
   std::lock_guard lock(mutex_);
   if (total_ >= maxTotal_) {
     ++stats_.refusedLimit;
     return std::nullopt;
   }
   size_t& count = byAddress_[address];
-  if (count >= maxPerAddress_) {
+  if (capped && count >= maxPerAddress_) {
+    if (count == 0) byAddress_.erase(address);
     ++stats_.refusedPerAddress;
     return std::nullopt;
   }
@@ -21,6 +42,12 @@ std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address) {
   ++total_;
   ++stats_.open;
   return AddressSlot(this, address);
+}
+
+void AddressSlots::SetLimits(size_t maxTotal, size_t maxPerAddress) {
+  std::lock_guard lock(mutex_);
+  maxTotal_ = maxTotal;
+  maxPerAddress_ = maxPerAddress;
 }
 
 void AddressSlots::Release(const std::string& address) {

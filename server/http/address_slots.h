@@ -25,8 +25,12 @@ class AddressSlot {
   AddressSlot(const AddressSlot&) = delete;
   ~AddressSlot();
   const std::string& address() const { return address_; }
+  // The connection turns out to be another client's (a trusted proxy named it): it counts against
+  // that address from now on. False, and counted as refused, when that address is full.
+  bool MoveTo(const std::string& address);
 
  private:
+  friend class AddressSlots;
   AddressSlots* owner_;
   std::string address_;
 };
@@ -37,11 +41,15 @@ class AddressSlots {
       : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress), stats_(stats) {}
 
   // A slot for a new connection from `address`, or nullopt (counted in the stats) when a limit is full.
-  std::optional<AddressSlot> Acquire(const std::string& address);
+  // `capped` false: a trusted proxy, whose connections carry many clients, is held to the total only.
+  std::optional<AddressSlot> Acquire(const std::string& address, bool capped = true);
+  // New limits for the connections that come from now on; open ones stay (a reload).
+  void SetLimits(size_t maxTotal, size_t maxPerAddress);
 
  private:
   friend class AddressSlot;
   void Release(const std::string& address);
+  bool Move(AddressSlot& slot, const std::string& address);
 
   size_t maxTotal_, maxPerAddress_;
   ConnectionStats& stats_;

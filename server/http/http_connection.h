@@ -26,7 +26,9 @@
 #include "server/http/http_metrics.h"
 #include "server/http/http_request.h"
 #include "server/http/http_wire.h"
+#include "server/http/proxy_header.h"
 #include "server/http/request_parser.h"
+#include "server/http/trusted_proxies.h"
 
 namespace server {
 
@@ -41,6 +43,8 @@ struct ConnectionContext {
   mutable std::atomic<int> unanswered{0};
   // Set when the service stops: answers close their connection instead of keeping it.
   mutable std::atomic<bool> stopping{false};
+  // Whose PROXY header and forwarded headers name the client; null or empty: nobody's.
+  const TrustedProxies* trusted = nullptr;
 };
 
 // Counts one request as unanswered for as long as any copy of it lives: in the handler's answer,
@@ -81,16 +85,56 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   boost::beast::tcp_stream& Lowest() { return boost::beast::get_lowest_layer(stream_); }
 
   void OnStart() {
+    if (context_.trusted && context_.trusted->Contains(slot_.address())) return ReadProxyHeader();
+    StartStream();
+  }
+
+  // A trusted proxy's connection may open with a PROXY header that names the client; the bytes
+  // after it (the TLS handshake or the first request) stay in the buffer for what follows.
+  void ReadProxyHeader() {
+    Lowest().expires_after(context_.limits.headerTimeout);
+    Lowest().async_read_some(buffer_.prepare(kMaxProxyHeaderBytes),
+                             [self = this->shared_from_this()](error_code ec, size_t bytes) {
+                               if (ec) {
+                                 if (ec == boost::beast::error::timeout)
+                                   ++self->context_.stats.headerTimeouts;
+                                 return self->Close();
+                               }
+                               self->buffer_.commit(bytes);
+                               self->OnProxyBytes();
+                             });
+  }
+
+  void OnProxyBytes() {
+    auto data = buffer_.cdata();
+    ProxyHeader header = ParseProxyHeader(
+        {static_cast<const uint8_t*>(data.data()), std::min(data.size(), kMaxProxyHeaderBytes)});
+    switch (header.state) {
+      case ProxyHeader::State::NeedMore:
+        return ReadProxyHeader();
+      case ProxyHeader::State::Bad:
+        return Close();
+      case ProxyHeader::State::Absent:
+        return StartStream();
+      case ProxyHeader::State::Done:
+        buffer_.consume(header.length);
+        if (header.client && !slot_.MoveTo(*header.client)) return Close();  // that client is at its cap
+        return StartStream();
+    }
+  }
+
+  void StartStream() {
     if constexpr (kTls) {
       Lowest().expires_after(context_.limits.headerTimeout);
-      stream_.async_handshake(boost::asio::ssl::stream_base::server,
-                              [self = this->shared_from_this()](error_code ec) {
+      stream_.async_handshake(boost::asio::ssl::stream_base::server, buffer_.data(),
+                              [self = this->shared_from_this()](error_code ec, size_t used) {
                                 if (ec) {
                                   if (ec == boost::beast::error::timeout)
                                     ++self->context_.stats.headerTimeouts;
                                   ++self->context_.stats.handshakeFailures;
                                   return self->Close();
                                 }
+                                self->buffer_.consume(used);
                                 self->ReadIdle();
                               });
     } else {
@@ -165,6 +209,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Dispatch() {
     HttpRequest request = std::move(parser_->request());
     request.remoteAddress = slot_.address();
+    if (context_.trusted)
+      if (std::optional<std::string> client = ForwardedClient(request, slot_.address(), *context_.trusted))
+        request.remoteAddress = *client;
     keepAlive_ = parser_->keep_alive();
     version_ = parser_->version();
     head_ = request.method == "HEAD";

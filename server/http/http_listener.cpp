@@ -10,8 +10,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/http/http_connection.h"
@@ -58,19 +64,26 @@ std::string ClientAddress(const tcp::endpoint& endpoint) {
 struct HttpListener::Impl {
   Impl(HttpListenerOptions o, HttpDispatch dispatch, ConnectionStats& stats)
       : options(std::move(o)),
-        context{options.limits, std::move(dispatch), stats},
+        context{options.limits, std::move(dispatch), stats, {}, {}, &options.trustedProxies},
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
   }
 
   base::Status Listen();
   base::Status LoadTls();
+  static base::Status MakeTls(const std::string& certFile, const std::string& keyFile,
+                              std::shared_ptr<net::ssl::context>& out);
+  std::shared_ptr<net::ssl::context> CurrentTls();
   void Accept();
   void OnAccept(boost::beast::error_code ec, tcp::socket socket);
 
   HttpListenerOptions options;
   ConnectionContext context;
   AddressSlots slots;  // outlives the connections, which the io_context owns
-  std::optional<net::ssl::context> tls;
+  // The certificate new connections get; a reload puts another in its place. Every context ever
+  // used stays until the listener goes: the connections made with it hold it by reference.
+  std::mutex tlsMutex;
+  std::shared_ptr<net::ssl::context> tls;
+  std::vector<std::shared_ptr<net::ssl::context>> tlsInUse;
   net::io_context io;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
   // The acceptor's handlers and its closing at a stop run one at a time on their own strand.
@@ -106,30 +119,55 @@ base::Status HttpListener::Impl::Listen() {
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
   if (ec) {
+    std::string why = ec.message();  // before the close, which sets ec again
     acceptor.close(ec);
-    return unavailable(ec.message());
+    return unavailable(why);
   }
   port = acceptor.local_endpoint().port();
   return base::Status::Ok();
 }
 
-base::Status HttpListener::Impl::LoadTls() {
-  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return base::Status::Ok();
+base::Status HttpListener::Impl::MakeTls(const std::string& certFile, const std::string& keyFile,
+                                         std::shared_ptr<net::ssl::context>& out) {
   auto fail = [](const std::string& why) {
     return base::Status::Error(base::StatusCode::Unavailable, "TlsUnavailable", why);
   };
-  if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
-    return fail("TLS needs both a certificate file and a key file.");
-  tls.emplace(net::ssl::context::tls_server);
+  if (certFile.empty() || keyFile.empty()) return fail("TLS needs both a certificate file and a key file.");
+  // OpenSSL names a file it cannot open only as "asio.ssl error": the system's reason comes first.
+  for (const auto& [what, file] : {std::pair{"certificate", &certFile}, std::pair{"key", &keyFile}}) {
+    if (std::FILE* f = std::fopen(file->c_str(), "r")) {
+      std::fclose(f);
+    } else {
+      return fail(std::string("Cannot read the TLS ") + what + " " + *file + ": " + std::strerror(errno) +
+                  ".");
+    }
+  }
+  auto tls = std::make_shared<net::ssl::context>(net::ssl::context::tls_server);
   tls->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
                    net::ssl::context::single_dh_use);
   boost::beast::error_code ec;
-  tls->use_certificate_chain_file(options.tlsCertFile, ec);
-  if (ec) return fail("Cannot use the TLS certificate " + options.tlsCertFile + ": " + ec.message() + ".");
-  tls->use_private_key_file(options.tlsKeyFile, net::ssl::context::pem, ec);
-  if (ec) return fail("Cannot use the TLS key " + options.tlsKeyFile + ": " + ec.message() + ".");
+  tls->use_certificate_chain_file(certFile, ec);
+  if (ec) return fail("Cannot use the TLS certificate " + certFile + ": " + ec.message() + ".");
+  tls->use_private_key_file(keyFile, net::ssl::context::pem, ec);
+  if (ec) return fail("Cannot use the TLS key " + keyFile + ": " + ec.message() + ".");
+  out = std::move(tls);
   return base::Status::Ok();
+}
+
+base::Status HttpListener::Impl::LoadTls() {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return base::Status::Ok();
+  std::shared_ptr<net::ssl::context> made;
+  if (base::Status s = MakeTls(options.tlsCertFile, options.tlsKeyFile, made); !s.ok()) return s;
+  std::lock_guard lock(tlsMutex);
+  tls = made;
+  tlsInUse.push_back(std::move(made));
+  return base::Status::Ok();
+}
+
+std::shared_ptr<net::ssl::context> HttpListener::Impl::CurrentTls() {
+  std::lock_guard lock(tlsMutex);
+  return tls;
 }
 
 void HttpListener::Impl::Accept() {
@@ -152,13 +190,16 @@ void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socke
   loggedAcceptError = false;
   ++context.stats.accepted;
   tcp::endpoint peer = socket.remote_endpoint(ec);
-  std::optional<AddressSlot> slot = ec ? std::nullopt : slots.Acquire(ClientAddress(peer));
+  std::string address = ec ? std::string() : ClientAddress(peer);
+  // A trusted proxy carries many clients: only its PROXY header's client is held to the cap.
+  std::optional<AddressSlot> slot =
+      ec ? std::nullopt : slots.Acquire(address, !options.trustedProxies.Contains(address));
   if (!slot) {
     socket.close(ec);
   } else {
     socket.set_option(tcp::no_delay(true), ec);  // small answers go out without waiting for an ACK
-    if (tls)
-      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *tls)->Run();
+    if (std::shared_ptr<net::ssl::context> certificate = CurrentTls())
+      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *certificate)->Run();
     else
       std::make_shared<PlainConnection>(context, std::move(*slot), std::move(socket))->Run();
   }
@@ -216,6 +257,21 @@ void HttpListener::Stop() {
   boost::beast::error_code ignored;
   impl_->acceptor.close(ignored);
   impl_->retry.cancel();
+}
+
+base::Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddress,
+                                  const std::string& tlsCertFile, const std::string& tlsKeyFile) {
+  std::shared_ptr<net::ssl::context> made;
+  if (impl_->CurrentTls()) {
+    if (base::Status s = Impl::MakeTls(tlsCertFile, tlsKeyFile, made); !s.ok()) return s;
+  }
+  impl_->slots.SetLimits(ConnectionRoom(maxConnections), maxConnectionsPerAddress);
+  if (made) {
+    std::lock_guard lock(impl_->tlsMutex);
+    impl_->tls = made;
+    impl_->tlsInUse.push_back(std::move(made));
+  }
+  return base::Status::Ok();
 }
 
 int HttpListener::port() const {

@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
+#include "server/http/trusted_proxies.h"
 
 namespace server {
 
@@ -23,6 +24,7 @@ struct HttpListenerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // both set: TLS; both empty: plain HTTP
   std::string tlsKeyFile;
+  TrustedProxies trustedProxies;  // whose PROXY header and forwarded headers name the client
 };
 
 class HttpListener {
@@ -41,6 +43,11 @@ class HttpListener {
   void Drain(std::chrono::milliseconds timeout);
   // Stops the threads; connections close when the listener goes, answers still to come are dropped.
   void Stop();
+  // A reload: new connection caps, and a new certificate and key (both files read again, even
+  // when their names are the same) for the connections accepted from now on; open connections
+  // keep theirs. A listener started without TLS stays so. On a failure nothing changes.
+  base::Status Reload(size_t maxConnections, size_t maxConnectionsPerAddress, const std::string& tlsCertFile,
+                      const std::string& tlsKeyFile);
   int port() const;
 
  private:

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
@@ -14,6 +15,7 @@
 #include "server/http/http_json.h"
 #include "server/http/http_listener.h"
 #include "server/http/http_metrics.h"
+#include "server/http/process_metrics.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
 #include "server/log/server_log.h"
@@ -35,9 +37,9 @@ int64_t SystemSeconds() {
 
 HttpServer::HttpServer(HttpServerOptions options) : options_(std::move(options)) {
   if (!options_.nowSeconds) options_.nowSeconds = SystemSeconds;
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  if (options_.hashThreads == 0) options_.hashThreads = cores;
-  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(cores / 2, 2, 4);
+  int cores = base::UsableCores();
+  if (options_.hashThreads == 0) options_.hashThreads = HashWorkerPool::DefaultThreads(cores);
+  if (options_.httpThreads == 0) options_.httpThreads = std::clamp<size_t>(size_t(cores) / 2, 2, 4);
 }
 
 HttpServer::~HttpServer() {
@@ -82,8 +84,11 @@ base::Status HttpServer::Open() {
 base::Status HttpServer::Start() {
   if (running_) return base::Status::Ok();
   if (base::Status s = Open(); !s.ok()) return s;
-  HttpListenerOptions listen{options_.host,   options_.port,        options_.httpThreads,
-                             options_.limits, options_.tlsCertFile, options_.tlsKeyFile};
+  std::string proxiesError;
+  std::optional<TrustedProxies> proxies = TrustedProxies::Parse(options_.trustedProxies, proxiesError);
+  if (!proxies) return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidSetting", proxiesError);
+  HttpListenerOptions listen{options_.host,        options_.port,       options_.httpThreads, options_.limits,
+                             options_.tlsCertFile, options_.tlsKeyFile, std::move(*proxies)};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
@@ -95,6 +100,10 @@ base::Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
+  if (options_.scoreHistoryDays > 0) {
+    prunerStop_ = false;
+    pruner_ = std::thread([this] { PruneLoop(); });
+  }
   LogEvent(base::LogLevel::Info, "http_listening",
            {{"address", options_.host},
             {"port", port_},
@@ -104,7 +113,33 @@ base::Status HttpServer::Start() {
   return base::Status::Ok();
 }
 
+void HttpServer::PruneLoop() {
+  constexpr auto kEvery = std::chrono::hours(1);
+  std::unique_lock lock(prunerMutex_);
+  while (!prunerStop_) {
+    lock.unlock();
+    int64_t before = options_.nowSeconds() - int64_t(options_.scoreHistoryDays) * 86400;
+    auto removed = store_->PruneScoreHistory(before);
+    if (!removed.ok()) {
+      LogEvent(base::LogLevel::Warning, "score_history_prune_failed", {{"reason", removed.status().message}});
+    } else if (removed.value() > 0) {
+      LogEvent(base::LogLevel::Info, "score_history_pruned",
+               {{"rows", removed.value()}, {"days", options_.scoreHistoryDays}});
+    }
+    lock.lock();
+    prunerWake_.wait_for(lock, kEvery, [this] { return prunerStop_; });
+  }
+}
+
 void HttpServer::Stop() {
+  if (pruner_.joinable()) {
+    {
+      std::lock_guard lock(prunerMutex_);
+      prunerStop_ = true;
+    }
+    prunerWake_.notify_all();
+    pruner_.join();
+  }
   if (!router_) return;  // neither open nor listening
   if (listener_) {
     listener_->Drain(kStopDrain);
@@ -123,7 +158,31 @@ void HttpServer::Stop() {
   running_ = false;
 }
 
+base::Status HttpServer::Reload(const HttpServerOptions& fresh) {
+  if (!listener_)
+    return base::Status::Error(base::StatusCode::Unavailable, "NotRunning",
+                               "The HTTP service is not running.");
+  // options_ keeps what Start was given: other threads read it, and TLS on or off stays as it was.
+  return listener_->Reload(fresh.limits.maxConnections, fresh.limits.maxConnectionsPerAddress,
+                           fresh.tlsCertFile, fresh.tlsKeyFile);
+}
+
 void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
+  if (options_.accessLog) {
+    // The path only: a query may carry what is nobody's business in a log.
+    respond = [inner = std::move(respond), method = request.method, address = request.remoteAddress,
+               path = request.target.substr(0, request.target.find('?')),
+               start = std::chrono::steady_clock::now()](HttpResponse response) mutable {
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      LogEvent(base::LogLevel::Info, "http_request",
+               {{"method", method},
+                {"path", path},
+                {"status", response.status},
+                {"address", address},
+                {"ms", ms}});
+      inner(std::move(response));
+    };
+  }
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))
     return respond(ErrorResponse(InvalidParams("The request target could not be read.")));
@@ -147,6 +206,10 @@ void HttpServer::AddServiceRoutes() {
   router_->Add("GET", "/healthz",
                Timed(*metrics_, "/healthz", Sync([this](const HttpRequest&, HttpResponse& res) {
                  ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+                 // Scores and logins fail without the database or Redis: a balancer should know.
+                 if (health.healthy && !store_->Ping().ok()) health = {false, "database: unreachable"};
+                 if (health.healthy && throttle_->BackendUp() == false)
+                   health = {false, "redis: unreachable"};
                  res.status = health.healthy ? 200 : 503;
                  res.body = health.healthy ? "ok\n" : health.reason + "\n";
                })));
@@ -186,6 +249,12 @@ std::string HttpServer::RenderMetrics() {
   out << "# HELP sortsmash_logins_waiting Logins waiting for others of the same name or address to end.\n"
          "# TYPE sortsmash_logins_waiting gauge\n"
       << "sortsmash_logins_waiting " << throttle_->waiting() << "\n";
+  out << "# HELP sortsmash_database_up 1 while the database answers.\n# TYPE sortsmash_database_up gauge\n"
+      << "sortsmash_database_up " << (store_->Ping().ok() ? 1 : 0) << "\n";
+  if (std::optional<bool> redis = throttle_->BackendUp())
+    out << "# HELP sortsmash_redis_up 1 while the shared Redis answers.\n# TYPE sortsmash_redis_up gauge\n"
+        << "sortsmash_redis_up " << (*redis ? 1 : 0) << "\n";
+  out << ProcessMetricsText(SORTSMASH_VERSION);
   if (options_.probe) out << options_.probe->MetricsText();
   return out.str();
 }

@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/status.h"
 #include "server/accounts/login_throttle.h"
@@ -36,12 +39,19 @@ struct HttpServerOptions {
   std::string redisUrl;                 // with an address, the login throttle is shared through Redis
   std::string titleId = kDefaultTitleId;
   HashParams hashParams;    // the real cost unless a test asks for less
-  size_t hashThreads = 0;   // 0: one per core
+  size_t hashThreads = 0;   // 0: one per core this process may use, at most 8 (HashWorkerPool)
   size_t hashQueue = 4096;  // logins waiting for a hash thread beyond this are told to retry
   size_t httpThreads = 0;   // I/O threads holding every connection; 0: half the cores, 2 to 4
   HttpLimits limits;
   std::string tlsCertFile;  // PEM certificate chain; with tlsKeyFile, the service speaks only TLS
   std::string tlsKeyFile;   // PEM private key
+  // "CIDR,...": balancers whose PROXY header (v1, v2) or X-Forwarded-For / Forwarded header names
+  // the client that the login throttle, the connection cap and the log see; empty: none.
+  std::string trustedProxies;
+  // Score history (one row per post) older than this many days is removed in the background, the
+  // best scores kept; 0 keeps it all.
+  int scoreHistoryDays = 0;
+  bool accessLog = false;  // every request to the log: method, path, status, client, milliseconds
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
@@ -66,6 +76,9 @@ class HttpServer {
   // Takes no new connections, answers the requests already read (for up to 5 s, password checks
   // included), then closes every connection; Start may be called again.
   void Stop();
+  // A reload of what can change while the server runs: the connection caps and the TLS
+  // certificate and key (read again) for new connections. On a failure nothing changes.
+  base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
   int port() const { return port_; }
   std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host
@@ -93,6 +106,12 @@ class HttpServer {
   std::atomic<bool> running_{false};
   int port_ = 0;
   std::chrono::steady_clock::time_point startedAt_;
+  // The score history's pruning, at start and then hourly while the server runs.
+  void PruneLoop();
+  std::thread pruner_;
+  std::mutex prunerMutex_;
+  std::condition_variable prunerWake_;
+  bool prunerStop_ = false;
 };
 
 }  // namespace server

@@ -76,6 +76,10 @@ void LogEvent(base::LogLevel level, std::string_view event, std::initializer_lis
   Write(level, base::FormatLogLine(logFormat, level, event, fields, stamp));
 }
 
+void LogPlainLine(base::LogLevel level, const std::string& line) {
+  Write(level, line);
+}
+
 void SetLogFormat(base::LogFormat format) {
   logFormat = format;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "base/log_line.h"
@@ -18,6 +19,8 @@ void LogEvent(base::LogLevel level, std::string_view event,
               std::initializer_list<base::LogField> fields = {});
 
 void SetLogFormat(base::LogFormat format);
+// One line as it stands (no event fields) at `level`: the journal reads its priority.
+void LogPlainLine(base::LogLevel level, const std::string& line);
 base::LogFormat CurrentLogFormat();
 
 // Older free-text lines, as event "message"; new code names its events with LogEvent.

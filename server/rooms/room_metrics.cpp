@@ -112,6 +112,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "LobbyUnavailable";
     case ErrorCode::MessageTooLarge:
       return "MessageTooLarge";
+    case ErrorCode::ServerGoingAway:
+      return "ServerGoingAway";
   }
   return "Other";
 }
@@ -221,6 +223,8 @@ RoomMetrics::Snapshot RoomMetrics::Read(Clock::time_point now) const {
   s.unreadableDatagrams = load(unreadableDatagrams_);
   s.serviceErrors = load(serviceErrors_);
   s.oversizeMessages = load(oversizeMessages_);
+  s.unknownSenderDatagrams = load(unknownSenderDatagrams_);
+  s.misbehavingSenderDatagrams = load(misbehavingSenderDatagrams_);
   uint64_t cumulative = 0;
   for (size_t i = 0; i < passBuckets_.size(); ++i) s.passBuckets[i] = cumulative += load(passBuckets_[i]);
   s.passCount = load(passCount_);

@@ -66,6 +66,10 @@ class RoomMetrics {
   void UnreadableDropped(uint64_t datagrams) { Add(unreadableDatagrams_, datagrams); }
   void ServiceError() { Add(serviceErrors_, 1); }
   void OversizeRefused() { Add(oversizeMessages_, 1); }
+  void StrayDropped(uint64_t unknown, uint64_t misbehaving) {
+    Add(unknownSenderDatagrams_, unknown);
+    Add(misbehavingSenderDatagrams_, misbehaving);
+  }
 
   struct Snapshot {
     int64_t playersConnected = 0;
@@ -80,9 +84,11 @@ class RoomMetrics {
     uint64_t messagesReceived = 0;
     uint64_t remoteCalls = 0;
     uint64_t copiesSent = 0;
-    uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
-    uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
-    uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
+    uint64_t unreadableDatagrams = 0;         // dropped unread: over 4,096 bytes, or empty
+    uint64_t serviceErrors = 0;               // negative results of enet_host_service (the pass went on)
+    uint64_t oversizeMessages = 0;            // peers refused and disconnected for a packet over the limit
+    uint64_t unknownSenderDatagrams = 0;      // dropped before ENet: naming no live peer from its address
+    uint64_t misbehavingSenderDatagrams = 0;  // the same, and connects, from an address flooding them
     std::array<uint64_t, kPassBuckets.size()> passBuckets{};  // cumulative, as Prometheus has them
     uint64_t passCount = 0;
     double passSecondsSum = 0;
@@ -118,6 +124,8 @@ class RoomMetrics {
   std::atomic<uint64_t> unreadableDatagrams_{0};
   std::atomic<uint64_t> serviceErrors_{0};
   std::atomic<uint64_t> oversizeMessages_{0};
+  std::atomic<uint64_t> unknownSenderDatagrams_{0};
+  std::atomic<uint64_t> misbehavingSenderDatagrams_{0};
   std::array<std::atomic<uint64_t>, kPassBuckets.size()> passBuckets_{};  // per bucket, not cumulative
   std::atomic<uint64_t> passCount_{0};
   std::atomic<uint64_t> passNanosSum_{0};

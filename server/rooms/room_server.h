@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,18 +52,17 @@ struct RoomServerOptions {
 };
 
 // What the loops counted since Start, summed over the shards; safe to read from any thread. The
-// first three are the metrics' (also on /metrics), the rest ENet's and the kernel's.
+// first five are the metrics' (also on /metrics), the rest ENet's and the kernel's.
 struct RoomServerCounters {
-  uint64_t unreadableDatagrams = 0;  // dropped unread: over 4,096 bytes, or empty
-  uint64_t serviceErrors = 0;        // negative results of enet_host_service (the pass went on)
-  uint64_t oversizeMessages = 0;     // peers refused and disconnected for a packet over the limit
-  uint64_t datagramsSent = 0;        // ENet's counts of UDP datagrams
+  uint64_t unreadableDatagrams = 0;         // dropped unread: over 4,096 bytes, or empty
+  uint64_t serviceErrors = 0;               // negative results of enet_host_service (the pass went on)
+  uint64_t oversizeMessages = 0;            // peers refused and disconnected for a packet over the limit
+  uint64_t unknownSenderDatagrams = 0;      // dropped before ENet: naming no live peer from its address
+  uint64_t misbehavingSenderDatagrams = 0;  // the same, and connects, from an address flooding them
+  uint64_t datagramsSent = 0;               // ENet's counts of UDP datagrams
   uint64_t datagramsReceived = 0;
   uint64_t socketDrops = 0;  // datagrams the kernel dropped at the hosts' sockets (full receive buffer)
 };
-
-// The cores this process may run on (its affinity mask), at least 1.
-int UsableCores();
 
 class RoomServer {
  public:
@@ -77,10 +77,15 @@ class RoomServer {
   // Stops at once (a last goodbye to every client, not waited for), or, after BeginDrain, waits
   // for the drain to end.
   void Stop();
-  // Going away: newcomers are turned back, no room is created or joined, and every client is told
-  // (disconnect data ShuttingDown) after what was queued for it; each loop ends once all its
-  // clients have acknowledged, or after `grace`. Returns at once.
-  void BeginDrain(std::chrono::milliseconds grace);
+  // Going away: newcomers are turned back, no room is created or joined. For up to `games` the
+  // players in rooms play on, told in how many seconds the server goes (code 23); everyone else,
+  // and each player who leaves a room, is disconnected (data ShuttingDown). Then every client left
+  // is told the same after what was queued for it, and each loop ends once all its clients have
+  // acknowledged, or after `grace`. Returns at once.
+  void BeginDrain(std::chrono::milliseconds games, std::chrono::milliseconds grace);
+  void BeginDrain(std::chrono::milliseconds grace) { BeginDrain(std::chrono::milliseconds(0), grace); }
+  // Limits a reload may change while the loops run; each loop takes them at its next pass.
+  void UpdateLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
   bool running() const { return !shards_.empty(); }
 
   uint16_t port() const { return ports_.empty() ? 0 : ports_.front(); }
@@ -110,7 +115,14 @@ class RoomServer {
   // Drain: asked by BeginDrain, carried out by each loop.
   std::atomic<bool> drainRequested_{false};
   std::atomic<int64_t> drainGraceMs_{0};
+  std::atomic<int64_t> drainGamesMs_{0};
   bool StartDrainIfAsked(Shard& shard);  // true while draining
+  bool DrainDone(Shard& shard, std::chrono::steady_clock::time_point now);
+  // Limits from UpdateLimits: written under the mutex, the generation tells the loops.
+  std::mutex limitsMutex_;
+  RoomServiceOptions newLimits_;
+  std::atomic<uint64_t> limitsGeneration_{0};
+  void TakeLimits(Shard& shard);
 };
 
 }  // namespace rooms

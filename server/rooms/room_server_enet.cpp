@@ -1,7 +1,6 @@
 #include <enet/enet.h>
 #include <linux/sock_diag.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "base/secret_text.h"
 #include "protocol/enet_library.h"
 #include "server/log/server_log.h"
+#include "server/rooms/datagram_gate.h"
 #include "server/rooms/datagram_guard.h"
 #include "server/rooms/room_server.h"
 
@@ -50,13 +50,6 @@ bool Readable(const ENetHost* host) {
 
 }  // namespace
 
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 struct RoomServer::Shard final : RoomOutbox {
   struct TooLarge {
     PeerId peer;
@@ -67,6 +60,7 @@ struct RoomServer::Shard final : RoomOutbox {
   RoomServer* owner = nullptr;
   int index = 0;
   std::vector<ENetHost*> hosts;
+  std::vector<std::unique_ptr<DatagramGate>> gates;  // one per host, in the same order
   std::vector<uint16_t> hostPorts;
   std::unique_ptr<std::atomic<size_t>[]> peersOnHost;  // read by other shards to pick a host
   std::unordered_map<PeerId, ENetPeer*> peers;
@@ -76,9 +70,12 @@ struct RoomServer::Shard final : RoomOutbox {
   std::thread thread;
   Clock::time_point guardUntil{};
   bool guarding = false;
-  std::vector<TooLarge> tooLarge;  // found while ENet read datagrams; handled after the call
-  bool draining = false;           // this loop's thread only
-  Clock::time_point drainDeadline;
+  std::vector<TooLarge> tooLarge;   // found while ENet read datagrams; handled after the call
+  bool draining = false;            // this loop's thread only
+  bool saidGoodbye = false;         // draining: every client left has been told to go
+  Clock::time_point gamesDeadline;  // draining: games may go on until then
+  Clock::time_point drainDeadline;  // draining: clients told to go are waited for until then
+  uint64_t limitsGeneration = 0;
 
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> sent{0}, received{0};
@@ -124,7 +121,14 @@ struct RoomServer::Shard final : RoomOutbox {
     }
   }
 
+  DatagramGate& GateOf(const ENetHost* host) {
+    size_t h = 0;
+    while (h + 1 < hosts.size() && hosts[h] != host) ++h;
+    return *gates[h];
+  }
+
   ~Shard() override {
+    gates.clear();
     for (ENetHost* h : hosts) enet_host_destroy(h);
   }
 };
@@ -140,8 +144,12 @@ thread_local RoomServer::Shard* tlsShard = nullptr;
 int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
   Shard* shard = tlsShard;
   if (!shard) return 0;
+  // Strays go here, unparsed; under a flood the gate may put a datagram it read ahead in place
+  // of this one, and the checks below are of that.
+  bool handle = shard->GateOf(host).Admit();
   OversizeFragment big;
-  if (FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
+  if (handle &&
+      FindOversizeFragment({host->receivedData, host->receivedDataLength}, kMaxClientMessageBytes, big) &&
       big.peerIndex < host->peerCount) {
     ENetPeer& peer = host->peers[big.peerIndex];
     // Only the peer's own address counts; a forged header names someone else.
@@ -155,7 +163,7 @@ int RoomServer::InterceptDatagram(ENetHost* host, ENetEvent*) {
     ENetEvent ev;
     while (enet_host_check_events(host, &ev) > 0) shard->owner->HandleEvent(*shard, ev);
   }
-  return 0;  // ENet handles the datagram as usual
+  return handle ? 0 : 1;  // 0: ENet handles the datagram as usual; 1: it is gone
 }
 
 RoomServer::RoomServer(RoomServerOptions options) : options_(std::move(options)) {}
@@ -207,6 +215,7 @@ bool RoomServer::Start(std::string* error) {
       return fail("cannot listen on UDP " + options_.bindAddress + ":" + std::to_string(address.port));
     Shard& shard = *shards_[size_t(i % threads)];
     shard.hosts.push_back(host);
+    shard.gates.push_back(std::make_unique<DatagramGate>(*host));
     host->maximumPacketSize = kMaxMessageBytes;
     host->maximumWaitingData = kMaxWaitingBytesPerHost;
     host->intercept = InterceptDatagram;
@@ -278,6 +287,8 @@ RoomServerCounters RoomServer::counters() const {
   c.unreadableDatagrams = m.unreadableDatagrams;
   c.serviceErrors = m.serviceErrors;
   c.oversizeMessages = m.oversizeMessages;
+  c.unknownSenderDatagrams = m.unknownSenderDatagrams;
+  c.misbehavingSenderDatagrams = m.misbehavingSenderDatagrams;
   for (const auto& s : shards_) {
     c.datagramsSent += s->sent.load();
     c.datagramsReceived += s->received.load();
@@ -335,8 +346,12 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
 }
 
 void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
+  DatagramGate& gate = shard.GateOf(host);
+  // A flood fills any count of datagrams a pass might read; under one, the pass reads on for a
+  // while, so that what the players send is read before the kernel's queue overflows.
+  auto readUntil = Clock::now() + std::chrono::microseconds(std::max(options_.busyPassIntervalUs, 1000));
   int errors = 0;
-  for (int round = 0; round < std::max(1, options_.maxServiceRoundsPerPass);) {
+  for (int round = 0;;) {
     if (shard.guarding) metrics_->UnreadableDropped(DropUnreadableDatagrams(host->socket));
     // One service call sends what is queued, reads up to 256 datagrams and hands out events.
     ENetEvent ev;
@@ -358,8 +373,16 @@ void RoomServer::ServiceHost(Shard& shard, ENetHost* host) {
       shard.service->OnMessageTooLarge(t.peer, t.type, t.bytes);
     }
     if (failed && ++errors > kMaxServiceErrorsPerPass) break;
+    if (gate.HasKept() && !Readable(host)) gate.Kick();
     if (!Readable(host)) break;
+    bool underFlood = gate.flooded() || gate.HasKept();
+    if (round >= std::max(1, options_.maxServiceRoundsPerPass) && (!underFlood || Clock::now() >= readUntil))
+      break;
   }
+  gate.Kick();  // what is read ahead and left is handled in the next pass, even if nothing else comes
+  DatagramGate::Counts counts = gate.TakeCounts();
+  metrics_->StrayDropped(counts.unknown, counts.misbehaving);
+  metrics_->UnreadableDropped(counts.unreadable);
 }
 
 void RoomServer::Loop(Shard& shard) {
@@ -369,8 +392,10 @@ void RoomServer::Loop(Shard& shard) {
   metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
-    if (StartDrainIfAsked(shard) && (shard.peers.empty() || passStart >= shard.drainDeadline)) break;
+    if (StartDrainIfAsked(shard) && DrainDone(shard, passStart)) break;
+    TakeLimits(shard);
     shard.guarding = passStart < shard.guardUntil;
+    for (auto& gate : shard.gates) gate->BeginPass(passStart);
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
     shard.service->Pump(shard.Now());
     shard.service->PollDirectory();
@@ -395,9 +420,13 @@ void RoomServer::Loop(Shard& shard) {
       poll(fds.data(), fds.size(), options_.pollTimeoutMs);
     }
   }
-  // A courteous goodbye so clients learn at once rather than by timeout.
-  for (auto& [id, peer] : shard.peers)
-    enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+  // A courteous goodbye so clients learn at once rather than by timeout: to every peer slot in
+  // use, a connection still being made included (its connect event may never have come out).
+  for (ENetHost* host : shard.hosts)
+    for (size_t i = 0; i < host->peerCount; ++i)
+      if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED &&
+          host->peers[i].state != ENET_PEER_STATE_ZOMBIE)
+        enet_peer_disconnect_now(&host->peers[i], static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.peers.clear();
   for (ENetHost* host : shard.hosts) enet_host_flush(host);
   metrics_->LoopStopped(size_t(shard.index));
@@ -406,7 +435,8 @@ void RoomServer::Loop(Shard& shard) {
 
 // ---- Going away (BeginDrain): asked from any thread, carried out by every loop ----
 
-void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
+void RoomServer::BeginDrain(std::chrono::milliseconds games, std::chrono::milliseconds grace) {
+  drainGamesMs_ = std::max<int64_t>(0, games.count());
   drainGraceMs_ = grace.count();
   drainRequested_ = true;
 }
@@ -414,16 +444,49 @@ void RoomServer::BeginDrain(std::chrono::milliseconds grace) {
 bool RoomServer::StartDrainIfAsked(Shard& shard) {
   if (shard.draining || !drainRequested_) return shard.draining;
   shard.draining = true;
-  shard.drainDeadline = Clock::now() + std::chrono::milliseconds(drainGraceMs_.load());
+  auto now = Clock::now();
+  shard.gamesDeadline = now + std::chrono::milliseconds(drainGamesMs_.load());
   metrics_->SetStopping();
-  shard.service->BeginStopping();
-  // "Later": what is queued for a client (the last remote calls of its game) goes out first.
-  for (auto& [id, peer] : shard.peers)
-    enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
-  server::LogEvent(
-      base::LogLevel::Info, "rooms_draining",
-      {{"thread", shard.index}, {"peers", shard.peers.size()}, {"grace_ms", drainGraceMs_.load()}});
+  shard.service->BeginStopping(double(drainGamesMs_.load()) / 1000.0);
+  server::LogEvent(base::LogLevel::Info, "rooms_draining",
+                   {{"thread", shard.index},
+                    {"peers", shard.peers.size()},
+                    {"players_in_rooms", shard.service->PlayersInRooms()},
+                    {"games_ms", drainGamesMs_.load()},
+                    {"grace_ms", drainGraceMs_.load()}});
   return true;
+}
+
+// Draining: first the games (until no player is in a room, or their time is up), then the
+// goodbye to every client left, waited for until each has acknowledged or the grace is over.
+bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
+  if (!shard.saidGoodbye) {
+    if (shard.service->PlayersInRooms() > 0 && now < shard.gamesDeadline) return false;
+    shard.saidGoodbye = true;
+    shard.drainDeadline = now + std::chrono::milliseconds(drainGraceMs_.load());
+    // "Later": what is queued for a client (the last remote calls of its game) goes out first.
+    for (auto& [id, peer] : shard.peers)
+      enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+    server::LogEvent(base::LogLevel::Info, "rooms_goodbye",
+                     {{"thread", shard.index}, {"peers", shard.peers.size()}});
+  }
+  return shard.peers.empty() || now >= shard.drainDeadline;
+}
+
+void RoomServer::UpdateLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom) {
+  std::lock_guard lock(limitsMutex_);
+  newLimits_.messagesPerSecond = messagesPerSecond;
+  newLimits_.messageBurst = messageBurst;
+  newLimits_.maxPlayersPerRoom = maxPlayersPerRoom;
+  ++limitsGeneration_;
+}
+
+void RoomServer::TakeLimits(Shard& shard) {
+  if (shard.limitsGeneration == limitsGeneration_.load()) return;
+  std::lock_guard lock(limitsMutex_);
+  shard.limitsGeneration = limitsGeneration_.load();
+  shard.service->SetLimits(newLimits_.messagesPerSecond, newLimits_.messageBurst,
+                           newLimits_.maxPlayersPerRoom);
 }
 
 }  // namespace rooms

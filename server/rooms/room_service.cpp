@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -219,6 +220,8 @@ void RoomService::Handle(Session& s, Message& m) {
       [&](LeaveRoom&) {
         if (!s.room) return Drop(s, DropReason::NotInRoom, "left a room it was not in");
         LeaveCurrentRoom(s, true);
+        // Draining: a player whose game is over has nothing left to do here.
+        if (stopping_) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
       [&](SetRoomPassword& password) { OnSetPassword(s, password); },
@@ -326,7 +329,7 @@ void RoomService::SendElsewhere(Session& s, MessageType request, const std::stri
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
-  if (stopping_) return Drop(s, DropReason::Stopping, "created a room while the server stops");
+  if (stopping_) return RefuseGoingAway(s, MessageType::CreateRoom);
   if (s.room || s.creating) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
@@ -449,7 +452,7 @@ void RoomService::PollDirectory() {
 }
 
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
-  if (stopping_) return Drop(s, DropReason::Stopping, "joined a room while the server stops");
+  if (stopping_) return RefuseGoingAway(s, MessageType::JoinRoom);
   if (s.room || s.creating) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
   if (it == s.realm->rooms.end()) {
@@ -599,6 +602,46 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
     return Refuse(s, MessageType::DestroyObject, ErrorCode::NotAllowed);
   room.objects.erase(it);
   SendToRoom(room, DestroyEvent{m.viewId}, &s);
+}
+
+void RoomService::BeginStopping(double secondsLeft) {
+  if (stopping_) return;
+  stopping_ = true;
+  stopAt_ = now_ + std::max(0.0, secondsLeft);
+  if (secondsLeft <= 0) return;  // the transport says goodbye to everyone at once
+  std::vector<PeerId> leaving;
+  for (auto& [id, session] : sessions_) {
+    if (session->room) {
+      RefuseGoingAway(*session, MessageType(0));
+    } else {
+      leaving.push_back(id);
+    }
+  }
+  for (PeerId id : leaving) outbox_.Disconnect(id, DisconnectReason::ShuttingDown);
+}
+
+size_t RoomService::PlayersInRooms() const {
+  size_t n = 0;
+  for (const auto& [id, session] : sessions_) n += session->room != nullptr;
+  return n;
+}
+
+void RoomService::SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom) {
+  options_.messagesPerSecond = messagesPerSecond;
+  options_.messageBurst = messageBurst;
+  options_.maxPlayersPerRoom = maxPlayersPerRoom;
+}
+
+void RoomService::RefuseGoingAway(Session& s, MessageType request) {
+  metrics_->Refused(ErrorCode::ServerGoingAway);
+  long seconds = std::lround(std::max(0.0, stopAt_ - now_));
+  Log(base::LogLevel::Info, "request_refused",
+      {{"peer", s.id},
+       {"request", MessageTypeName(request)},
+       {"code", "ServerGoingAway"},
+       {"seconds", seconds}});
+  SendTo(s, Refused{request, ErrorCode::ServerGoingAway,
+                    "The server is going away in " + std::to_string(seconds) + " seconds."});
 }
 
 void RoomService::Refuse(Session& s, MessageType request, ErrorCode code) {

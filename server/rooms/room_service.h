@@ -82,8 +82,14 @@ class RoomService final : private LobbyDirectoryListener {
   void OnConnect(PeerId peer, std::string address, double nowSeconds);
   // A goodbye or a timeout, or the end of a stop; unknown peers are ignored.
   void OnDisconnect(PeerId peer, DisconnectKind kind = DisconnectKind::Left);
-  // From now on rooms are neither created nor joined: the server is about to stop.
-  void BeginStopping() { stopping_ = true; }
+  // From now on rooms are neither created nor joined: the server is about to stop. With time left
+  // (a drain), every player in a room is told in how many seconds the server goes (code 23) and
+  // plays on; everyone else, and each player as it leaves its room, is disconnected (data 4).
+  void BeginStopping(double secondsLeft = 0);
+  // Players in this service's rooms: a drain ends when none is left.
+  size_t PlayersInRooms() const;
+  // Limits a reload may change while the service runs.
+  void SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
   // The transport saw the peer send a packet over kMaxClientMessageBytes that it does not deliver:
   // the peer is refused (code 22) and disconnected. type: the message type, 0 if unknown.
@@ -200,6 +206,8 @@ class RoomService final : private LobbyDirectoryListener {
   std::unique_ptr<RoomMetrics> ownMetrics_;
   RoomMetrics* metrics_ = nullptr;
   bool stopping_ = false;
+  double stopAt_ = 0;  // with stopping_: when the drain ends, on the service's clock
+  void RefuseGoingAway(Session& s, MessageType request);
   std::vector<PeerId> scratch_;
 };
 

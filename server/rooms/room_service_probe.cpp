@@ -36,7 +36,7 @@ server::ServiceHealth RoomServiceProbe::Health() const {
 
 server::ServiceHealth RoomServiceProbe::Health(const RoomMetrics::Snapshot& s,
                                                std::chrono::milliseconds stallBound) {
-  if (s.stopping) return {false, "rooms: stopping"};
+  if (s.stopping) return {false, "draining"};
   if (s.loopsRunning == 0) return {false, "rooms: not running"};
   double bound = std::chrono::duration<double>(stallBound).count();
   if (s.oldestPassAgeSeconds > bound)
@@ -94,6 +94,12 @@ std::string RoomServiceProbe::MetricsText(const RoomMetrics::Snapshot& s,
   Family(out, "sortsmash_rooms_unreadable_datagrams_total", "counter",
          "Datagrams the room loop dropped unread (empty, or over 4,096 bytes).");
   out << "sortsmash_rooms_unreadable_datagrams_total " << s.unreadableDatagrams << "\n";
+  Family(out, "sortsmash_rooms_stray_datagrams_total", "counter",
+         "Datagrams dropped before ENet read them: naming no live peer from its address (unknown), "
+         "or from an address flooding such datagrams, its connects included (misbehaving).");
+  out << "sortsmash_rooms_stray_datagrams_total{sender=\"unknown\"} " << s.unknownSenderDatagrams << "\n";
+  out << "sortsmash_rooms_stray_datagrams_total{sender=\"misbehaving\"} " << s.misbehavingSenderDatagrams
+      << "\n";
   Family(out, "sortsmash_rooms_oversize_messages_total", "counter",
          "Clients refused and disconnected for a packet over 8,192 bytes.");
   out << "sortsmash_rooms_oversize_messages_total " << s.oversizeMessages << "\n";

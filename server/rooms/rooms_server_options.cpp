@@ -3,6 +3,8 @@
 #include <charconv>
 #include <functional>
 
+#include "base/usable_cores.h"
+
 namespace rooms {
 
 namespace {
@@ -51,7 +53,8 @@ const std::vector<Flag>& Flags() {
        [](const RoomServerOptions& o) { return std::to_string(o.threads); }},
       {"--rooms-hosts", "N", "ENet hosts on consecutive ports from --rooms-port (at least one per thread)",
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 256); },
-       [](const RoomServerOptions& o) { return std::to_string(o.hostCount); }},
+       // What the server opens: at least one host per thread, so ports rooms-port to rooms-port + this - 1.
+       [](const RoomServerOptions& o) { return std::to_string(std::max(o.threads, o.hostCount)); }},
       {"--rooms-max-peers", "N", "connections per host (ENet allows at most 4095)",
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.maxPeersPerHost, 1, 4095); },
        [](const RoomServerOptions& o) { return std::to_string(o.maxPeersPerHost); }},
@@ -149,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> RoomsServerSettings(const RoomS
 
 RoomServerOptions DefaultRoomsServerOptions() {
   RoomServerOptions defaults;
-  defaults.threads = UsableCores();
+  defaults.threads = base::UsableCores();
   return defaults;
 }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -97,6 +98,7 @@ const Statement kStatements[] = {
      "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES ($1, $2, $3, $4)"},
     {"find_session", "SELECT player_id, kind FROM sessions WHERE token_hash = $1 AND expires_at > $2"},
     {"purge_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
+    {"prune_history", "DELETE FROM score_events WHERE at < $1 AND seq NOT IN (SELECT seq FROM scores)"},
     {"lock_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2 FOR UPDATE"},
     {"find_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2"},
     {"insert_score_event",
@@ -154,7 +156,7 @@ base::Status Internal() {
 base::Status Fail(PGconn* conn, const char* what, const PGresult* r) {
   std::string detail = r ? PQresultErrorMessage(r) : PQerrorMessage(conn);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-  LogError(std::string("database: ") + what + ": " + detail);
+  LogEvent(base::LogLevel::Error, "database_error", {{"operation", what}, {"detail", detail}});
   return Internal();
 }
 
@@ -252,7 +254,8 @@ base::StatusOr<pg_conn*> PostgresStore::Connect() {
     for (const Statement& s : kStatements) {
       Result r(PQprepare(conn, s.name, s.sql, 0, nullptr));
       if (!Succeeded(r.get())) {
-        LogError(std::string("database: cannot prepare \"") + s.sql + "\": " + PQresultErrorMessage(r.get()));
+        LogEvent(base::LogLevel::Error, "database_error",
+                 {{"operation", "prepare"}, {"sql", s.sql}, {"detail", PQresultErrorMessage(r.get())}});
         PQfinish(conn);
         return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
                                    "The database schema is not usable.");
@@ -266,7 +269,7 @@ base::Status PostgresStore::Migrate(PGconn* conn) {
   auto unusable = [&](const char* what, const PGresult* r) {
     std::string detail = r ? PQresultErrorMessage(r) : PQerrorMessage(conn);
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
-    LogError(std::string("database: ") + what + ": " + detail);
+    LogEvent(base::LogLevel::Error, "database_error", {{"operation", what}, {"detail", detail}});
     return base::Status::Error(base::StatusCode::Unavailable, "StoreUnavailable",
                                "The database cannot be used: " + detail);
   };
@@ -291,7 +294,7 @@ base::Status PostgresStore::Migrate(PGconn* conn) {
                                    : "UPDATE schema_version SET version = " + std::to_string(next);
     Result r = Plain(conn, record.c_str());
     if (!Succeeded(r.get())) return unusable("migration", r.get());
-    LogInfo("database migrated to schema version " + std::to_string(next));
+    LogEvent(base::LogLevel::Info, "database_migrated", {{"schema_version", next}});
   }
   if (base::Status s = tx.Commit(); !s.ok()) return unusable("commit", nullptr);
   return base::Status::Ok();
@@ -311,7 +314,8 @@ pg_conn* PostgresStore::Acquire(base::Status& error) {
   lock.unlock();
   auto conn = Connect();
   if (conn.ok()) return conn.value();
-  LogError("database: " + conn.status().message);
+  LogEvent(base::LogLevel::Error, "database_error",
+           {{"operation", "connect"}, {"detail", conn.status().message}});
   error = Internal();
   lock.lock();
   --open_;
@@ -511,6 +515,22 @@ base::StatusOr<int64_t> PostgresStore::CountActiveSessions(int64_t now) {
   Result r = Run(lease.get(), "count_sessions", {std::to_string(now)});
   if (!Succeeded(r.get()) || PQntuples(r.get()) != 1) return Fail(lease.get(), "count sessions", r.get());
   return Int(r.get(), 0, 0);
+}
+
+base::StatusOr<int64_t> PostgresStore::PruneScoreHistory(int64_t before) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "prune_history", {std::to_string(before)});
+  if (!Succeeded(r.get())) return Fail(lease.get(), "prune score history", r.get());
+  return int64_t(std::strtoll(PQcmdTuples(r.get()), nullptr, 10));
+}
+
+base::Status PostgresStore::Ping() {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Plain(lease.get(), "SELECT 1");
+  if (!Succeeded(r.get())) return Fail(lease.get(), "ping", r.get());
+  return base::Status::Ok();
 }
 
 }  // namespace server

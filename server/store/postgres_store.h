@@ -45,6 +45,8 @@ class PostgresStore final : public Store {
   base::StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
   base::StatusOr<int64_t> CountAccounts() override;
   base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
+  base::StatusOr<int64_t> PruneScoreHistory(int64_t before) override;
+  base::Status Ping() override;
 
  private:
   class Lease;

@@ -194,6 +194,7 @@ base::Status SqliteStore::PrepareAll() {
        "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
       {&findSession_, "SELECT player_id, kind FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
       {&purgeSessions_, "DELETE FROM sessions WHERE expires_at <= ?1"},
+      {&pruneHistory_, "DELETE FROM score_events WHERE at < ?1 AND seq NOT IN (SELECT seq FROM scores)"},
       {&findScore_, "SELECT score FROM scores WHERE board_id = ?1 AND player_id = ?2"},
       {&insertScoreEvent_,
        "INSERT INTO score_events (board_id, player_id, score, at) VALUES (?1, ?2, ?3, ?4)"},
@@ -424,6 +425,18 @@ base::StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
   int64_t n = countSessions_.Int(0);
   countSessions_.Reset();
   return n;
+}
+
+base::StatusOr<int64_t> SqliteStore::PruneScoreHistory(int64_t before) {
+  std::lock_guard lock(mutex_);
+  if (int rc = pruneHistory_.Use().Bind(1, before).Step(); rc != SQLITE_DONE)
+    return Fail("prune score history", rc);
+  return int64_t(sqlite3_changes(db_));
+}
+
+base::Status SqliteStore::Ping() {
+  std::lock_guard lock(mutex_);
+  return Exec("SELECT 1");
 }
 
 }  // namespace server

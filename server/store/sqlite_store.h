@@ -42,6 +42,8 @@ class SqliteStore final : public Store {
   base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
   base::StatusOr<int64_t> CountAccounts() override;
   base::StatusOr<int64_t> CountActiveSessions(int64_t now) override;
+  base::StatusOr<int64_t> PruneScoreHistory(int64_t before) override;
+  base::Status Ping() override;
 
  private:
   SqliteStore() = default;
@@ -59,7 +61,7 @@ class SqliteStore final : public Store {
   SqliteStatement insertSecret_, findSecret_;
   SqliteStatement insertSession_, findSession_, purgeSessions_;
   SqliteStatement findScore_, insertScoreEvent_, upsertScore_, topScores_;
-  SqliteStatement countAccounts_, countSessions_;
+  SqliteStatement countAccounts_, countSessions_, pruneHistory_;
 };
 
 }  // namespace server

@@ -107,6 +107,11 @@ class Store {
 
   virtual base::StatusOr<int64_t> CountAccounts() = 0;
   virtual base::StatusOr<int64_t> CountActiveSessions(int64_t now) = 0;
+  // Removes the score history (one row per post) older than `before` (Unix seconds), except the
+  // rows of the best scores; the boards do not change. Returns the rows removed.
+  virtual base::StatusOr<int64_t> PruneScoreHistory(int64_t before) = 0;
+  // Whether the database answers now (health checks): a trivial query, nothing counted.
+  virtual base::Status Ping() = 0;
 };
 
 }  // namespace server

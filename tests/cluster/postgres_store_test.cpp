@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,31 @@ TEST_P(BothStores, BestScoresRankAndSessionsExpire) {
   EXPECT_TRUE(s.FindSession("t1", 99).value().has_value());
   EXPECT_FALSE(s.FindSession("t1", 100).value().has_value());
   EXPECT_EQ(s.CountActiveSessions(100).value(), 0);
+}
+
+TEST_P(BothStores, OldScoreHistoryGoesAndTheBestScoresStay) {
+  auto store = Open();
+  ASSERT_TRUE(store);
+  Store& s = *store;
+  ASSERT_TRUE(s.SignInDevice("k1", "p1", "Ann", 0).ok());
+  ASSERT_TRUE(s.SignInDevice("k2", "p2", "Bob", 0).ok());
+  // Each new best is a row of history. Day 1: Ann climbs 20, 30, 90; Bob reaches 40. Day 10: Bob
+  // beats his 40 with 50.
+  for (auto [player, score, at] : {std::tuple{"p1", 20, 86400},
+                                   {"p1", 30, 86401},
+                                   {"p1", 90, 86402},
+                                   {"p2", 40, 86403},
+                                   {"p2", 50, 10 * 86400}})
+    ASSERT_TRUE(s.SubmitScore("b", player, score, at).value().isNewBest);
+  // Everything before day 5 that is no best score goes: Ann's 20 and 30, Bob's 40. Ann's 90 of day 1
+  // stays, as the row of her best.
+  EXPECT_EQ(s.PruneScoreHistory(5 * 86400).value(), 3);
+  EXPECT_EQ(s.PruneScoreHistory(5 * 86400).value(), 0) << "a second pass finds nothing more";
+  auto top = s.TopScores("b", 10).value();
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].score, 90);
+  EXPECT_EQ(top[1].score, 50);
+  EXPECT_FALSE(s.SubmitScore("b", "p1", 90, 11 * 86400).value().isNewBest) << "the best is still known";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BothStores, ::testing::Values("sqlite", "postgresql"),

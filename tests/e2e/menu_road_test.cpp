@@ -257,7 +257,7 @@ TEST_F(MenuRoad, ASecondPlacementBringsTheScreensBackWithTheDisableARButton) {
   ReachTheMainMenu();
   TapWhenThere("Move belt");
   EXPECT_FALSE(ui->gameObject().activeSelf());
-  EXPECT_EQ(manager->PlacementText->text, ARGamePlaneManager::kScanText);
+  EXPECT_EQ(manager->PlacementText->text, ARGamePlaneManager::kTouchText) << "the surface is known: no scan";
   // Whatever the screens showed when they went, the button's state comes from this placement.
   ui->DisableARButton->gameObject().SetActive(false);
   e.RunFrames(2);

@@ -70,6 +70,10 @@ server=$root/usr/bin/sortsmash-server
 listing=$("$server" --config "$conf" --print-config)
 grep -qE "^db = /var/lib/sortsmash/sortsmash.db +# $conf:[0-9]+$" <<<"$listing" || fail "print-config: $listing"
 grep -qE "^rooms-port = 5055 +# default$" <<<"$listing" || fail "print-config: rooms-port"
+# The packaged file names every setting there is, set or commented out at its default.
+while IFS= read -r key; do
+  grep -qE "^(# )?$key = " "$conf" || fail "server.conf lacks the key $key"
+done < <(sed -n 's/^\([a-z][a-z0-9-]*\) = .*/\1/p' <<<"$listing")
 
 # Then a run, where no systemd runs it: ports and database moved, as a host's flags would.
 exec 3< <(exec "$server" --config "$conf" --rooms-bind 127.0.0.1 --rooms-port 0 --http-host 127.0.0.1 \

@@ -59,6 +59,14 @@ class RawRoomClient {
     return false;
   }
 
+  template <class T>
+  std::vector<T> All() const {
+    std::vector<T> out;
+    for (const rooms::Message& m : inbox_)
+      if (const T* t = std::get_if<T>(&m)) out.push_back(*t);
+    return out;
+  }
+
   bool connected() const { return connected_; }
   uint32_t disconnectData() const { return disconnectData_; }
   std::chrono::steady_clock::time_point disconnectedAt() const { return disconnectedAt_; }

@@ -158,12 +158,13 @@ TEST_F(TouchPlacement, PlayPlacesTheBeltAndBringsInTheScreensOnceThenShowsThemAg
   EXPECT_NEAR(ConveyorBeltManager::Instance->transform().position().z, 0.3f, 0.01f)
       << "the belt stands there";
 
-  // The UI manager's reposition button hides it and goes back to scanning.
+  // The UI manager's reposition button hides it and goes back to choosing a spot: the surface is
+  // known already, so the prompt asks for a touch, not for a scan that would never end.
   UIManager::Instance->gameObject().SetActive(false);
   manager->ResetPlacement();
   e.Step();
-  EXPECT_EQ(manager->PlacementText->text, "Scan your environment for a game surface");
-  EXPECT_TRUE(manager->ScanImage->gameObject().activeSelf());
+  EXPECT_EQ(manager->PlacementText->text, "Touch the surface to select the game area");
+  EXPECT_FALSE(manager->ScanImage->gameObject().activeSelf());
   EXPECT_FALSE(manager->PlayButton->gameObject().activeSelf());
   EXPECT_EQ(Marker().transform().position(), ARGamePlaneManager::kParkedPosition);
   EXPECT_TRUE(manager->gameObject().activeSelf());

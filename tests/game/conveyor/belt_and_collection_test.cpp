@@ -2,8 +2,13 @@
 // surface scrolls, and the far end judges each prop and puts it back into its pool.
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "game/conveyor/belt_speed.h"
+#include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_script.h"
 #include "game/level_fixture.h"
 
@@ -207,6 +212,41 @@ TEST_F(Belt, DestroyedRidersAreSkipped) {
   BeltSpeed::Set(1.5f, "test setup");  // the speed change walks the list too
   e.RunFrames(30);
   for (auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+// The end judges the props that ride the belt; what else passes through it (a shard a shattered
+// bottle dropped, a ball in flight) is no prop: it counts for nothing and goes into no pool.
+TEST_F(Belt, OnlyPropsRidingTheBeltAreJudgedAndPooled) {
+  engine::GameObject& bottle = SpawnOne(SmashStageType::Glass, false);
+  ASSERT_EQ(bottle.tag, "Glass");
+  engine::GameObject& shard = bottle.transform().GetChild(0).gameObject();
+  ASSERT_EQ(shard.name, "Shard1");
+  engine::GameObject* ball = &engine::GameObject::Create("HomingProjectile");  // a ball flies on its own
+  ball->AddComponent<engine::SphereCollider>().SetIsTrigger(true);
+  CheckProp* end = engine::FindObjectOfType<CheckProp>();
+  ASSERT_NE(end, nullptr);
+  PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
+  const size_t targets = spawner.Targets->size();
+  const size_t nonTargets = spawner.NonTargets->size();
+  engine::Collider* shardCollider = shard.GetComponent<engine::MeshCollider>();
+  ASSERT_NE(shardCollider, nullptr);
+  shardCollider->SetEnabled(true);  // the shatter sets the shard loose
+  const std::vector<std::pair<engine::GameObject*, engine::Collider*>> passers = {
+      {&shard, shardCollider}, {ball, ball->GetComponent<engine::SphereCollider>()}};
+  for (auto [passer, collider] : passers) {
+    end->OnTriggerEnter(*collider);
+    e.Step();
+    EXPECT_EQ(session->BadPropsCollected, 0) << passer->name;
+    EXPECT_EQ(spawner.Targets->size(), targets) << passer->name;
+    EXPECT_EQ(spawner.NonTargets->size(), nonTargets) << passer->name;
+  }
+  EXPECT_TRUE(bottle.activeSelf()) << "the bottle rides on";
+  engine::Collider* bottleCollider = bottle.GetComponent<engine::CapsuleCollider>();
+  ASSERT_NE(bottleCollider, nullptr);
+  end->OnTriggerEnter(*bottleCollider);
+  e.Step();
+  EXPECT_EQ(Stage(SmashStageType::Glass).GoodPropsCollected, 1);
+  EXPECT_EQ(spawner.NonTargets->size(), nonTargets + 1);
 }
 
 }  // namespace

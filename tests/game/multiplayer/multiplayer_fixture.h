@@ -132,6 +132,9 @@ class MultiplayerFixture : public LevelFixture {
     net->screens.HasAlreadyTriedToJoinRoom = [&r] { return r.hasAlreadyTriedToJoinRoom; };
     net->screens.ClearHasAlreadyTriedToJoinRoom = [&r] { r.hasAlreadyTriedToJoinRoom = false; };
     net->screens.DoGetPass = [&r](const std::string& room) { r.passwordPrompts.push_back(room); };
+    net->screens.ShowRoomOwner = [&r](const std::string& owner) {
+      r.events.push_back("ShowRoomOwner(" + owner + ")");
+    };
     net->screens.ShowConnectionLost = [&r]() -> engine::Task<> {
       ++r.connectionLostShown;
       co_return;

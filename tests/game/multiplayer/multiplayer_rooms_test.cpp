@@ -101,7 +101,22 @@ TEST_F(Rooms, RefusedJoinsReachTheFailureActionWithTheServicesMessage) {
   EXPECT_TRUE(carl->InRoom());
 }
 
-TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTimeoutDialog) {
+// Multiplayer pressed again while the last connection is still going down (a slow link): the new
+// connection is made once the old one is down, and its answer ends the wait.
+TEST_F(Rooms, AConnectAskedForWhileDisconnectingIsMadeOnceTheConnectionIsDown) {
+  Connect("Ann");
+  net->Disconnect();
+  ASSERT_EQ(net->client()->state(), platform::RoomClientState::Disconnecting);
+  bool connected = false;
+  std::string failed;
+  net->ConnectToServer(
+      "Ann", 0, [&] { connected = true; }, [&](const std::string& cause) { failed = cause; });
+  ASSERT_TRUE(Deliver([&] { return connected || !failed.empty(); })) << "the wait never ends";
+  EXPECT_TRUE(connected) << failed;
+  EXPECT_TRUE(net->IsConnected());
+}
+
+TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneFailsWithTheServicesReason) {
   OtherPlayer& carl = OtherCreates("Carl", "Locked", "s3cret");
   // The server keeps the password to itself: nobody in the room or the lobby reads it.
   EXPECT_FALSE(carl->GetRoomProperty("password"));
@@ -128,19 +143,20 @@ TEST_F(Rooms, AWrongPasswordAsksForThePasswordThenTheSecondWrongOneEndsInTheTime
   recorded.hasAlreadyTriedToJoinRoom = true;
   std::string typed = "guess";
   JoinRoom("Locked", std::move(typed));
-  ASSERT_TRUE(Deliver([&] { return recorded.Count("HideJoinRoomScreen") == 1; }));
+  ASSERT_TRUE(Deliver([&] { return !recorded.failures.empty(); }));
+  EXPECT_EQ(recorded.failures, (std::vector<std::string>{"The password is wrong."}))
+      << "the service's reason";
   EXPECT_EQ(recorded.passwordPrompts.size(), 1u) << "no second prompt";
-  EXPECT_TRUE(popup.IsVisible());
-  EXPECT_EQ(popup.TitleLabel->text, "Timeout");
-  EXPECT_EQ(popup.ContentLabel->text, "Couldn't reach room for too long");
+  EXPECT_FALSE(popup.IsVisible()) << "no \"Timeout\": the join was answered";
+  EXPECT_FALSE(menu.IsVisible());
   EXPECT_FALSE(recorded.hasAlreadyTriedToJoinRoom) << "the next join starts with a prompt again";
   EXPECT_FALSE(log.ContainsSubstring("guess"));
-  ASSERT_TRUE(popup.OnPrimary);
-  popup.OnPrimary();  // "OK"
-  EXPECT_FALSE(popup.IsVisible());
-  EXPECT_TRUE(menu.IsVisible());
-  EXPECT_FALSE(log.ContainsSubstring("Error leaving room")) << "not in a room: nothing to leave";
-  menu.Hide();
+  EXPECT_FALSE(net->isInRoom);
+  e.RunGameSeconds(kJoinTimer + 1);
+  EXPECT_FALSE(popup.IsVisible()) << "a refusal stops the join timer";
+
+  JoinRoom("Locked");  // the room's row again: its prompt again
+  ASSERT_TRUE(Deliver([&] { return recorded.passwordPrompts.size() == 2; }));
 
   JoinRoomAndWait("Locked", "s3cret");
   EXPECT_EQ(recorded.joinedRooms.back(), (std::pair<std::string, bool>{"Carl", false}));
@@ -224,6 +240,23 @@ TEST_F(Rooms, ANonMasterLeavesAloneAndTheMastersLeaveTakesEveryoneOut) {
   EXPECT_EQ(recorded.Count("OnLeftRoomRPC"), 2) << "the master's own handler ran at once";
   ASSERT_TRUE(Deliver([&] { return bob.Count("LeaveRoom") == 1; }));
   EXPECT_EQ(bob.calls.back().senderActor, 1);
+}
+
+// The room's maker goes and another player takes over: those in the room see the new master named
+// as the owner, and so does a player who joins afterwards.
+TEST_F(Rooms, WhenTheOwnerGoesTheMasterWhoTookOverIsNamedTheOwner) {
+  OtherPlayer& carl = OtherCreates("Carl", "Hall");
+  OtherPlayer& bob = OtherJoins("Bob", "Hall");
+  ASSERT_TRUE(carl->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return bob->IsMasterClient(); }));
+  Connect("Ann");
+  JoinRoomAndWait("Hall");
+  EXPECT_EQ(recorded.joinedRooms.back(), (std::pair<std::string, bool>{"Bob", false}))
+      << "not the maker, who has left";
+
+  ASSERT_TRUE(bob->LeaveRoom());
+  ASSERT_TRUE(Deliver([&] { return recorded.Count("ShowRoomOwner(Ann)") == 1; }));
+  EXPECT_TRUE(net->IsMasterClient());
 }
 
 TEST_F(Rooms, TheMastersLeaveCallMakesThisPlayerLeave) {

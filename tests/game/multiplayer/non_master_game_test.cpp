@@ -2,6 +2,8 @@
 // and its throws open with the master's stages whatever the game before this one left behind.
 #include "engine/physics/collider.h"
 #include "game/conveyor/check_prop.h"
+#include "game/conveyor/conveyor_belt_manager.h"
+#include "game/multiplayer/network_ids.h"
 #include "game/session/smash_stage.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "tests/game/multiplayer/multiplayer_fixture.h"
@@ -36,6 +38,7 @@ TEST_F(NonMaster, TheObjectiveShowsTheMastersCountLessWhatWasCollectedSinceStage
     SendAndDeliver(*mia, "UpdateLeaveTextRPC", {c.mastersNeed, c.stageType});
     ASSERT_EQ(ui->updateLeaveTexts.back(), std::make_pair(c.mastersNeed, std::string(c.good)));
     engine::GameObject& prop = PropTagged(static_cast<SmashStageType>(c.stageType), c.good);
+    prop.transform().SetParent(&ConveyorBeltManager::Instance->PropsOnBelt->transform(), false);
     for (int i = 0; i < c.collected; ++i) {
       end->OnTriggerEnter(*prop.GetComponent<engine::Collider>());
       EXPECT_EQ(ui->updateLeaveTexts.back(), std::make_pair(c.mastersNeed - i - 1, std::string(c.good)))
@@ -60,6 +63,25 @@ TEST_F(NonMaster, TheFirstStageOfAGameOpensTheThrowsAndForgetsTheLastGamesRat) {
   ShootScriptMultiplayer::SetCanShoot(false, "test setup");
   SendAndDeliver(*mia, "StartSmashStageRPC", {2});
   EXPECT_TRUE(ShootScriptMultiplayer::CanShoot());
+}
+
+// This player smashed a prop; before its return goes out 0.8 s later another player's return
+// took the prop back and the master spawned it again. The late return would pull it off the belt.
+TEST_F(NonMaster, ALateReturnForAPropTheMasterSpawnedAgainIsNotSent) {
+  InGameAsSecondPlayer();
+  engine::GameObject& glass = PropTagged(SmashStageType::Glass, "Glass");
+  const int id = NetworkIdOf(glass);
+  engine::Transform& belt = ConveyorBeltManager::Instance->PropsOnBelt->transform();
+  SendAndDeliver(*mia, "ChangePropParentAndEnableRPC", {id, glass.name});
+  ASSERT_EQ(glass.transform().parent(), &belt);
+  net->props().StartMoveObjectAwayWithDelay(id, false);
+  SendAndDeliver(*cid, "MoveObjectAwayRPC", {id, false});
+  ASSERT_FALSE(glass.activeSelf());
+  SendAndDeliver(*mia, "ChangePropParentAndEnableRPC", {id, glass.name});
+  e.RunGameSeconds(1.0);
+  EXPECT_TRUE(glass.activeSelf());
+  EXPECT_EQ(glass.transform().parent(), &belt) << "it rides on";
+  EXPECT_TRUE(log.ContainsSubstring("was spawned again since its hit; its late return is dropped"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "../level_fixture.h"
 #include "engine/physics/collider.h"
+#include "game/conveyor/belt_speed.h"
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/session/main_controller_multiplayer.h"
@@ -84,6 +85,20 @@ TEST(RatReturns, ASecondBonusWhileTheRatIsOnItsWayBackDoesNotPullItOffTheBeltLat
   EXPECT_EQ(Listed(*w.spawner->Targets, &rat), 0);
 }
 
+TEST(RatReturns, ABonusWithNoRatToReturnSaysSoAndStillSpeedsTheBeltUp) {
+  ThrowingWorld w;
+  engine::GameObject& back = w.AddProp({"Rat", "Rat (1)"});
+  back.SetActive(false);  // already back in its pool
+  for (engine::GameObject* rat : {static_cast<engine::GameObject*>(nullptr), &back}) {
+    engine::LogCapture log;
+    const float speed = BeltSpeed::Target();
+    MainControllerMultiplayer::Instance->RatDragBonus(rat);
+    EXPECT_TRUE(log.Contains("RatDragBonus: no rat to return to the pool", engine::LogLevel::Warning))
+        << (rat ? rat->name : "no rat");
+    EXPECT_GT(BeltSpeed::Target(), speed);
+  }
+}
+
 class PoolReturns : public testing::LevelFixture {};
 
 TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
@@ -105,6 +120,42 @@ TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
   PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
   EXPECT_EQ(Listed(good ? *spawner.NonTargets : *spawner.Targets, prop), 1);
   EXPECT_FALSE(prop->activeSelf());
+}
+
+// A smash as the prop enters the belt's end: the end takes it back at once and the spawner may
+// draw it again before the smash's return, 0.8 s on, comes due; that late return leaves it riding.
+TEST_F(PoolReturns, ALateReturnLeavesAPropThatWasSpawnedAgainOnTheBelt) {
+  StartGame();
+  engine::GameObject* prop = nullptr;
+  ASSERT_TRUE(e.RunUntil(
+      [&] {
+        if (PropsOnBelt().childCount() == 0) return false;
+        prop = &PropsOnBelt().GetChild(0).gameObject();
+        return true;
+      },
+      600));
+  const bool good = prop->tag == ToText(session->CurrentSmashStageType);
+  CheckProp* end = engine::FindObjectOfType<CheckProp>();
+  ASSERT_NE(end, nullptr);
+  ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(prop, !good);
+  end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
+  e.Step();
+  PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
+  PropList& pool = good ? *spawner.NonTargets : *spawner.Targets;
+  ASSERT_EQ(Listed(pool, prop), 1);
+  // The spawner draws it: this pool holds it alone for one draw.
+  PropList others;
+  std::swap(others, pool);
+  pool.push_back(engine::Handle<engine::GameObject>(prop));
+  good ? spawner.GeneratePropNonTarget() : spawner.GeneratePropTarget();
+  for (auto& other : others)
+    if (other.get() != prop) pool.push_back(other);
+  ASSERT_EQ(prop->transform().parent(), &PropsOnBelt());
+  e.RunGameSeconds(1.0);
+  EXPECT_TRUE(prop->activeSelf());
+  EXPECT_EQ(prop->transform().parent(), &PropsOnBelt()) << "it rides on";
+  EXPECT_EQ(Listed(pool, prop), 0);
+  EXPECT_TRUE(log.ContainsSubstring("was spawned again since its hit; its late return is dropped"));
 }
 
 TEST_F(PoolReturns, ANewSessionAllowsThrowsAndForgetsTheRatOfAnEarlierGame) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/scene.h"
+#include "engine/core/task.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "ui_scene_fixture.h"
 
@@ -23,6 +24,53 @@ class DialogsMeet : public UISceneTest {
   }
   SmashSessionController& Session() { return *SmashSessionController::Instance; }
 };
+
+// The phone, and the fixed camera that stands in for it once AR is off, 20 m from the belt.
+class TrackingLostAnswers : public DialogsMeet {
+ protected:
+  void StandFarFromTheBelt() {
+    const engine::Vector3 far =
+        engine::ResolveObject(ar->ConveyorPreview)->transform().position() + engine::Vector3{0, 0, 20};
+    for (engine::ObjectHandle camera : {ar->MainCamera, ar->CameraPositionSetter})
+      if (engine::GameObject* object = engine::ResolveObject(camera)) object->transform().SetPosition(far);
+  }
+  void Watch() { engine::Start(ar->CheckTrackingDistance(), "CheckTrackingDistance"); }
+  bool TrackingLostUp() const { return popup->IsVisible() && PopupTitle() == "AR Tracking Lost"; }
+};
+
+TEST_F(TrackingLostAnswers, CancelWatchesAgainAndDisableAREndsTheWatchForGood) {
+  StartGame();
+  Play();
+  StandFarFromTheBelt();
+  Watch();
+  e.RunGameSeconds(1.5);
+  ASSERT_TRUE(TrackingLostUp());
+  Tap("Cancel");
+  e.RunGameSeconds(1.5);
+  EXPECT_TRUE(TrackingLostUp()) << "after \"Cancel\" the watch goes on, and the phone is still far";
+  Tap("Disable AR");
+  e.RunGameSeconds(5);
+  EXPECT_FALSE(TrackingLostUp()) << "the fixed camera is no phone to lose";
+  EXPECT_FALSE(ar->isTrackingDistance);
+  EXPECT_FALSE(ThrowsHeld());
+}
+
+TEST_F(TrackingLostAnswers, SwitchingAROffFromTheMenuEndsTheWatch) {
+  Watch();
+  e.RunGameSeconds(1.5);
+  ASSERT_TRUE(ar->isTrackingDistance);
+  Tap(ui->DisableARButton.get());
+  ASSERT_FALSE(ar->AREnabled);
+  StandFarFromTheBelt();
+  engine::LogCapture log;
+  e.RunGameSeconds(3);
+  EXPECT_FALSE(ar->isTrackingDistance);
+  EXPECT_FALSE(log.ContainsSubstring("Menu Is Visible")) << "no tracking-lost dialog tried over the menu";
+  // A watch asked for later, by a login say, ends at once with AR off.
+  Watch();
+  e.Step();
+  EXPECT_FALSE(ar->isTrackingDistance);
+}
 
 TEST_F(DialogsMeet, TrackingLostOverAWaitingObjectiveGivesTheObjectiveBack) {
   StartGame();

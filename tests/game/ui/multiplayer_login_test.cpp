@@ -85,6 +85,10 @@ class SlowSignIn final : public platform::GameServices {
     ++signIns;
     pending_ = std::move(onDone);
   }
+  // The platform answers the last request at once, as signed in already (the inner sign-in done).
+  void AnswerSignedIn() {
+    if (auto done = std::move(pending_)) done(true);
+  }
   // The platform answers the last request: a real sign-in at the server, or a refusal.
   void Answer(bool success) {
     auto done = std::move(pending_);
@@ -225,7 +229,7 @@ TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStale
   LeaderboardHandler::PlayGamesId = "earlier-id";
   LeaderboardHandler::PlayGamesToken = "earlier-token";
   LeaderboardHandler::isConnectedToGameServices = true;
-  ui->SignInWaitMs = UIManager::kSignInWaitMs;
+  ui->SignInWaitMs = 3000;
   TapMenu(UIManager::kMultiplayerButton);
   ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 6));
   EXPECT_EQ(signIn->signIns, 1);
@@ -246,6 +250,29 @@ TEST_F(MultiplayerLoginTest, ASignInThatAnswersLateOrFailsSendsNoLoginWithAStale
   signIn->Answer(false);
   ASSERT_TRUE(WaitFor([&] { return PopupTitle() == "Failed to login"; }, 60 * 6));
   EXPECT_TRUE(accounts->loginNames.empty());
+}
+
+// A platform sign-in may take seconds: one that answers after 6 s, well within the wait, logs in
+// with the identity it brought.
+TEST_F(MultiplayerLoginTest, ASlowSignInIsAwaitedAndItsIdentityLogsIn) {
+  // The platform's own sign-in is done beforehand, so that its answer comes in the game's frame
+  // six seconds on, whatever the server's real-time latency.
+  bool innerDone = false;
+  serverSignIn->SignIn([&](bool) { innerDone = true; });
+  ASSERT_TRUE(RunUntilReal([&] { return innerDone; }));
+  ui->SignInWaitMs = UIManager::kSignInWaitMs;  // the game's own wait
+  TapMenu(UIManager::kMultiplayerButton);
+  ASSERT_TRUE(RunUntilReal([&] { return signIn->signIns > 0; }));
+  e.RunFrames(60 * 6);
+  EXPECT_EQ(PopupTitle(), "Logging in") << "still waiting for the sign-in";
+  EXPECT_EQ(accounts->registrations, 0);
+  signIn->AnswerSignedIn();
+  ASSERT_TRUE(WaitFor([&] { return !LeaderboardHandler::PlayGamesToken.empty(); }, 60));
+  // Logged in, the road goes on to the room service (which does not answer here).
+  ASSERT_TRUE(RunUntilReal([&] { return ui->isConnecting() || PopupTitle() == "Error"; })) << PopupTitle();
+  ASSERT_EQ(accounts->tokens.size(), 1u);
+  EXPECT_EQ(accounts->tokens[0], LeaderboardHandler::PlayGamesToken) << "the answer's own identity";
+  EXPECT_EQ(StoredCredentials::Username(), accounts->loginNames.back());
 }
 
 TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswerIsDropped) {

@@ -1,6 +1,6 @@
 // A press on the rat through the whole game: the "UI" scene's gesture recognizer was made before
-// the game scene's shooter, yet the shooter sees the press first and selects the rat, and the drag
-// that follows earns the bonus and sends that rat back.
+// the game scene's shooter, yet the shooter sees the press first and selects the rat; a tap stays a
+// tap, and a press that moves on is the drag that earns the bonus and sends that rat back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 
 using testing::UISceneTest;
 
-TEST_F(UISceneTest, APressOnTheRatSelectsItBeforeItsDragDeniesShots) {
+TEST_F(UISceneTest, ATapOnTheRatSelectsItAndOnlyAPressThatMovesOnDragsIt) {
   StartGame();
   Play();
   engine::GameObject* rat = nullptr;
@@ -42,16 +42,29 @@ TEST_F(UISceneTest, APressOnTheRatSelectsItBeforeItsDragDeniesShots) {
 
   log.Clear();
   const int bonuses = MainControllerMultiplayer::ratBonusesGranted;
+  auto* shooter = ShootScriptMultiplayer::Instance;
+  // A plain tap selects the rat and prompts a swipe; it starts no drag, so nothing is denied.
   input.Press(point);
   e.Step();
-  EXPECT_EQ(ShootScriptMultiplayer::Target().get(), rat) << "the press selected the rat";
+  input.Release();
+  e.Step();
+  EXPECT_EQ(ShootScriptMultiplayer::Target().get(), rat) << "the tap selected the rat";
   EXPECT_FALSE(log.Contains("At Play Reloading", engine::LogLevel::Info)) << "not refused as a throw";
+  EXPECT_FALSE(MainControllerMultiplayer::DonotHitRat()) << "a tap is no drag";
+  EXPECT_TRUE(ShootScriptMultiplayer::CanShoot()) << "and denies no shots";
+  e.RunGameSeconds(0.15);
+  EXPECT_TRUE(shooter->SwipeRatCue->activeSelf()) << "the swipe prompt follows the selection";
+  e.RunGameSeconds(1.0);
+
+  // A press that moves on is the drag: it begins once the pointer has left the press point.
+  input.Press(point);
+  e.Step();
+  EXPECT_FALSE(MainControllerMultiplayer::DonotHitRat());
+  input.Move(point + engine::Vector2{40.0f, 0});
+  e.Step();
   EXPECT_TRUE(MainControllerMultiplayer::DonotHitRat()) << "the drag has begun";
   EXPECT_FALSE(ShootScriptMultiplayer::CanShoot()) << "and denies shots";
-  e.RunGameSeconds(0.15);
-  auto* shooter = ShootScriptMultiplayer::Instance;
-  EXPECT_TRUE(shooter->SwipeRatCue->activeSelf()) << "the swipe prompt follows the selection";
-  for (int step = 1; step <= 8; ++step) {
+  for (int step = 2; step <= 8; ++step) {
     input.Move(point + engine::Vector2{40.0f * step, 0});
     e.Step();
   }

@@ -95,14 +95,92 @@ TEST_F(RoomFlowsTest, TheJoinPasswordLeavesItsFieldAndARefusedJoinShowsWhyThenTh
   ASSERT_EQ(PopupTitle(), "Enter Password");
   popup->InputField->SetText("hunter2");
   Tap("Confirm");
-  EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom);
   EXPECT_EQ(popup->GetInputText(), "") << "the typed password stays nowhere but on its way to the server";
   ASSERT_EQ(PopupTitle(), "Error");
   EXPECT_NE(PopupBody().find("room service"), std::string::npos) << PopupBody();
   EXPECT_FALSE(Shown(ui->JoinRoomScreen.get()));
+  EXPECT_FALSE(ui->HasAlreadyTriedToJoinRoom) << "a refused join leaves the next one to ask afresh";
   Tap("OK");
   EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
 }
+
+// A joiner's way out of a running room game (the pause is not offered in rooms): "Leave" leaves
+// the room, the game ends on this client, and the button goes with it.
+TEST_F(RoomFlowsTest, TheLeaveButtonOfARoomGameLeavesTheGameAndTheRoom) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", false);
+  MultiplayerConnect::Instance->StartMultiplayerAsNonMaster();  // as the master's start makes it
+  ASSERT_TRUE(WaitFor([&] { return ui->IsGameLoaded(); }));
+  ASSERT_TRUE(Shown(ui->HUDScreen.get()));
+  engine::Button* leave = ui->ExitMultiplayerGameButton.get();
+  ASSERT_TRUE(Reachable(leave));
+  Tap(leave);
+  e.RunFrames(2);
+  EXPECT_TRUE(Shown(ui->MainMenuScreen.get()));
+  EXPECT_FALSE(Shown(ui->HUDScreen.get()));
+  EXPECT_FALSE(ui->IsGameLoaded()) << "the game does not run on under the menu";
+  EXPECT_FALSE(leave->gameObject().activeSelf()) << "no dead \"Leave\" on the menu";
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(ui->GameState, GameMode::Menu);
+}
+
+// The connection-lost dialog comes in its own layout, whatever the popup showed last: never the
+// last stage's summary card under its title.
+TEST_F(RoomFlowsTest, TheConnectionLostDialogShowsItsOwnTextsOverAStageSummary) {
+  ui->MainMenuScreen->Hide();
+  popup->SetStageSummary(12.5f, 3);
+  popup->Show();
+  const MultiplayerScreens& screens = MultiplayerConnect::Instance->screens;
+  engine::Start(
+      [](const MultiplayerScreens& screens) -> engine::Task<> {
+        co_await screens.ShowConnectionLost();
+      }(screens),
+      "test");
+  e.Step();
+  EXPECT_EQ(PopupTitle(), "Connection lost...");
+  EXPECT_TRUE(popup->TitleLabel->gameObject().activeInHierarchy());
+  EXPECT_TRUE(popup->ContentLabel->gameObject().activeInHierarchy());
+  EXPECT_EQ(PopupBody(), "Wait for the game host or exit to menu");
+  EXPECT_FALSE(popup->StageSummaryTextPanel->activeInHierarchy());
+  EXPECT_FALSE(popup->BonusPanel->activeInHierarchy());
+  EXPECT_TRUE(Reachable(ButtonCaptioned("Quit to menu")));
+}
+
+// Either answer to a join's password prompt takes the typed text and its field away: the wait
+// that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
+class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PasswordPromptTest, EitherAnswerEmptiesAndHidesTheField) {
+  const std::string answer = GetParam();
+  OpenLobby();
+  Tap(ui->LobbyScreen->FindButton(UIManager::kJoinRoomButton));
+  if (answer == "Confirm") {
+    // A service slow to answer: the join's wait stays up.
+    engine::Destroy(&MultiplayerConnect::Instance->gameObject());
+    e.Step();
+  }
+  ui->DoGetPass("Dusty Bottle");  // as the join timer asks
+  ASSERT_EQ(PopupTitle(), "Enter Password");
+  popup->InputField->SetText("hunter2");
+  Tap(answer);
+  EXPECT_EQ(popup->GetInputText(), "");
+  EXPECT_FALSE(popup->InputField->gameObject().activeInHierarchy());
+  if (answer == "Confirm") {
+    EXPECT_EQ(PopupTitle(), "Joining room");
+    EXPECT_TRUE(ui->HasAlreadyTriedToJoinRoom) << "a refusal now would be the last word";
+  } else {
+    EXPECT_FALSE(Shown(popup));
+    EXPECT_TRUE(Shown(ui->JoinRoomScreen.get()));
+  }
+  ui->HidePopup();
+  ui->Router().Show(Screen::Lobby);
+  Tap(ui->LobbyScreen->FindButton(UIManager::kCreateRoomButton));
+  Tap("Yes");
+  EXPECT_TRUE(popup->InputField->gameObject().activeInHierarchy());
+  EXPECT_EQ(popup->GetInputText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasswordPromptTest, ::testing::Values("Confirm", "Cancel"));
 
 TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNothing) {
   MultiplayerConnect* connect = MultiplayerConnect::Instance;
@@ -112,8 +190,8 @@ TEST_F(RoomFlowsTest, TheScreenHooksAreInstalledAndALostHostOutsideAGamePausesNo
        {static_cast<bool>(screens.HideLobbyScreen), static_cast<bool>(screens.HideJoinRoomScreen),
         static_cast<bool>(screens.HasAlreadyTriedToJoinRoom),
         static_cast<bool>(screens.ClearHasAlreadyTriedToJoinRoom), static_cast<bool>(screens.DoGetPass),
-        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowInitialPopup),
-        static_cast<bool>(screens.ShowPreStagePopup)})
+        static_cast<bool>(screens.ShowConnectionLost), static_cast<bool>(screens.ShowRoomOwner),
+        static_cast<bool>(screens.ShowInitialPopup), static_cast<bool>(screens.ShowPreStagePopup)})
     EXPECT_TRUE(installed);
   ui->HasAlreadyTriedToJoinRoom = true;
   EXPECT_TRUE(screens.HasAlreadyTriedToJoinRoom());

@@ -138,7 +138,8 @@ TEST_F(UISceneTest, MultiplayerWithoutGameServicesFailsToLoginAndPlaysOffline) {
   EXPECT_FALSE(ui->MainMenuScreen->IsVisible());
   EXPECT_EQ(PopupTitle(), "Logging in");
   // No sign-in answers on this install: the wait for the identity ends, and no login is sent.
-  for (int frame = 0; frame < 60 * 6 && PopupTitle() != "Failed to login"; ++frame) e.Step();
+  const int waitFrames = 60 * (1 + ui->SignInWaitMs / 1000 + 2);
+  for (int frame = 0; frame < waitFrames && PopupTitle() != "Failed to login"; ++frame) e.Step();
   ASSERT_EQ(PopupTitle(), "Failed to login");
   EXPECT_FALSE(ui->isLoggingIn());
   Tap("Play Offline");

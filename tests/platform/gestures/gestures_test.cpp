@@ -73,14 +73,49 @@ TEST_F(GestureTest, MouseDragsTheObjectUnderThePointer) {
   const engine::Vector2 c = Centre();
   input.Press(c);
   e.Step();
+  EXPECT_TRUE(events.empty()) << "a press is a tap until the pointer moves";
+  input.Move(c + engine::Vector2{40.0f, 0});
+  e.Step();
   EXPECT_EQ(events, (std::vector<std::string>{"start"}));
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 2; i <= 5; ++i) {
     input.Move(c + engine::Vector2{40.0f * i, 0});
     e.Step();
   }
   input.Release();
   e.Step();
   EXPECT_EQ(events, (std::vector<std::string>{"start", "completed", "end"}));
+}
+
+// A tap on the object is a tap: the drag starts only once the pointer has moved past a few screen
+// points, however many pixels a point has.
+TEST_F(GestureTest, AMouseDragStartsOnlyPastAFewScreenPoints) {
+  engine::GameObject& recognizer = engine::GameObject::Create("Gestures");
+  recognizer.AddComponent<GestureRecognizer>(MakeMouseGestureSource());
+  e.Step();
+  struct Case {
+    float pixelsPerPoint;
+    float movedPixels;
+    bool drags;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, false}, {1, 7, false}, {1, 9, true}, {2, 14, false}, {2, 18, true},
+  };
+  for (const Case& c : cases) {
+    e.pixelsPerPoint = c.pixelsPerPoint;
+    events.clear();
+    engine::InputSimulator input;
+    const engine::Vector2 at = Centre();
+    input.Press(at);
+    e.Step();
+    input.Move(at + engine::Vector2{c.movedPixels, 0});
+    e.Step();
+    input.Release();
+    e.Step();
+    const std::vector<std::string> expected =
+        c.drags ? std::vector<std::string>{"start", "end"} : std::vector<std::string>{};
+    EXPECT_EQ(events, expected) << c.movedPixels << " px at " << c.pixelsPerPoint << " px a point";
+    drag->transform().SetPosition({0, 0, 0});
+  }
 }
 
 TEST_F(GestureTest, DisablingTheObjectMidDragEndsIt) {

@@ -56,7 +56,8 @@ TEST_F(TwoThreadRoomsFixture, CreateAndJoinFollowTheRoomToItsThreadAndTheGameSee
   ASSERT_TRUE(cat->JoinLobby());
   ASSERT_TRUE(Until([&] { return cat.inLobby && cat->RoomList().size() == 2; }));
   EXPECT_TRUE(cat->JoinRoom("First"));
-  ASSERT_TRUE(Until([&] { return ann.Saw("entered:Cat"); }));
+  // Ann may hear of Cat before Cat's own client has read its answer: wait for both.
+  ASSERT_TRUE(Until([&] { return ann.Saw("entered:Cat") && Count(cat, "joined") == 2; }));
   EXPECT_EQ(cat->roomServer().port, server_->ports()[0]);
 }
 

@@ -222,6 +222,9 @@ TEST(HttpServerPortTest, ABusyPortIsAnErrorNotASharedOne) {
   base::Status s = second.Start();
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.apiCode, "PortUnavailable");
+  // The system's reason, not the close that came after it.
+  EXPECT_EQ(s.message,
+            "Cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": Address already in use.");
 }
 
 TEST(AccountsRealHashTest, RegistersAndLogsInWithTheRealCost) {

@@ -121,5 +121,13 @@ TEST(HashWorkerPoolTest, RefusesWorkWhenTheQueueIsFull) {
   EXPECT_TRUE(queued.get());
 }
 
+TEST(HashWorkerPoolTest, ItsDefaultSizeIsTheUsableCoresUpToTheMostUseful) {
+  const struct {
+    int cores;
+    size_t threads;
+  } cases[] = {{0, 1}, {1, 1}, {4, 4}, {8, 8}, {15, HashWorkerPool::kMostUsefulThreads}, {256, 8}};
+  for (const auto& c : cases) EXPECT_EQ(HashWorkerPool::DefaultThreads(c.cores), c.threads) << c.cores;
+}
+
 }  // namespace
 }  // namespace server

@@ -53,6 +53,9 @@ TEST(ServerConfig, EachBadLineStopsTheStartWithItsReason) {
        "server.conf:3: rooms-port is set twice (also on line 1)"},
       {"config = other.conf\n", "server.conf:1: unknown key \"config\""},
       {"help = yes\n", "server.conf:1: unknown key \"help\""},
+      {"drain-timeout-s = 4000\n",
+       "server.conf:1: drain-timeout-s must be seconds from 0 to 3600, not \"4000\""},
+      {"tls-cert = a.pem\n", "server.conf:1: tls-cert and tls-key go together"},
   };
   for (const Case& c : cases) {
     Loaded l = Load(c.text);
@@ -125,10 +128,20 @@ TEST(ServerConfig, TheCommandLineNamesTheFileOnce) {
   EXPECT_EQ(error, "--config needs a file path");
   EXPECT_FALSE(LoadServerConfig({"--config", "/nonexistent/server.conf"}, config, error));
   EXPECT_EQ(error, "cannot read the config file /nonexistent/server.conf: No such file or directory");
+  // A directory opens as a stream that reads as nothing: it is no file of no lines.
+  EXPECT_FALSE(LoadServerConfig({"--config", "/"}, config, error));
+  EXPECT_EQ(error, "cannot read the config file /: it is a directory");
   ServerConfig plain;
   ASSERT_TRUE(LoadServerConfig({"--print-config", "--rooms-port", "7000"}, plain, error)) << error;
   EXPECT_TRUE(plain.printConfig);
   EXPECT_EQ(plain.settings.rooms.port, 7000);
+}
+
+TEST(ServerConfig, SettingsThatGoTogetherMayStandOnLinesOfTheirOwn) {
+  Loaded l = Load("tls-cert = /etc/ssl/server.pem\n# the key beside it\ntls-key = /etc/ssl/server.key\n");
+  ASSERT_TRUE(l.ok) << l.error;
+  EXPECT_EQ(l.config.settings.http.tlsCertFile, "/etc/ssl/server.pem");
+  EXPECT_EQ(Setting(l.config, "tls-key").source, "server.conf:3");
 }
 
 }  // namespace

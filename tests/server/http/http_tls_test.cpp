@@ -140,12 +140,16 @@ TEST_F(HttpTlsTest, CertificateFilesThatCannotServeStopTheStart) {
   struct Row {
     const char* name;
     std::string cert, key;
+    std::string says;  // what the message says, in part
   };
+  const std::string missing = (server.dir() / "missing.pem").string();
   const std::vector<Row> rows = {
-      {"no such certificate", (server.dir() / "missing.pem").string(), keyFile().string()},
-      {"no such key", cert().string(), (server.dir() / "missing.pem").string()},
-      {"a key of another certificate", cert().string(), (server.dir() / "other-key.pem").string()},
-      {"a certificate without its key", cert().string(), ""},
+      {"no such certificate", missing, keyFile().string(),
+       "Cannot read the TLS certificate " + missing + ": No such file or directory."},
+      {"no such key", cert().string(), missing,
+       "Cannot read the TLS key " + missing + ": No such file or directory."},
+      {"a key of another certificate", cert().string(), (server.dir() / "other-key.pem").string(), "TLS key"},
+      {"a certificate without its key", cert().string(), "", "both a certificate file and a key file"},
   };
   for (const Row& row : rows) {
     HttpServerOptions options;
@@ -159,6 +163,7 @@ TEST_F(HttpTlsTest, CertificateFilesThatCannotServeStopTheStart) {
     base::Status s = https.Start();
     EXPECT_FALSE(s.ok()) << row.name;
     EXPECT_EQ(s.apiCode, "TlsUnavailable") << row.name << ": " << s.message;
+    EXPECT_NE(s.message.find(row.says), std::string::npos) << row.name << ": " << s.message;
   }
 }
 

@@ -131,7 +131,11 @@ TEST_F(RoomMetricsTest, AStoppingServiceNeitherCreatesNorJoinsRooms) {
   RoomMetrics::Snapshot s = Read();
   EXPECT_EQ(s.rooms(), 1);
   EXPECT_EQ(s.joins, 0u);
-  EXPECT_EQ(s.dropped[size_t(DropReason::Stopping)], 2u);
+  // Both are answered with the going-away code, never left without a word.
+  EXPECT_EQ(s.refusals[size_t(ErrorCode::ServerGoingAway)], 2u);
+  auto refused = outbox_.All<Refused>(2);
+  ASSERT_EQ(refused.size(), 2u);
+  for (const Refused& r : refused) EXPECT_EQ(r.code, ErrorCode::ServerGoingAway);
   EXPECT_TRUE(outbox_.All<JoinedRoom>(2).empty());
 }
 
@@ -158,7 +162,7 @@ TEST(RoomServiceProbe, HealthFailsWhileStartingStoppingOrStalled) {
 
   metrics.SetStopping();
   EXPECT_EQ(RoomServiceProbe::Health(metrics.Read(now + milliseconds(3000)), milliseconds(2000)).reason,
-            "rooms: stopping");
+            "draining");
 }
 
 TEST(RoomServiceProbe, PassTimesFillTheHistogramCumulatively) {

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -127,6 +129,145 @@ TEST_F(RoomServerTest, ARoomKeepsDeliveringEveryCallUnderAFloodOfUnreadableDatag
               static_cast<unsigned long long>(flooded.load()),
               static_cast<unsigned long long>(counters.unreadableDatagrams),
               static_cast<unsigned long long>(counters.serviceErrors));
+}
+
+TEST_F(RoomServerTest, TwoRoomsPlayOnAndANewcomerGetsInUnderAGarbageFloodFromThreeSenders) {
+  StartServer(1);
+  RawRoomClient ann, bob, cat, dan, eve;
+  RawRoomClient* players[] = {&ann, &bob, &cat, &dan};
+  const char* names[] = {"Ann", "Bob", "Cat", "Dan"};
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(players[i]->Join(server_->port(), names[i]));
+  ann.Send(CreateRoom{"Red", 5, true, true, "", {}});
+  cat.Send(CreateRoom{"Blue", 5, true, true, "", {}});
+  ASSERT_TRUE(ann.WaitUntil([&] { return ann.Has<JoinedRoom>(); }));
+  ASSERT_TRUE(cat.WaitUntil([&] { return cat.Has<JoinedRoom>(); }));
+  bob.Send(JoinRoom{"Red", ""});
+  dan.Send(JoinRoom{"Blue", ""});
+  ASSERT_TRUE(bob.WaitUntil([&] { return bob.Has<JoinedRoom>(); }));
+  ASSERT_TRUE(dan.WaitUntil([&] { return dan.Has<JoinedRoom>(); }));
+  auto pumpAll = [&] {
+    for (RawRoomClient* p : players) p->Pump(0);
+    eve.Pump(0);
+  };
+
+  // Three senders, each as fast as it can: 64 bytes of noise a datagram, batched.
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> flooded{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < 3; ++s)
+    senders.emplace_back([&, s] {
+      int fd = socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(server_->port());
+      constexpr size_t kBatch = 64;
+      std::vector<std::array<uint8_t, 64>> junk(kBatch);
+      uint32_t noise = 2654435761u * uint32_t(s + 1);
+      for (auto& d : junk)
+        for (uint8_t& b : d) b = uint8_t((noise = noise * 1664525u + 1013904223u) >> 24);
+      std::vector<iovec> iov(kBatch);
+      std::vector<mmsghdr> msgs(kBatch);
+      for (size_t i = 0; i < kBatch; ++i) {
+        iov[i] = {junk[i].data(), junk[i].size()};
+        msgs[i].msg_hdr.msg_name = &to;
+        msgs[i].msg_hdr.msg_namelen = sizeof to;
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+      }
+      while (!stop) {
+        int sent = sendmmsg(fd, msgs.data(), kBatch, 0);
+        if (sent > 0) flooded += uint64_t(sent);
+      }
+      close(fd);
+    });
+  // The flood is under way before the rooms play on (the noise names random peer slots).
+  ASSERT_TRUE(ann.WaitUntil([&] {
+    pumpAll();
+    return flooded > 100000;
+  }));
+
+  // Each room's master sends a call at a time; every player of the room sees each one, in order,
+  // before the next goes. Half-way, a newcomer joins the first room and sees the rest. The rooms
+  // play on until the senders have sent a few million datagrams (seconds on any machine).
+  constexpr int kCalls = 200;
+  constexpr uint64_t kFloodDatagrams = 3000000;
+  auto calls = [](const RawRoomClient& c) { return c.All<RemoteCallEvent>().size(); };
+  bool eveIn = false, everyCopy = true;
+  auto nextCall = std::chrono::steady_clock::now();
+  int sent = 0;
+  for (; sent < kCalls || flooded < kFloodDatagrams; ++sent) {
+    if (sent == kCalls / 2) {
+      ASSERT_TRUE(eve.Connect(server_->port()));
+      eve.Send(Hello{"v1", 0, "Eve"});
+      ASSERT_TRUE(eve.WaitUntil([&] {
+        pumpAll();
+        return eve.Has<Welcome>();
+      }));
+      eve.Send(JoinRoom{"Red", ""});
+      eveIn = eve.WaitUntil([&] {
+        pumpAll();
+        return eve.Has<JoinedRoom>();
+      });
+      ASSERT_TRUE(eveIn);
+    }
+    // Within the server's message rate of a client, as a game's master is by far.
+    auto due = nextCall;
+    ASSERT_TRUE(ann.WaitUntil([&] {
+      pumpAll();
+      return std::chrono::steady_clock::now() >= due;
+    }));
+    nextCall = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+    ann.Send(RemoteCall{1, "Tick", {int32_t(sent)}});
+    cat.Send(RemoteCall{1, "Tock", {int32_t(sent)}});
+    size_t want = size_t(sent + 1), eveWant = eveIn ? size_t(sent + 1 - kCalls / 2) : 0;
+    bool all = ann.WaitUntil([&] {
+      pumpAll();
+      return calls(ann) == want && calls(bob) == want && calls(cat) == want && calls(dan) == want &&
+             calls(eve) == eveWant;
+    });
+    if (!all) {
+      everyCopy = false;
+      break;
+    }
+  }
+  uint64_t floodedDuringPlay = flooded.load();
+  RoomServerCounters counters = server_->counters();
+  RoomMetrics::Snapshot m = server_->metrics()->Read(RoomMetrics::Clock::now());
+  stop = true;
+  for (auto& t : senders) t.join();
+
+  EXPECT_TRUE(everyCopy) << "call " << sent << ": ann " << calls(ann) << ", bob " << calls(bob) << ", cat "
+                         << calls(cat) << ", dan " << calls(dan) << ", eve " << calls(eve);
+  EXPECT_GE(sent, kCalls) << "ann " << calls(ann) << ", bob " << calls(bob) << ", cat " << calls(cat)
+                          << ", dan " << calls(dan) << ", eve " << calls(eve);
+  for (RawRoomClient* p : {&ann, &bob, &cat, &dan, &eve}) {
+    EXPECT_TRUE(p->connected);
+    auto got = p->All<RemoteCallEvent>();
+    int32_t first = p == &eve ? kCalls / 2 : 0;
+    EXPECT_EQ(got.size(), size_t(sent - first));
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(std::get<int32_t>(got[i].args.at(0)), first + int32_t(i));
+  }
+  EXPECT_TRUE(eveIn);
+  // The strays were counted as the loop dropped them, and /metrics shows both kinds.
+  EXPECT_GT(counters.unknownSenderDatagrams, 0u);
+  EXPECT_GT(counters.misbehavingSenderDatagrams, 0u);
+  std::string text = RoomServiceProbe::MetricsText(m, 0);
+  EXPECT_NE(text.find("\nsortsmash_rooms_stray_datagrams_total{sender=\"unknown\"} " +
+                      std::to_string(m.unknownSenderDatagrams) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nsortsmash_rooms_stray_datagrams_total{sender=\"misbehaving\"} " +
+                      std::to_string(m.misbehavingSenderDatagrams) + "\n"),
+            std::string::npos);
+  std::printf(
+      "%d calls a room under a flood of %llu datagrams: %llu unknown and %llu misbehaving dropped, "
+      "%llu lost in the kernel\n",
+      sent, static_cast<unsigned long long>(floodedDuringPlay),
+      static_cast<unsigned long long>(counters.unknownSenderDatagrams),
+      static_cast<unsigned long long>(counters.misbehavingSenderDatagrams),
+      static_cast<unsigned long long>(counters.socketDrops));
 }
 
 TEST_F(RoomServerTest, RoomsOfSeveralLoopThreadsMeetInOneLobbyAndClientsMoveToTheirRoom) {
