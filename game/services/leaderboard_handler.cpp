@@ -43,18 +43,26 @@ engine::Task<> LeaderboardHandler::GetClientInfo() {
 }
 
 void LeaderboardHandler::PostScoreToLeaderboard(int score) {
+  Post(score, true);
+}
+
+void LeaderboardHandler::PostScore(int score) {
+  Post(score, false);
+}
+
+void LeaderboardHandler::Post(int score, bool thenShow) {
   if (!isConnectedToGameServices) return;
   auto services = platform::GetGameServices();
   if (!services) return;
   services->SubmitScore(
       GetLeaderboardID(), static_cast<int64_t>(score), 0,
-      [weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
+      [thenShow, weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
         if (!ok) {
           engine::Log::Error("Failed to submit score: " + error);
           return;
         }
         auto services = weak.lock();
-        if (!services) return;
+        if (!services || !thenShow) return;
         services->ShowLeaderboardsUI([](bool shown, const std::string& showError) {
           if (!shown) engine::Log::Error("Failed to show leaderboard: " + showError);
         });

@@ -23,10 +23,16 @@ class LeaderboardHandler {
   // Asks for the sign-in and completes without waiting for the answer.
   static engine::Task<> Authenticate();
   static engine::Task<> GetClientInfo();
+  // Posts the score, then opens the leaderboard: what the "Leaderboard" buttons ask for.
   static void PostScoreToLeaderboard(int score);
+  // Posts a finished game's score and opens nothing: the board opens only when the player asks.
+  static void PostScore(int score);
   static void TestLeaderboard() { PostScoreToLeaderboard(500); }
 
   static void ResetForTests();
+
+ private:
+  static void Post(int score, bool thenShow);
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,7 @@ class UIManager : public UIBaseScreen {
   void ShowRoomObjective(int index, bool firstStage);
   void PresentSummary(float timeBonus, int badPropsCollected);
   void ShowPreStageScreen();
-  void PresentRateAppPopup(const std::string& URL);
+  void PresentRateAppPopup(const std::string& URL, Action then);
   void QuitToMenu(bool showAdvert);
   // The game in play ends on this client: the clock runs again, its dialogs and routines go, its
   // scene is unloaded and the belt cleared.
@@ -221,6 +222,8 @@ class UIManager : public UIBaseScreen {
   void QuitEndGameToMenu();
   void ClearBelt();
 
+  // A rate prompt that came due over the end-of-game screen (its store address), for when it goes.
+  std::optional<std::string> waitingRateUrl_;
   MultiplayerLogin login_{*this};
   RoomFlow room_{*this};
   GameDialogs dialogs_{*this};

@@ -244,12 +244,24 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
         .SetPunText()
         .SetQuitToMenuButtonAction([self, isMultiplayer] {
           if (!self) return;
-          if (isMultiplayer) {
-            if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
-            if (AdManager::Instance) AdManager::Instance->ShowAd();
-          } else {
-            self->QuitEndGameToMenu();
-          }
+          Action leave = [self, isMultiplayer] {
+            if (!self) return;
+            if (isMultiplayer) {
+              if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
+              if (AdManager::Instance) AdManager::Instance->ShowAd();
+            } else {
+              self->QuitEndGameToMenu();
+            }
+          };
+          // A rate prompt that came due on this screen comes now, as it is left; its answer
+          // goes on the way the button leads.
+          if (!self->waitingRateUrl_) return leave();
+          const std::string url = *self->waitingRateUrl_;
+          self->waitingRateUrl_.reset();
+          self->router_.Leave(Screen::EndGame);
+          self->dialogs_.Present([self, url, leave] {
+            if (self) self->PresentRateAppPopup(url, leave);
+          });
         });
   }
   router_.Show(Screen::EndGame, Backdrop::On);
@@ -257,41 +269,42 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
 
 void UIManager::QuitEndGameToMenu() {
   if (AdManager::Instance) AdManager::Instance->ShowAd();
+  // Back on the menu whole: both AR buttons as AR allows, and the score posted without the
+  // leaderboard coming over the menu (its button opens it).
   ShowMainMenuPerAR();
-  HideButton(DisableARButton);
+  SetButtonPerAR(DisableARButton);
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
+    LeaderboardHandler::PostScore(GameScore::Value());
 }
 
 void UIManager::ShowRateAppPopup(const std::string& URL) {
-  // The prompt belongs to the end-of-game screen; once the player has left it, it is dropped.
-  if (!EndGameScreen || !EndGameScreen->IsVisible()) {
+  // Never over the end-of-game screen: the prompt waits for the player to leave it, and comes
+  // on the way out. Once the player has left, it is dropped.
+  if (!router_.IsUp(Screen::EndGame)) {
     engine::Log::Info("The end-of-game screen has been left; no rate prompt");
     return;
   }
-  engine::Handle<UIManager> self(this);
-  dialogs_.Present([self, URL] {
-    if (self) self->PresentRateAppPopup(URL);
-  });
+  engine::Log::Info("The rate prompt waits until the end-of-game screen is left");
+  waitingRateUrl_ = URL;
 }
 
-void UIManager::PresentRateAppPopup(const std::string& URL) {
+void UIManager::PresentRateAppPopup(const std::string& URL, Action then) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  router_.Leave(Screen::EndGame);
   engine::Handle<UIManager> self(this);
-  auto backToEndGame = [self] {
+  // Either answer goes on the way the player was leaving the end-of-game screen.
+  auto answered = [self, then] {
     if (!self) return;
     self->dialogs_.Answered();
     self->HidePopup();
-    self->router_.Show(Screen::EndGame);
+    if (then) then();
   };
   popup->ShowMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think",
-                     PopupButton{"Remind me later", backToEndGame},
-                     PopupButton{"Rate the game", [backToEndGame, URL] {
+                     PopupButton{"Remind me later", answered},
+                     PopupButton{"Rate the game", [answered, URL] {
                                    engine::Application::OpenURL(URL);
                                    engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
-                                   backToEndGame();
+                                   answered();
                                  }});
 }
 
