@@ -18,7 +18,8 @@ class SmashStage : public engine::Component {
   static constexpr float SpawningStepMod = 1.5f;
 
   // Good props a stage needs; grows by one with every cleared stage and is never reset.
-  static inline int GoodPropsNeededToClearStage = 5;
+  static constexpr int kFirstGoodPropsNeeded = 5;  // at the start of a run
+  static inline int GoodPropsNeededToClearStage = kFirstGoodPropsNeeded;
 
   SmashStageType Type = SmashStageType::Glass;
   PropListRef StageTargetProps = MakePropList();

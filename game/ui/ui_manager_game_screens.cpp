@@ -21,6 +21,7 @@
 #include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
+#include "game/session/smash_stage.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/shoot_script_multiplayer.h"
@@ -51,6 +52,15 @@ std::string ObjectiveTitle(const std::string& material) {
 
 std::string ObjectiveText(const std::string& material) {
   return "We are collecting " + material + ", smash everything that is NOT " + material;
+}
+
+// How big this stage's goal is, and why it is bigger than a new player's first.
+std::string GoalNote(const std::string& material) {
+  const int needed = SmashStage::GoodPropsNeededToClearStage;
+  const std::string goal = std::to_string(needed) + " " + material + " to clear this stage";
+  if (needed <= SmashStage::kFirstGoodPropsNeeded)
+    return goal + ". Every stage cleared asks for one more, and the next game carries it on.";
+  return goal + ": one more for every stage cleared, your last games' too.";
 }
 
 // The first stage's "Got it!" starts the session; a later stage's resumes it.
@@ -105,6 +115,7 @@ void UIManager::PresentObjective(const std::string& name, bool firstStage) {
                                    self->router_.Show(Screen::HUD);
                                    StartOrResumeSession(firstStage);
                                  }});
+  popup->SetNote(GoalNote(name));
 }
 
 // The objective on every client of a room: only the master client can confirm it.
@@ -129,6 +140,8 @@ void UIManager::ShowRoomObjective(int index, bool firstStage) {
                           StartOrResumeSession(firstStage);
                         }};
   popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name), std::move(gotIt));
+  // The master runs the stages and knows the goal; the others see it on the HUD.
+  if (IsMasterClient()) popup->SetNote(GoalNote(name));
 }
 
 // ---- stage summary and next stage ----

@@ -82,12 +82,20 @@ UIPopup& UIPopup::ShowMessage(const std::string& title, const std::string& text,
 
 UIPopup& UIPopup::ShowWaiting(const std::string& title) {
   SetMessage(title, "").SetWaitingMode().SetNoContentPopup();
+  SetOn(Note, false);
   SetOn(InputField, false);  // a wait asks nothing
   Show();
   return *this;
 }
 
+UIPopup& UIPopup::SetNote(const std::string& text) {
+  if (engine::Text* note = Note.get()) note->text = text;
+  SetOn(Note, !text.empty());
+  return *this;
+}
+
 UIPopup& UIPopup::SetNormalPopup() {
+  SetOn(Note, false);
   SetOn(TitleLabel, true);
   SetOn(ContentLabel, true);
   SetOn(ContentPanel, true);
@@ -167,6 +175,7 @@ UIPopup& UIPopup::SetNoContentPopup() {
 }
 
 UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
+  SetOn(Note, false);
   SetOn(TitleLabel, false);
   SetOn(ContentLabel, false);
   SetOn(ContentPanel, false);
@@ -178,6 +187,7 @@ UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
 }
 
 UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
+  SetOn(Note, false);
   SetOn(TitleLabel, true);
   SetOn(InputField, true);
   SetOn(ContentLabel, false);
@@ -208,6 +218,7 @@ UIPopup& UIPopup::DisableAllElements() {
   SetOn(BonusPanel, false);
   SetOn(TimeBonusValueText, false);
   SetOn(WrongItemsCollectedValueText, false);
+  SetOn(Note, false);
   return *this;
 }
 
