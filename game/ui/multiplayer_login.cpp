@@ -2,7 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/input_field.h"
 #include "game/ar/ar_game_plane_manager.h"
+#include "game/services/display_name.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
 #include "game/services/register.h"
@@ -57,9 +59,43 @@ void MultiplayerLogin::SetState(State next) {
 
 void MultiplayerLogin::Start() {
   if (IsBusy() || ui_.isConnecting()) return;
+  // The first sign-in asks the player's name first; a bot playing a room plays under the
+  // profile's default.
+  if (ui_.AskForDisplayName && DisplayName::Stored().empty() && StoredCredentials::Username().empty())
+    return AskForName();
   SetState(State::Starting);
   ++step_;
   engine::Start(Run(engine::Handle<UIManager>(&ui_), ++flow_), "DoLogin");
+}
+
+void MultiplayerLogin::AskForName(const std::string& problem) {
+  UIPopup* popup = ui_.PopupScreen.get();
+  if (!popup) return;
+  ui_.Router().Leave(Screen::MainMenu);
+  engine::Handle<UIManager> ui(&ui_);
+  const std::string typed = popup->InputField ? popup->InputField->text() : "";
+  const std::string initial = !problem.empty()                 ? typed
+                              : !DisplayName::Stored().empty() ? DisplayName::Stored()
+                                                               : DisplayName::Suggestion();
+  popup->ShowQuestion(
+      "Your name", initial,
+      problem.empty() ? std::string("The name other players see: ") + DisplayName::kRules : problem,
+      PopupButton{"Okay",
+                  [ui] {
+                    if (!ui || !ui->PopupScreen) return;
+                    const std::string name = ui->PopupScreen->TakeInputText();
+                    if (std::string why = DisplayName::Problem(name); !why.empty())
+                      return ui->AccountLogin().AskForName(why);
+                    DisplayName::Store(name);
+                    ui->HidePopup();
+                    ui->AccountLogin().Start();
+                  }},
+      PopupButton{"Back", [ui] {
+                    if (!ui) return;
+                    if (ui->PopupScreen) ui->PopupScreen->TakeInputText();
+                    ui->HidePopup();
+                    ui->ShowMainMenuPerAR();
+                  }});
 }
 
 engine::Task<> MultiplayerLogin::Run(engine::Handle<UIManager> ui, uint64_t flow) {

@@ -38,6 +38,9 @@ class MultiplayerLogin {
 
   // The multiplayer button. One login at a time, and none while the room service is being reached.
   void Start();
+  // The name question: at the first sign-in (no name kept yet), and from the lobby's "Name" to
+  // change it. A name that breaks the rules is asked again with the reason.
+  void AskForName(const std::string& problem = "");
   // The account screen's button: an account for the platform sign-in held now, then its login.
   void CreateAccount();
 

@@ -86,6 +86,8 @@ class UIManager : public UIBaseScreen {
   std::shared_ptr<InitializeGameVariablesSO> GameVariables;
   std::shared_ptr<StringSO> Account;
   GameMode GameState = GameMode::Menu;
+  // Whether the first multiplayer sign-in asks the player's name (a bot's room player does not).
+  bool AskForDisplayName = true;
   engine::Handle<UIBaseScreen> BackgroundPanel;
   std::shared_ptr<BoolSO> IsSinglePlayer;
   std::shared_ptr<BoolSO> IsSoundOn;

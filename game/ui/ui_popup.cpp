@@ -88,6 +88,19 @@ UIPopup& UIPopup::ShowWaiting(const std::string& title) {
   return *this;
 }
 
+UIPopup& UIPopup::ShowQuestion(const std::string& title, const std::string& initial, const std::string& note,
+                               PopupButton confirm, std::optional<PopupButton> cancel) {
+  ShowMessage(title, "", std::move(confirm), std::move(cancel));
+  SetOn(ContentLabel, false);
+  SetOn(ContentPanel, false);
+  if (engine::InputField* field = InputField.get()) {
+    field->contentType = engine::InputContentType::Standard;  // a name, not a secret
+    field->SetText(initial);
+  }
+  SetOn(InputField, true);
+  return SetNote(note);
+}
+
 UIPopup& UIPopup::SetNote(const std::string& text) {
   if (engine::Text* note = Note.get()) note->text = text;
   SetOn(Note, !text.empty());
@@ -189,6 +202,7 @@ UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
 UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
   SetOn(Note, false);
   SetOn(TitleLabel, true);
+  if (engine::InputField* field = InputField.get()) field->contentType = engine::InputContentType::Password;
   SetOn(InputField, true);
   SetOn(ContentLabel, false);
   SetOn(ContentPanel, false);

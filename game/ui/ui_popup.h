@@ -64,6 +64,10 @@ class UIPopup : public UIBaseScreen {
   UIPopup& SetWaitingMode();
   UIPopup& SetNoContentPopup();
   UIPopup& SetStageSummary(float timeBonus, int wrongProps);
+  // Asks for a line of plain text: the title, the field holding `initial`, `note` under it, and
+  // the buttons; the answer is read with TakeInputText.
+  UIPopup& ShowQuestion(const std::string& title, const std::string& initial, const std::string& note,
+                        PopupButton confirm, std::optional<PopupButton> cancel = std::nullopt);
   // The note line, shown with `text` until the next layout; empty hides it.
   UIPopup& SetNote(const std::string& text);
   // Asks for a room password; "Confirm" creates a room with a generated name and that password.
