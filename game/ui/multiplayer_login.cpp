@@ -2,7 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "game/ar/ar_game_plane_manager.h"
 #include "game/services/display_name.h"
 #include "game/services/leaderboard_handler.h"
@@ -12,6 +14,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
+#include "platform/gameservices/game_services.h"
 
 namespace game {
 
@@ -68,7 +71,27 @@ void MultiplayerLogin::Start() {
   engine::Start(Run(engine::Handle<UIManager>(&ui_), ++flow_), "DoLogin");
 }
 
-void MultiplayerLogin::AskForName(const std::string& problem) {
+void MultiplayerLogin::ShowNameOnTheMenu() {
+  UIMenu* menu = ui_.MainMenuScreen.get();
+  engine::Button* button = menu ? menu->FindButton(UIManager::kNameButton) : nullptr;
+  if (engine::Text* caption = button ? button->caption() : nullptr)
+    caption->text = DisplayName::Stored().empty() ? "Your name" : "Name: " + DisplayName::Stored();
+}
+
+void MultiplayerLogin::ChangeName(const std::string& name) {
+  if (name == DisplayName::Stored()) return;
+  DisplayName::Store(name);
+  ShowNameOnTheMenu();
+  // An account keeps the name it was made with: a new name is a new player, whose account the
+  // next multiplayer sign-in makes under it. The best score is the profile's and stays.
+  if (StoredCredentials::Username().empty()) return;
+  StoredCredentials::Clear();
+  if (auto services = platform::GetGameServices()) services->ForgetPlayer();
+  LeaderboardHandler::isConnectedToGameServices = false;
+  engine::Log::Info("A new name: the next multiplayer sign-in makes its account");
+}
+
+void MultiplayerLogin::AskForName(const std::string& problem, bool thenSignIn) {
   UIPopup* popup = ui_.PopupScreen.get();
   if (!popup) return;
   ui_.Router().Leave(Screen::MainMenu);
@@ -81,14 +104,15 @@ void MultiplayerLogin::AskForName(const std::string& problem) {
       "Your name", initial,
       problem.empty() ? std::string("The name other players see: ") + DisplayName::kRules : problem,
       PopupButton{"Okay",
-                  [ui] {
+                  [ui, thenSignIn] {
                     if (!ui || !ui->PopupScreen) return;
                     const std::string name = ui->PopupScreen->TakeInputText();
                     if (std::string why = DisplayName::Problem(name); !why.empty())
-                      return ui->AccountLogin().AskForName(why);
-                    DisplayName::Store(name);
+                      return ui->AccountLogin().AskForName(why, thenSignIn);
+                    ui->AccountLogin().ChangeName(name);
                     ui->HidePopup();
-                    ui->AccountLogin().Start();
+                    if (thenSignIn) return ui->AccountLogin().Start();
+                    ui->ShowMainMenuPerAR();
                   }},
       PopupButton{"Back", [ui] {
                     if (!ui) return;

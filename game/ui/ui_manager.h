@@ -58,6 +58,7 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kMultiplayerButton = "MultiplayerButton";
   static constexpr const char* kLeaderboardButton = "Leaderboard";
   static constexpr const char* kQuitButton = "QuitButton";
+  static constexpr const char* kNameButton = "NameButton";
   static constexpr const char* kSoundFXButton = "SoundFXButton";
   static constexpr const char* kJoinRoomButton = "JoinRoomButton";
   static constexpr const char* kCreateRoomButton = "CreateRoomButton";

@@ -1,8 +1,11 @@
 // The first multiplayer sign-in asks the player's name, prefilled with a suggestion and checked by
 // the account service's user-name rules; "Back" leaves it for the menu, and a name kept is not
 // asked again.
+#include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "game/services/display_name.h"
+#include "game/services/stored_credentials.h"
 #include "ui_scene_fixture.h"
 
 namespace game::testing {
@@ -56,6 +59,23 @@ TEST_F(NameQuestion, ANameKeptIsNotAskedAgain) {
   DisplayName::Store("Alma_7");
   TapMenu(UIManager::kMultiplayerButton);
   EXPECT_NE(PopupTitle(), "Your name");
+}
+
+TEST_F(NameQuestion, TheMenusNameButtonChangesTheNameAndANewNameIsANewAccount) {
+  engine::Button* button = ui->MainMenuScreen->FindButton(UIManager::kNameButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->caption()->text, "Your name");
+  DisplayName::Store("Alma_7");
+  StoredCredentials::Save("Alma_7", std::string(64, 'a'));  // the account the first sign-in made
+  Tap(button);
+  ASSERT_EQ(PopupTitle(), "Your name");
+  EXPECT_EQ(popup->InputField->text(), "Alma_7") << "the name kept, to edit";
+  Type("Bea.9");
+  Tap("Okay");
+  EXPECT_EQ(DisplayName::Stored(), "Bea.9");
+  EXPECT_TRUE(ui->MainMenuScreen->IsVisible()) << "back on the menu, not signing in";
+  EXPECT_EQ(button->caption()->text, "Name: Bea.9");
+  EXPECT_EQ(StoredCredentials::Username(), "") << "the next sign-in makes the new name's account";
 }
 
 }  // namespace
