@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
           "application/json");
       std::string token = nlohmann::json::parse(r->body)["token"];
       httplib::Headers auth{{"Authorization", "Bearer " + token}};
-      health.Post("/v1/leaderboards/bench/scores", auth, nlohmann::json{{"score", i * 7 % 50}}.dump(),
-                  "application/json");
+      health.Post("/v1/leaderboards/bench/scores", auth,
+                  nlohmann::json{{"score", i * 7 % 50}, {"gameSeconds", 60}}.dump(), "application/json");
     }
     std::atomic<long> reads{0}, failed{0};
     auto end =

@@ -203,6 +203,8 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, con
     if (args.serverSocketKb > 0) o.socketBufferBytes = args.serverSocketKb * 1024;
     o.lobby.redisUrl = redisUrl;
     o.lobby.serverId = "load-" + std::to_string(index);
+    // A closed set-up: the simulated players hold no accounts, so Hellos need no ticket here.
+    o.service.allowUnticketed = true;
     o.service.log = [index](std::string_view line) {
       if (line.find("level=info") != std::string_view::npos)
         return;  // a line per join would drown the figures

@@ -86,7 +86,7 @@ class Writer {
     U16(static_cast<uint16_t>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
   }
-  void Sealed(const std::string& s) { Text(s, kMaxSealedPasswordBytes, TextRule::Free); }
+  void Sealed(const std::string& s) { Text(s, kMaxSealedFieldBytes, TextRule::Free); }
   template <size_t N>
   void Fixed(const std::array<uint8_t, N>& bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -210,7 +210,7 @@ class Reader {
     uint16_t len = 0;
     U16(len);
     if (!ok()) return;
-    if (len != 0 && (len < kMinSealedPasswordBytes || len > kMaxSealedPasswordBytes))
+    if (len != 0 && (len < kMinSealedPasswordBytes || len > kMaxSealedFieldBytes))
       return Fail("sealed password of " + std::to_string(len) + " bytes");
     if (!Need(len)) return;
     s.assign(reinterpret_cast<const char*>(in_.data() + pos_), len);
@@ -349,6 +349,7 @@ void Fields(V& v, Hello& m) {
   v.Text(m.gameVersion, kMaxGameVersionBytes, TextRule::Name);
   v.U8(m.region);
   v.Text(m.playerName, kMaxPlayerNameBytes, TextRule::Name);
+  v.Text(m.sessionTicket, kMaxSessionTicketBytes, TextRule::Name);
 }
 template <class V>
 void Fields(V&, JoinLobby&) {}
@@ -497,6 +498,10 @@ void Fields(V& v, RoomServedElsewhere& m) {
   v.Text(m.host, kMaxRoomNameBytes, TextRule::Name);
   v.U16(m.port);
 }
+template <class V>
+void Fields(V& v, GameResult& m) {
+  v.Text(m.result, kMaxGameResultBytes, TextRule::Name);
+}
 
 template <size_t I = 0>
 bool DecodeBody(MessageType type, Reader& r, Message& out) {
@@ -602,6 +607,8 @@ const char* ErrorMessage(ErrorCode code) {
       return "The message is over 8,192 bytes.";
     case ErrorCode::ServerGoingAway:
       return "The server is going away.";
+    case ErrorCode::InvalidTicket:
+      return "Sign in first: the session ticket is missing, altered, expired or another player's.";
   }
   return "Refused.";
 }

@@ -11,7 +11,8 @@
 
 namespace rooms {
 
-constexpr uint8_t kProtocolVersion = 3;  // 3: room passwords travel sealed; rooms served by other hosts
+// 3: room passwords travel sealed; rooms served by other hosts. 4: the Hello carries a session ticket.
+constexpr uint8_t kProtocolVersion = 4;
 
 // Limits every decoded message is held to (bytes of UTF-8 unless said otherwise).
 constexpr size_t kMaxClientMessageBytes = 8192;  // what a client may send
@@ -22,6 +23,8 @@ constexpr size_t kMaxDatagramBytes = 4096;  // ENet's largest datagram; larger o
 constexpr size_t kMaxPropertyBytes = 4096;  // a room's properties, encoded
 constexpr size_t kMaxGameVersionBytes = 32;
 constexpr size_t kMaxPlayerNameBytes = 32;
+constexpr size_t kMaxSessionTicketBytes = 256;
+constexpr size_t kMaxGameResultBytes = 2048;
 constexpr size_t kMaxRoomNameBytes = 64;
 constexpr size_t kMaxPasswordBytes = 64;  // before sealing
 constexpr size_t kMaxCallNameBytes = 64;
@@ -43,6 +46,9 @@ constexpr size_t kChallengeBytes = 16;
 constexpr size_t kSealOverheadBytes = 48;
 constexpr size_t kMinSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + 1;
 constexpr size_t kMaxSealedPasswordBytes = kSealOverheadBytes + kChallengeBytes + kMaxPasswordBytes;
+// What a sealed field may hold on the wire: a box of a password too long to accept still decodes,
+// so that it is refused with its code (16, or 13 at JoinRoom) instead of dropped as malformed.
+constexpr size_t kMaxSealedFieldBytes = kSealOverheadBytes + kChallengeBytes + kMaxTextBytes;
 using RoomKey = std::array<uint8_t, kRoomKeyBytes>;
 using Challenge = std::array<uint8_t, kChallengeBytes>;
 
@@ -112,6 +118,7 @@ enum class MessageType : uint8_t {
   InstantiateEvent = 77,
   DestroyEvent = 78,
   RoomServedElsewhere = 79,
+  GameResult = 80,
 };
 
 // Codes of a refusal; the texts that go with them are in room_codec.cpp and the protocol doc.
@@ -142,11 +149,13 @@ enum class ErrorCode : uint16_t {
   // begins, and as the answer to CreateRoom and JoinRoom during it. The message says in how many
   // seconds the server goes: "The server is going away in N seconds."
   ServerGoingAway = 23,
+  InvalidTicket = 24,  // a Hello without a valid session ticket, or naming another player than its ticket
 };
 const char* ErrorMessage(ErrorCode code);
 
-// Reasons a server gives when it disconnects a peer (ENet's disconnect data). Never 0, so that a
-// client reads a disconnect with data 0 as a lost connection (a timeout).
+// Reasons a server gives when it disconnects a peer (ENet's disconnect data), and the one a client
+// gives when it leaves (Goodbye). Never 0, so that either side reads a disconnect with data 0 as a
+// lost connection (a timeout).
 enum class DisconnectReason : uint32_t {
   ProtocolVersion = 1,
   Misbehaving = 2,  // repeated malformed messages or flooding
@@ -154,6 +163,7 @@ enum class DisconnectReason : uint32_t {
   ShuttingDown = 4,
   Refused = 5,          // the hello was refused (region, game version); the refusal came first
   MessageTooLarge = 6,  // a packet over kMaxClientMessageBytes; a refusal (code 22) came first
+  Goodbye = 7,          // from a client: it leaves
 };
 
 // ---- client to server ----
@@ -162,6 +172,9 @@ struct Hello {
   std::string gameVersion;
   uint8_t region = 0;
   std::string playerName;
+  // The account's session ticket from the account service's login; the name the room shows is the
+  // one it names. Empty only where the server lets unticketed players in.
+  std::string sessionTicket{};
 };
 struct JoinLobby {
   static constexpr MessageType kType = MessageType::JoinLobby;
@@ -325,11 +338,19 @@ struct RoomServedElsewhere {
   uint16_t port = 0;
 };
 
-using Message = std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
-                             SetRoomProperties, RemoteCall, Instantiate, DestroyObject, SetRoomPassword,
-                             Welcome, Refused, LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom,
-                             PlayerJoined, PlayerLeft, PlayerRenamed, MasterChanged, RoomPropertiesChanged,
-                             RemoteCallEvent, InstantiateEvent, DestroyEvent, RoomServedElsewhere>;
+// At a room game's end (the master's "GameOver" after its "LoadLevel"), to every member: the
+// game's result as the room service saw it, signed with the server's key, for the leaderboard.
+struct GameResult {
+  static constexpr MessageType kType = MessageType::GameResult;
+  std::string result;
+};
+
+using Message =
+    std::variant<Hello, JoinLobby, LeaveLobby, SetPlayerName, CreateRoom, JoinRoom, LeaveRoom,
+                 SetRoomProperties, RemoteCall, Instantiate, DestroyObject, SetRoomPassword, Welcome, Refused,
+                 LobbyJoined, LobbyLeft, RoomList, JoinedRoom, LeftRoom, PlayerJoined, PlayerLeft,
+                 PlayerRenamed, MasterChanged, RoomPropertiesChanged, RemoteCallEvent, InstantiateEvent,
+                 DestroyEvent, RoomServedElsewhere, GameResult>;
 
 MessageType TypeOf(const Message& m);
 

@@ -50,7 +50,10 @@ const std::vector<Flag>& Flags() {
          o.autoplayRandom = v == "random";
          return std::string();
        }},
-      {"--games", "N", "with --autoplay: games the bot plays in a row from the main menu (default 1)", false,
+      {"--games", "N",
+       "with --autoplay: games the bot plays in a row from the main menu (default 1); with --room: room "
+       "games in a row in the same room, each next one started by the master from the room screen",
+       false,
        [](AppOptions& o, const std::string& v) {
          uint64_t n = 0;
          if (!ParseU64(v, n) || n < 1 || n > 1000)

@@ -72,6 +72,7 @@ struct Counters {
   int throws = game::ShootScriptMultiplayer::throwsMade;
   int hits = game::HomingBall::smashesMade;
   int ratBonus = game::MainControllerMultiplayer::ratBonusesGranted;
+  int goodCollected = game::SmashStage::goodPropsCollectedTotal;
 };
 
 template <class T>
@@ -146,7 +147,7 @@ class Bot {
     return placement_ ? placement_->steps() : std::vector<std::string>{};
   }
 
-  int gamesFinished = 0, score = 0, stagesCleared = 0, goodCollected = 0, badCollected = 0;
+  int gamesFinished = 0, score = 0, stagesCleared = 0, badCollected = 0;
   std::vector<std::string> screens;
   // Frames a dialog stays up before the bot answers it, so a watcher can read it (0: at once).
   int answerDelayFrames = 0;
@@ -175,8 +176,6 @@ class Bot {
       ++stagesCleared;
     lastState_ = session->state();
     badCollected += Grown(lastBad_, session->BadPropsCollected);
-    for (const auto& stage : session->SmashStages)
-      if (auto* s = stage.get()) goodCollected += Grown(lastGood_[s], s->GoodPropsCollected);
   }
 
   // The growth of a counter since the last look; a reset counts as a fresh start.
@@ -329,7 +328,6 @@ class Bot {
   std::map<uint32_t, long long> aimedAt_;
   game::SmashSessionState lastState_ = game::SmashSessionState::Ready;
   int lastBad_ = 0;
-  std::map<const game::SmashStage*, int> lastGood_;
 };
 
 std::string JsonList(const std::vector<std::string>& items) {
@@ -354,7 +352,7 @@ AutoplayResult ResultOf(const Bot& bot, const Counters& before, bool finished) {
   result.games = bot.gamesFinished;
   result.score = bot.score;
   result.stages = bot.stagesCleared;
-  result.goodCollected = bot.goodCollected;
+  result.goodCollected = after.goodCollected - before.goodCollected;
   result.badCollected = bot.badCollected;
   result.throws = after.throws - before.throws;
   result.hits = after.hits - before.hits;

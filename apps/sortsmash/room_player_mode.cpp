@@ -1,5 +1,6 @@
 #include "apps/sortsmash/room_player_mode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -48,6 +49,7 @@ constexpr double kDefaultBoundSeconds = 300;
 // After the end screen everyone stays a moment, so that the last calls of the game reach every peer.
 constexpr double kStayAfterEndSeconds = 2.0;
 constexpr double kConnectionLostAnswerSeconds = 1.0;
+constexpr double kGoodbyeSeconds = 1.0;
 // A remote ball counts as in flight for the picture where it is inside the screen, a little way in
 // front of this player's camera (not at the near plane, where it would fill the frame), and on its
 // way in over the belt, well away from the thrower it started from.
@@ -159,9 +161,27 @@ class RoomPlayer {
     if (!LogIn(ui)) return false;
     if (options_.screenshotWhen == "room-list") return LookAtRoomList(ui, connect);
     if (!EnterRoom(ui, connect)) return false;
-    if (options_.createRoom && !StartWhenFull(ui, connect)) return false;
-    if (!options_.createRoom && !AwaitGameStart(connect)) return false;
-    return PlayGame(ui, connect);
+    const int games = std::max(1, options_.games);
+    for (int game = 1; game <= games; ++game) {
+      const bool last = game == games;
+      if (game > 1 && !BackToTheRoom(ui, connect)) return false;
+      if (options_.createRoom && !StartWhenFull(ui, connect)) return false;
+      if (!options_.createRoom && !AwaitGameStart(connect)) return false;
+      if (!PlayGame(ui, connect, last)) return false;
+      if (result.ended != "EndGame") return true;  // left, or its host went: no next game here
+    }
+    return true;
+  }
+
+  // Between two games of one room: the master takes every player back to the room ("Retry", as
+  // its end screen's retry would); the others wait there for its next start.
+  bool BackToTheRoom(game::UIManager& ui, game::MultiplayerConnect& connect) {
+    // The bot stays idle until the next game starts: on the end screen it would quit the room.
+    if (!options_.createRoom) return true;
+    if (!connect.Send<game::calls::Retry>()) return GiveUp("the room's next game could not be asked for");
+    if (!Until([&] { return Visible(ui.InRoomScreen); }, kRoomSeconds))
+      return GiveUp("the room screen did not come back after the game");
+    return true;
   }
 
   // As a player who opens "Join a room" once the lobby knows the room: the list shows its row.
@@ -199,9 +219,32 @@ class RoomPlayer {
   }
 
   bool GiveUp(const std::string& why) {
+    if (serverGone_) {
+      result.ended = "ServerGone";
+      result.error = serverGoneWhy_;
+      return false;
+    }
     result.ended = "GaveUp";
     result.error = windowError_.empty() ? why : windowError_;
     return false;
+  }
+
+  // The room service went away under this player: it said it was stopping, or the connection that
+  // was up is down. Whatever the player waits for then will never come.
+  bool ServerGone() {
+    game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+    platform::RoomClient* client = connect ? connect->client() : nullptr;
+    if (!client) return false;
+    if (client->IsConnected()) connected_ = true;
+    if (!serverGone_ && connect->ServerWentAway()) {
+      serverGone_ = true;
+      serverGoneWhy_ = "the room service stopped";
+    } else if (!serverGone_ && connected_ && client->state() == platform::RoomClientState::Disconnected &&
+               !leaving_) {
+      serverGone_ = true;
+      serverGoneWhy_ = "the connection to the room service was lost";
+    }
+    return serverGone_;
   }
 
   // Frames until `done` holds, at most `seconds` of wall time (and never past the run's bound).
@@ -209,7 +252,7 @@ class RoomPlayer {
     const double end = paced_.Seconds() + seconds;
     while (!done()) {
       if (paced_.Seconds() > end || paced_.Seconds() > bound_ || engine_.quitRequested || pictured_ ||
-          !windowError_.empty())
+          !windowError_.empty() || ServerGone())
         return false;
       Frame();
     }
@@ -232,7 +275,7 @@ class RoomPlayer {
     if (!connect) return;
     if (platform::RoomClient* client = connect->client(); client && client->InRoom()) {
       result.actor = client->LocalActorNumber();
-      result.master = client->IsMasterClient();
+      if (!masterSettled_) result.master = client->IsMasterClient();
     }
     const auto& tally = connect->callTally();
     result.callsSent = tally.sent;
@@ -322,9 +365,10 @@ class RoomPlayer {
     return true;
   }
 
-  bool PlayGame(game::UIManager& ui, game::MultiplayerConnect& connect) {
+  bool PlayGame(game::UIManager& ui, game::MultiplayerConnect& connect, bool last) {
     const int throwsBefore = game::ShootScriptMultiplayer::throwsMade;
     const int hitsBefore = game::HomingBall::smashesMade;
+    gameOver_ = false;  // the bot answers this game's dialogs and throws
     const double gameStart = engine_.time().time;
     const double realStart = paced_.Seconds();
     playing_ = true;
@@ -354,10 +398,14 @@ class RoomPlayer {
     playing_ = false;
     gameOver_ = true;  // the bot would quit the end-of-game screen, and the master's quit ends the room
     result.score = game::GameScore::Value();
-    result.throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
-    result.hits = game::HomingBall::smashesMade - hitsBefore;
-    result.gameSeconds = engine_.time().time - gameStart;
+    const int throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
+    result.throws += throws;
+    result.throwsByGame.push_back(throws);
+    result.hits += game::HomingBall::smashesMade - hitsBefore;
+    result.gameSeconds += engine_.time().time - gameStart;
+    ++result.games;
     if (!ended) return GiveUp("the game did not end within the run's bound");
+    leaving_ = true;  // from here on a connection that goes is this player's own leave
     if (result.ended == "Left") {
       connect.LeaveRoom();
       Until([] { return false; }, 0.5);
@@ -367,10 +415,14 @@ class RoomPlayer {
       Until([&] { return Visible(ui.InRoomScreen); }, 5);
       Until([] { return false; }, 1.0);  // the room service names the new master
       Tally();
+      // The master named after the host's departure is this run's figure: players who end and say
+      // goodbye meanwhile would make a later joiner master too.
+      masterSettled_ = true;
       return true;
     }
     Until([] { return false; }, kStayAfterEndSeconds + (result.master ? 1.0 : 0.0));
     Tally();
+    if (!last) return true;  // the room plays on
     connect.LeaveRoom();
     Until([] { return false; }, 0.3);
     return true;
@@ -386,9 +438,30 @@ class RoomPlayer {
   bool gameOver_ = false;
   bool summaryUp_ = false;
   RoomPlayerWindow* window_;
-  bool pictured_ = false;    // the window's screenshot is saved: the run is over
+  bool pictured_ = false;   // the window's screenshot is saved: the run is over
+  bool connected_ = false;  // the room service's connection was up once
+  bool masterSettled_ = false;
+  bool leaving_ = false;
+  bool serverGone_ = false;
+  std::string serverGoneWhy_;
   std::string windowError_;  // the window was closed, or its screenshot could not be saved
 };
+
+// The player leaves the room service before the process ends: the goodbye goes out, and the frames
+// run until the service has answered it (at most kGoodbyeSeconds), so that the room and the lobby
+// see this player go at once rather than when its connection times out.
+void SayGoodbye(engine::Engine& engine) {
+  game::MultiplayerConnect* connect = game::MultiplayerConnect::Instance;
+  if (!connect || !connect->client()) return;
+  connect->Disconnect();
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(kGoodbyeSeconds));
+  while (game::MultiplayerConnect::Instance && connect->client() &&
+         connect->client()->state() != platform::RoomClientState::Disconnected && Clock::now() < end) {
+    engine.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // The phone stands where --phone-at says, looking at the belt's centre.
 void StandThePhone(const AppOptions& options) {
@@ -406,10 +479,14 @@ std::string RoomPlayerResult::ToJson() const {
   char figures[512];
   std::snprintf(figures, sizeof figures,
                 "\"actor\":%d,\"master\":%s,\"score\":%d,\"stages\":%d,\"throws\":%d,\"hits\":%d,"
-                "\"callsSent\":%d,\"callsReceived\":%d,\"rejected\":%d,\"gameSeconds\":%.2f,\"ended\":",
+                "\"callsSent\":%d,\"callsReceived\":%d,\"rejected\":%d,\"gameSeconds\":%.2f,\"games\":%d,"
+                "\"throwsByGame\":",
                 actor, master ? "true" : "false", score, stages, throws, hits, callsSent, callsReceived,
-                rejected, gameSeconds);
-  std::string line = "{\"room\":" + JsonText(room) + "," + figures + JsonText(ended);
+                rejected, gameSeconds, games);
+  std::string byGame = "[";
+  for (size_t i = 0; i < throwsByGame.size(); ++i) byGame += (i ? "," : "") + std::to_string(throwsByGame[i]);
+  std::string line =
+      "{\"room\":" + JsonText(room) + "," + figures + byGame + "],\"ended\":" + JsonText(ended);
   if (!error.empty()) line += ",\"error\":" + JsonText(error);
   return line + "}";
 }
@@ -450,7 +527,7 @@ int RunRoomPlayer(const AppOptions& options, engine::Engine& engine, RoomPlayerW
   std::printf("%s\n", result.ToJson().c_str());
   std::fflush(stdout);
   if (!ok) std::fprintf(stderr, "sortsmash: room player: %s\n", result.error.c_str());
-  if (game::MultiplayerConnect::Instance) game::MultiplayerConnect::Instance->Disconnect();
+  SayGoodbye(engine);
   return ok ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "apps/sortsmash/app_options.h"
 
@@ -27,9 +28,11 @@ struct RoomPlayerResult {
   int callsReceived = 0;
   int rejected = 0;
   double gameSeconds = 0;
+  int games = 0;                  // room games played to their end, or to the run's end
+  std::vector<int> throwsByGame;  // this player's throws in each of them
   // How the run ended: "EndGame" (the end-of-game screen), "ConnectionLost" (the master's heartbeat
   // stopped and the player quit to the room), "Left" (--leave-after), "Screenshot" (a window's
-  // picture is saved), or "GaveUp" with `error`.
+  // picture is saved), "ServerGone" (the room service went away) or "GaveUp" with `error`.
   std::string ended = "GaveUp";
   std::string error;
 

@@ -55,7 +55,7 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
       if (UIManager* ui = UIManager::Instance) {
         ui->UpdateLeaveText(stage->CountGoodPropCollected(ui->IsSessionController()), currentText);
       } else {
-        ++stage->GoodPropsCollected;
+        stage->CountGoodPropCollected(true);
         LogMissing("UIManager.Instance");
       }
       if (SoundManager::Instance) {
@@ -72,23 +72,28 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
 
 engine::Routine CheckProp::ReturnToPool(engine::Handle<engine::GameObject> prop) {
   co_await engine::WaitForEndOfFrame();
+  if (prop) ReturnToCurrentStagePool(*prop);
+}
+
+void ReturnToCurrentStagePool(engine::GameObject& prop) {
   SmashSessionController* session = SmashSessionController::Instance;
-  if (!prop || !session) co_return;  // the prop or the game is gone
+  if (!session) return;  // the game is gone
 
   const SmashStageType current = session->CurrentSmashStageType;
-  const bool isGood = prop->tag == ToString(current);
+  const bool isGood = prop.tag == ToString(current);
   for (auto& stage : session->SmashStages) {
     if (!stage || stage->Type != current) continue;
     if (auto* parent = stage->GetComponent<ScenePropManager>()) {
-      parent->Adopt(*prop);
+      parent->Adopt(prop);
     } else {
       LogMissing("ScenePropManager of the " + ToText(current) + " stage");
     }
   }
-  FreezeProp(*prop);
-  prop->SetActive(false);
+  FreezeProp(prop);
+  prop.SetActive(false);
   if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance) {
-    game::AddToPool(*(isGood ? spawner->NonTargets : spawner->Targets), prop);
+    game::AddToPool(*(isGood ? spawner->NonTargets : spawner->Targets),
+                    engine::Handle<engine::GameObject>(&prop));
   } else {
     LogMissing("PlaceTrashOnBelt.Instance");
   }

@@ -9,6 +9,10 @@
 
 namespace game {
 
+// Puts a prop back, frozen and switched off, into the current stage and into its pool: the good
+// props' pool if it is of the stage's material, the targets' otherwise.
+void ReturnToCurrentStagePool(engine::GameObject& prop);
+
 class CheckProp : public engine::Component {
  public:
   void OnTriggerEnter(engine::Collider& other) override;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/rigidbody.h"
 #include "game/multiplayer/multiplayer_connect.h"
+#include "game/services/leaderboard_handler.h"
 #include "game/session/game_score.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage_type.h"
@@ -96,6 +97,7 @@ engine::GameObject* GameCalls::CheckProp(Info call, int networkID) const {
 
 void GameCalls::On(calls::LoadLevel, Info, bool trigger) {
   GameScore::Reset("a room game starts");
+  LeaderboardHandler::GameStarted(true);
   net_.BeginGame();
   firstStagePending_ = true;
   if (!trigger) return;

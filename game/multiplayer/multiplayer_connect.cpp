@@ -7,6 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/multiplayer/player_names_panel.h"
+#include "game/services/leaderboard_handler.h"
+#include "game/services/login.h"
 #include "game/session/smash_session_controller.h"
 #include "game/throwing/move_player_object.h"
 #include "game/ui/ui_base_screen.h"
@@ -94,6 +96,8 @@ void MultiplayerConnect::WireClientEvents() {
     OnClientCreateRoomFailed(code, message);
   };
   c.OnLeftRoom = [this] { OnClientLeftRoom(); };
+  // The room game's certified result: the leaderboard takes this player's score with it.
+  c.OnGameResult = [](const std::string& result) { LeaderboardHandler::RoomResult = result; };
   c.OnMasterClientSwitched = [this](const platform::RoomPlayer& master) { OnClientMasterSwitched(master); };
 }
 
@@ -111,6 +115,9 @@ bool MultiplayerConnect::ConnectToServer(const std::string& userName, int region
   onJoinedLobby = [] {};
   onJoinedRoom = [](const std::string&, bool) {};
   username = userName;
+  // The room service names the player after the account's ticket; the best-region probes say
+  // hello with it too.
+  settings_.client.sessionTicket = Login::SessionTicket;
   SetRegion(region);
   // A connection already made or on its way is kept; the callbacks above now answer for it. One
   // still going down is let go first: the connection is made once it is down.
@@ -134,6 +141,7 @@ void MultiplayerConnect::ConnectToRegion(int region) {
   preferredRegion_ = region;
   client_->SetPreferredRegion(region);
   client_->SetPlayerName(username);
+  client_->SetSessionTicket(settings_.client.sessionTicket);
   client_->ConnectUsingSettings(kGameVersion);
 }
 

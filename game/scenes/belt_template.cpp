@@ -9,6 +9,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/conveyor_script.h"
+#include "game/conveyor/out_of_play_watch.h"
 
 namespace game::scenes {
 
@@ -67,6 +68,7 @@ void BuildBelt(GameObject& root) {
   volume.SetSize({kBeltWidth, 0.5f, kEndVolumeDepth});
   volume.SetIsTrigger(true);
   end.AddComponent<CheckProp>();
+  root.AddComponent<OutOfPlayWatch>();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "game/scenes/game_ui_scene.h"
 
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/storage/settings.h"
 #include "engine/ui/button.h"
@@ -52,7 +55,12 @@ void BuildGameUIScene(engine::Scene& scene) {
   manager.GameVariables = assets.GameVariables;
   manager.Regions = RegionNames();
   const engine::Settings& settings = engine::Settings::Instance();
-  manager.SignInWaitMs = settings.GetInt("login.signInWaitMs", manager.SignInWaitMs);
+  if (const int wait = settings.GetInt("login.signInWaitMs", manager.SignInWaitMs); wait > 0) {
+    manager.SignInWaitMs = wait;
+  } else {
+    engine::Log::Warning("login.signInWaitMs must be above 0; the sign-in is awaited " +
+                         std::to_string(manager.SignInWaitMs) + " ms");
+  }
 
   engine::Transform& t = canvas.transform();
   // In draw order: later screens lie over earlier ones.

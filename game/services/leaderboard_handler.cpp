@@ -1,10 +1,14 @@
 #include "game/services/leaderboard_handler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/services/display_name.h"
+#include "game/services/login.h"
 #include "platform/gameservices/game_services.h"
 
 namespace game {
@@ -54,8 +58,21 @@ void LeaderboardHandler::Post(int score, bool thenShow) {
   if (!isConnectedToGameServices) return;
   auto services = platform::GetGameServices();
   if (!services) return;
-  services->SubmitScore(
-      GetLeaderboardID(), static_cast<int64_t>(score), 0,
+  platform::ScoreProof proof;
+  if (score == 0) {
+    proof.gameSeconds = 0;  // nothing to prove (the leaderboard button posts 0 to open the board)
+  } else if (GameWasInRoom) {
+    if (RoomResult.empty()) {
+      // Left before the end, or posted already: a room's score is never taken as a single-player one.
+      engine::Log::Error("Failed to submit score: the room game has no result to post it with");
+      return;
+    }
+    proof.roomResult = std::exchange(RoomResult, std::string());  // a result is good once
+  } else {
+    proof.gameSeconds = std::max(0.0, engine::Time::timeAsDouble() - GameStartedAt);
+  }
+  services->SubmitScoreWithProof(
+      GetLeaderboardID(), static_cast<int64_t>(score), proof,
       [thenShow, weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
         if (!ok) {
           engine::Log::Error("Failed to submit score: " + error);
@@ -69,11 +86,27 @@ void LeaderboardHandler::Post(int score, bool thenShow) {
       });
 }
 
+void LeaderboardHandler::GameStarted(bool inRoom) {
+  GameStartedAt = engine::Time::timeAsDouble();
+  GameWasInRoom = inRoom;
+  RoomResult.clear();
+}
+
+void LeaderboardHandler::SignOut() {
+  isConnectedToGameServices = false;
+  PlayGamesToken.clear();
+  Login::SessionTicket.clear();  // the server ends it with the rest of the device's sessions
+  if (auto services = platform::GetGameServices()) services->SignOut(nullptr);
+}
+
 void LeaderboardHandler::ResetForTests() {
   isConnectedToGameServices = false;
   PlayGamesId.clear();
   PlayGamesUsername.clear();
   PlayGamesToken.clear();
+  RoomResult.clear();
+  GameStartedAt = 0;
+  GameWasInRoom = false;
 }
 
 }  // namespace game

@@ -18,6 +18,11 @@ class LeaderboardHandler {
   static inline std::string PlayGamesId;        // empty until a sign-in succeeds
   static inline std::string PlayGamesUsername;  // empty until a sign-in succeeds
   static inline std::string PlayGamesToken;     // the signed identity token; empty until a sign-in succeeds
+  // The proof a posted score goes with: the room service's signed result of the last room game,
+  // else the game time since the game started (the server bounds a single-player score by it).
+  static inline std::string RoomResult;
+  static inline double GameStartedAt = 0;
+  static inline bool GameWasInRoom = false;
 
   static std::string GetLeaderboardID() { return GPGSLeaderboardID; }
   // Asks for the sign-in and completes without waiting for the answer.
@@ -27,7 +32,12 @@ class LeaderboardHandler {
   static void PostScoreToLeaderboard(int score);
   // Posts a finished game's score and opens nothing: the board opens only when the player asks.
   static void PostScore(int score);
+  // A game starts (single-player or in a room): its clock for the proof starts, and an earlier
+  // room game's result is dropped.
+  static void GameStarted(bool inRoom);
   static void TestLeaderboard() { PostScoreToLeaderboard(500); }
+  // Ends the sign-in's sessions at the server, as a logout does; scores wait for the next sign-in.
+  static void SignOut();
 
   static void ResetForTests();
 

@@ -28,7 +28,8 @@ void Login::LoginAccount(const std::string& username, const std::string& passwor
   if (!service) return FailLater(std::move(onFailure));
   service->LoginWithUsername(
       *loginRequest,
-      [request = loginRequest, onSuccess = std::move(onSuccess)](const platform::LoginResult&) {
+      [request = loginRequest, onSuccess = std::move(onSuccess)](const platform::LoginResult& result) {
+        SessionTicket = result.sessionTicket;
         if (onSuccess) onSuccess(request->username);
       },
       [onFailure = std::move(onFailure)](const platform::AccountError& error) {

@@ -18,6 +18,9 @@ namespace game {
 class Login : public engine::Component {
  public:
   static inline Login* Instance = nullptr;
+  // The session ticket of the latest successful login (or registration): the room service's
+  // proof of who the player is. Kept for the run only, never stored or logged; a logout clears it.
+  static inline std::string SessionTicket;
 
   std::string TitleId = platform::kDefaultTitleId;
   // The latest login's request. Every call has a request of its own, so an earlier answer still

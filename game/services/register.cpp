@@ -18,6 +18,7 @@ void Register::RegisterAccount(std::function<void()> onSuccess,
       [this, alive = std::weak_ptr<bool>(alive_), deviceKey = request.deviceKey,
        onSuccess = std::move(onSuccess)](const platform::GameServicesLoginResult& result) {
         StoredCredentials::Save(result.username, deviceKey);
+        Login::SessionTicket = result.sessionTicket;
         if (!alive.expired()) registerUserRequest = {result.username, deviceKey, ""};
         if (onSuccess) onSuccess();
       },

@@ -6,7 +6,6 @@
 #include "game/conveyor/belt_speed.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/ui_hud.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -23,8 +22,7 @@ void GameScore::Add(int delta, std::string_view why) {
 
 void ShowScore(const std::function<void()>& updateScoreUI) {
   if (updateScoreUI) return updateScoreUI();
-  if (UIManager* ui = UIManager::Instance)
-    if (UIHUD* hud = ui->HUDScreen.get()) hud->SetScoreText(GameScore::Value());
+  if (UIHUD* hud = CurrentHud()) hud->SetScoreText(GameScore::Value());
 }
 
 void SpeedUpBelt(std::string_view why) {

@@ -17,7 +17,7 @@ namespace game {
 namespace {
 
 UIHUD* Hud() {
-  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+  return CurrentHud();
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "engine/ui/text.h"
 #include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -40,12 +39,11 @@ void ScorePopups::OnDestroy() {
 }
 
 engine::Vector2 ScorePopups::BesideTheScore() const {
-  if (UIManager::Instance)
-    if (UIHUD* hud = UIManager::Instance->HUDScreen.get())
-      if (engine::Text* score = hud->Score.get()) {
-        const engine::ScreenRect r = engine::RectTransform::ScreenRectOf(score->gameObject());
-        return {r.x + r.width * 0.45f, r.y};
-      }
+  if (UIHUD* hud = CurrentHud())
+    if (engine::Text* score = hud->Score.get()) {
+      const engine::ScreenRect r = engine::RectTransform::ScreenRectOf(score->gameObject());
+      return {r.x + r.width * 0.45f, r.y};
+    }
   const engine::Vector2 screen = engine::Engine::Current()->screenSize();
   return {screen.x * 0.15f, screen.y * 0.85f};
 }
@@ -118,9 +116,8 @@ void ScorePopups::LateUpdate() {
   } else {
     pulseAt_ = -1;  // settled
   }
-  if (UIManager::Instance)
-    if (UIHUD* hud = UIManager::Instance->HUDScreen.get())
-      if (engine::Text* label = hud->Score.get()) label->transform().SetLocalScale({s, s, 1});
+  if (UIHUD* hud = CurrentHud())
+    if (engine::Text* label = hud->Score.get()) label->transform().SetLocalScale({s, s, 1});
 }
 
 }  // namespace game

@@ -108,6 +108,7 @@ engine::Routine SmashStage::UpdateSmashStage() {
 
 int SmashStage::CountGoodPropCollected(bool isSessionController) {
   ++GoodPropsCollected;
+  ++goodPropsCollectedTotal;
   if (isSessionController) return GoodPropsNeededToClearStage - GoodPropsCollected;
   ++collectedSinceMastersCount_;
   return mastersGoodPropsLeft_ - collectedSinceMastersCount_;

@@ -9,8 +9,13 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/session/sound_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
+
+UIHUD* CurrentHud() {
+  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
+}
 
 namespace {
 

@@ -62,4 +62,7 @@ class UIHUD : public UIBaseScreen {
   int reloadingFramesLeft_ = 0;
 };
 
+// The HUD of the game's screens; null before they are built or after they have gone.
+UIHUD* CurrentHud();
+
 }  // namespace game

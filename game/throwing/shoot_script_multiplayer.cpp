@@ -27,15 +27,10 @@
 #include "game/throwing/smash_effects.h"
 #include "game/throwing/throw_cooldown_display.h"
 #include "game/throwing/wrong_hit_flash.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
 namespace {
-
-UIHUD* Hud() {
-  return UIManager::Instance ? UIManager::Instance->HUDScreen.get() : nullptr;
-}
 
 // The prop parent of the current stage, whose pool the prop goes back to. The last manager to
 // wake is only the fallback: it belongs to whichever stage was built last, and adopting there
@@ -76,8 +71,8 @@ void ShootScriptMultiplayer::Update() {
   if (engine::UIModule* ui = engine::UIModule::Get(); ui && ui->pressed()) return;
   if (CanShoot()) {
     Shoot();
-  } else if (UIManager::Instance) {
-    UIManager::Instance->PlayReloading();
+  } else if (UIHUD* hud = CurrentHud()) {
+    hud->PlayReloading();
   }
 }
 
@@ -170,7 +165,7 @@ void ShootScriptMultiplayer::StartCooldown(bool isGoodItem) {
 engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   SetCanShoot(false, "a throw's cooldown");
   ThrowCooldownDisplay::CooldownStarted(isGoodItem ? delayForGoodItem : DelayForBadItem, isGoodItem);
-  UIHUD* hud = Hud();
+  UIHUD* hud = CurrentHud();
   if (!hud) {
     // Nothing to show the cooldown on; throws stay blocked until a stage start allows them.
     engine::Log::Error("StartCooldown: no HUD");
@@ -180,7 +175,7 @@ engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   hud->PlayCooldownSliderAnimation(isGoodItem ? delayForGoodItem : DelayForBadItem);
   co_await engine::Delay(isGoodItem ? 2000 : 500);
   if (isGoodItem)
-    if (UIHUD* again = Hud()) again->ChangeSliderFillCollor(true);
+    if (UIHUD* again = CurrentHud()) again->ChangeSliderFillCollor(true);
   SetCanShoot(true, "the cooldown is over");
 }
 

@@ -74,8 +74,9 @@ void GameDialogs::Present(std::function<void()> present) {
 void GameDialogs::Clear() {
   waiting_ = nullptr;
   underThePause_ = nullptr;
-  if (cover_ == Cover::Pause) SetCover(Cover::None);
-  if (cover_ == Cover::TrackingLostOverPause) SetCover(Cover::TrackingLost);
+  // The popup goes with the game, the tracking-lost dialog too: nothing covers the next game's.
+  if (UIPopup* popup = ui_.PopupScreen.get()) SetBackPanel(*popup, false);
+  SetCover(Cover::None);
 }
 
 // ---- pause ----

@@ -31,7 +31,8 @@ class GameDialogs {
   bool ReturnFromPause();
   // The phone wandered too far from the belt: the game pauses and the popup offers "Disable AR".
   void ShowTrackingLost();
-  // The game is left: no dialog waits any more and the pause goes.
+  // The game is left: no dialog waits any more, and neither the pause nor the tracking-lost
+  // dialog covers anything.
   void Clear();
 
   Cover cover() const { return cover_; }

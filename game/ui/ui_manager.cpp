@@ -149,6 +149,7 @@ void UIManager::SetupActions() {
   DoLogout = [self] {
     if (!self) return;
     StoredCredentials::Clear();
+    LeaderboardHandler::SignOut();
     self->router_.Leave(Screen::Lobby);
     self->dialogs_.Present([self] {
       UIPopup* popup = self ? self->PopupScreen.get() : nullptr;

@@ -7,11 +7,8 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/storage/player_prefs.h"
-#include "engine/ui/button.h"
-#include "game/ar/ar_game_plane_manager.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/services/ad_manager.h"
@@ -19,12 +16,9 @@
 #include "game/services/rate_app.h"
 #include "game/session/ball_throw_button.h"
 #include "game/session/game_score.h"
-#include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
-#include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
-#include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
@@ -79,6 +73,7 @@ void UnloadLevel() {
 // ---- first stage ----
 
 void UIManager::LoadGame() {
+  LeaderboardHandler::GameStarted(GameState == GameMode::Multiplayer);
   SmashSessionController* session = SmashSessionController::Instance;
   if (!session) {
     engine::Log::Error("SmashSessionController.Instance is missing");

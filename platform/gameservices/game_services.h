@@ -25,6 +25,14 @@ struct CurrentPlayerInfo {
   std::string identityToken;
 };
 
+// What makes a posted score believable to the server: a room game's result, signed by the room
+// service at the game's end, or a single-player game's length (the server takes no more than a
+// game that long can score).
+struct ScoreProof {
+  double gameSeconds = -1;  // negative: not a single-player game
+  std::string roomResult;   // empty: not a room game
+};
+
 struct LeaderboardScore {
   int rank = 0;
   std::string displayName;
@@ -44,11 +52,22 @@ class GameServices {
   virtual void ForgetPlayer() {}
   virtual CurrentPlayerInfo CurrentPlayer() const = 0;
   virtual void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) = 0;
+  // The same with the score's proof; services that take none submit the score alone.
+  virtual void SubmitScoreWithProof(const std::string& leaderboardId, int64_t score, const ScoreProof& proof,
+                                    Done onDone) {
+    (void)proof;
+    SubmitScore(leaderboardId, score, 0, std::move(onDone));
+  }
   virtual void ShowLeaderboardsUI(Done onDone) = 0;
   virtual void LoadTopScores(
       const std::string& leaderboardId, int limit,
       std::function<void(bool ok, const std::vector<LeaderboardScore>& entries, const std::string& errorText)>
           onDone) = 0;
+  // Ends this device's sessions at the server (its score token and its account ticket) and forgets
+  // them here; a later score needs a new sign-in. Services with no server session just forget.
+  virtual void SignOut(Done onDone) {
+    if (onDone) onDone(true, "");
+  }
   // The in-game leaderboard screen that ShowLeaderboardsUI opens; it returns whether it opened.
   virtual void SetLeaderboardPresenter(std::function<bool()> presenter) = 0;
 };

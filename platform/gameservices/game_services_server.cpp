@@ -79,13 +79,21 @@ void ServerGameServices::SignIn(std::function<void(bool success)> onDone) {
 
 void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t score, int64_t /*context*/,
                                      Done onDone) {
+  SubmitScoreWithProof(leaderboardId, score, {}, std::move(onDone));
+}
+
+void ServerGameServices::SubmitScoreWithProof(const std::string& leaderboardId, int64_t score,
+                                              const ScoreProof& proof, Done onDone) {
   if (token_.empty()) {
     PostToMain([onDone] {
       if (onDone) onDone(false, "Not signed in to the game services.");
     });
     return;
   }
-  client_->Send("POST", "/v1/leaderboards/" + leaderboardId + "/scores", {{"score", score}}, token_,
+  nlohmann::json body{{"score", score}};
+  if (!proof.roomResult.empty()) body["roomResult"] = proof.roomResult;
+  if (proof.gameSeconds >= 0) body["gameSeconds"] = proof.gameSeconds;
+  client_->Send("POST", "/v1/leaderboards/" + leaderboardId + "/scores", body, token_,
                 [onDone = std::move(onDone)](const HttpJsonResponse& r) {
                   if (!onDone) return;
                   if (r.ok && r.body.value("best", nlohmann::json()).is_number_integer())
@@ -93,6 +101,25 @@ void ServerGameServices::SubmitScore(const std::string& leaderboardId, int64_t s
                   else
                     onDone(false, r.ok ? "The leaderboard's answer could not be read."
                                        : r.errorCode + ": " + r.errorMessage);
+                });
+}
+
+void ServerGameServices::SignOut(Done onDone) {
+  std::string token = std::move(token_);
+  token_.clear();
+  player_ = CurrentPlayerInfo{};
+  if (token.empty()) {
+    PostToMain([onDone] {
+      if (onDone) onDone(true, "");
+    });
+    return;
+  }
+  client_->Send("POST", "/v1/sessions/logout", nlohmann::json::object(), token,
+                [onDone = std::move(onDone)](const HttpJsonResponse& r) {
+                  // Unauthorized: the session had ended already (expired, or a sign-in elsewhere).
+                  bool ended = r.ok || r.errorCode == "Unauthorized";
+                  if (!ended) engine::Log::Warning("The server logout failed: " + r.errorMessage);
+                  if (onDone) onDone(ended, ended ? "" : r.errorMessage);
                 });
 }
 

@@ -22,7 +22,10 @@ class ServerGameServices final : public GameServices {
   void SignIn(std::function<void(bool success)> onDone) override;
   CurrentPlayerInfo CurrentPlayer() const override { return player_; }
   void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) override;
+  void SubmitScoreWithProof(const std::string& leaderboardId, int64_t score, const ScoreProof& proof,
+                            Done onDone) override;
   void ShowLeaderboardsUI(Done onDone) override;
+  void SignOut(Done onDone) override;
   void LoadTopScores(
       const std::string& leaderboardId, int limit,
       std::function<void(bool, const std::vector<LeaderboardScore>&, const std::string&)> onDone) override;

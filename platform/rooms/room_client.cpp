@@ -26,13 +26,16 @@ DisconnectCause CauseOf(uint32_t serverReason) {
       return DisconnectCause::ServerRefused;
     case rooms::DisconnectReason::ShuttingDown:
       return DisconnectCause::ServerShutdown;
+    case rooms::DisconnectReason::Goodbye:  // a client's word; no server sends it
+      break;
   }
   return DisconnectCause::ConnectionLost;  // 0: ENet gave up waiting
 }
 
 }  // namespace
 
-RoomClient::RoomClient(RoomClientSettings settings) : settings_(std::move(settings)) {
+RoomClient::RoomClient(RoomClientSettings settings)
+    : settings_(std::move(settings)), sessionTicket_(settings_.sessionTicket) {
   if (settings_.pumpWithEngine) {
     if (engine::Engine* e = engine::Engine::Current()) pumpId_ = e->AddPump([this] { Service(0); });
   }
@@ -146,7 +149,7 @@ void RoomClient::OnTransportEvent(const RoomTransport::Event& event) {
   switch (event.type) {
     case RoomTransport::EventType::Connected:
       if (move_ == Move::None) SetState(RoomClientState::Greeting);
-      SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_});
+      SendMessage(rooms::Hello{gameVersion_, static_cast<uint8_t>(region_), playerName_, sessionTicket_});
       return;
     case RoomTransport::EventType::Disconnected: {
       if (move_ == Move::Pending) return;  // the connection being left behind
@@ -277,6 +280,9 @@ void RoomClient::OnMessage(rooms::Message& message) {
       },
       [&](rooms::JoinedRoom& joined) { OnJoined(joined); },
       [&](rooms::RoomServedElsewhere& where) { OnServedElsewhere(where); },
+      [&](rooms::GameResult& result) {
+        if (InRoom()) Fire(OnGameResult, result.result);
+      },
       [&](rooms::LeftRoom&) {
         if (state_ != RoomClientState::Leaving && state_ != RoomClientState::InRoom) return;
         ClearRoom();

@@ -35,6 +35,8 @@ struct RoomClientSettings {
   std::map<int, RoomEndpoint> regionServers;  // region code -> server
   RoomTransportTimeouts timeouts;
   bool pumpWithEngine = true;  // service in frame step 6 of Engine::Current()
+  // The account's session ticket for the Hello (SetSessionTicket changes it); a credential.
+  std::string sessionTicket;
 };
 
 struct RoomOptions {
@@ -94,6 +96,8 @@ class RoomClient {
   std::function<void(int code, const std::string& message)> OnOperationRefused;  // any other refusal
   // Every remote call as it arrives, before its network view runs it.
   std::function<void(const RemoteCallInfo&)> OnRemoteCallReceived;
+  // The room game's result the server signed at its end, for the leaderboard (after "GameOver").
+  std::function<void(const std::string& result)> OnGameResult;
   // Every message's bytes as they arrive, before decoding, and as they leave (diagnostics and tests).
   std::function<void(std::span<const uint8_t>)> OnMessageBytes;
   std::function<void(std::span<const uint8_t>)> OnSendBytes;
@@ -115,6 +119,9 @@ class RoomClient {
   // ---- player and rooms ----
   void SetPlayerName(std::string name);
   const std::string& playerName() const { return playerName_; }
+  // The account's session ticket, sent with every Hello: the server names the player after it. A
+  // credential: never logged.
+  void SetSessionTicket(std::string ticket) { sessionTicket_ = std::move(ticket); }
   bool CreateRoom(std::string name, RoomOptions options = {});
   // Room passwords are sealed to the key the server announced (false for one over 64 bytes).
   bool JoinRoom(std::string name, std::string password = {});
@@ -196,6 +203,7 @@ class RoomClient {
   int region_ = 0;
   std::string gameVersion_;
   std::string playerName_;
+  std::string sessionTicket_;
   rooms::RoomKey roomKey_{};  // from the Welcome: what passwords are sealed to
   rooms::Challenge challenge_{};
   bool inLobby_ = false;

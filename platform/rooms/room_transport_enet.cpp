@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+constexpr uint32_t kGoodbye = static_cast<uint32_t>(rooms::DisconnectReason::Goodbye);
+
 struct PacketDeleter {
   void operator()(ENetPacket* p) const { enet_packet_destroy(p); }
 };
@@ -18,8 +20,13 @@ class EnetRoomTransport final : public RoomTransport {
  public:
   EnetRoomTransport() : enetReady_(rooms::AcquireEnet()) {}
   ~EnetRoomTransport() override {
-    if (peer_ && peer_->state == ENET_PEER_STATE_CONNECTED) {
-      enet_peer_disconnect_now(peer_, 0);
+    // A goodbye still on its way (a disconnect asked for and not yet answered) goes out now: one
+    // queued already is flushed (disconnecting again would drop it unsent), any other is sent.
+    if (peer_ && peer_->state == ENET_PEER_STATE_DISCONNECTING) {
+      enet_host_flush(host_);
+    } else if (peer_ && peer_->state != ENET_PEER_STATE_DISCONNECTED &&
+               peer_->state != ENET_PEER_STATE_ZOMBIE) {
+      enet_peer_disconnect_now(peer_, kGoodbye);
     }
     DestroyHost();
     if (enetReady_) rooms::ReleaseEnet();
@@ -57,7 +64,7 @@ class EnetRoomTransport final : public RoomTransport {
   void Disconnect() override {
     // After what is still queued: a plain disconnect drops the queues, and with them the calls and
     // the leave sent in the same frame (the master's quit that takes everyone out of the room).
-    if (peer_) enet_peer_disconnect_later(peer_, 0);
+    if (peer_) enet_peer_disconnect_later(peer_, kGoodbye);
   }
 
   void DropSilently() override {

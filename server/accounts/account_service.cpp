@@ -57,9 +57,14 @@ base::Status AccountService::Busy() const {
 }
 
 base::StatusOr<std::string> AccountService::NewSession(const std::string& playerId, SessionKind kind,
-                                                       int64_t now) {
-  std::string ticket = RandomHex(32);
-  if (base::Status s = store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds);
+                                                       int64_t now, const std::string& deviceId,
+                                                       const std::string& username) {
+  std::string ticket =
+      kind == SessionKind::Account
+          ? IssueSignedToken(keys_.signInKey, kSessionTicketKind, {playerId, username, now + kSessionSeconds})
+          : RandomHex(32);
+  if (base::Status s =
+          store_.CreateSession(SecretDigest(ticket), playerId, kind, now + kSessionSeconds, deviceId);
       !s.ok())
     return s;
   return ticket;
@@ -207,7 +212,8 @@ base::StatusOr<LoginResult> AccountService::CheckPassword(const LoginAttempt& at
   }
   Finish(attempt.username, attempt.address, admittedAt, LoginOutcome::Succeeded);
   const AccountRecord& account = *found.value();
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
+  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt, account.gameServicesPlayerId,
+                           account.username);
   if (!ticket.ok()) return ticket.status();
   ++loginSuccesses_;
   return LoginResult{account.playerId, ticket.value()};
@@ -221,11 +227,26 @@ base::StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey
   if (base::Status s = store_.ReplaceDeviceKeyHash(SecretDigest(deviceKey), digest); !s.ok()) return s;
   auto player = store_.SignInDevice(digest, RandomHex(16), displayName, now);
   if (!player.ok()) return player.status();
-  auto token = NewSession(player->playerId, SessionKind::GameServices, now);
+  // A new sign-in is the device starting over: whatever it was given before stops working.
+  if (auto ended = store_.EndSessions("", player->playerId); !ended.ok()) return ended.status();
+  auto token = NewSession(player->playerId, SessionKind::GameServices, now, player->playerId);
   if (!token.ok()) return token.status();
   std::string identity = IssueIdentityToken(
       keys_.signInKey, IdentityClaims{player->playerId, player->displayName, now + kIdentityTokenSeconds});
   return SignInResult{player->playerId, player->displayName, token.value(), identity};
+}
+
+base::Status AccountService::Logout(const std::string& token) {
+  base::Status unauthorized = base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                                                  "That session is unknown, expired or already ended.");
+  if (token.empty()) return unauthorized;
+  std::string digest = SecretDigest(token);
+  auto session = store_.FindSession(digest, now_());
+  if (!session.ok()) return session.status();
+  if (!session.value()) return unauthorized;
+  auto ended = store_.EndSessions(digest, session.value()->deviceId);
+  if (!ended.ok()) return ended.status();
+  return base::Status::Ok();
 }
 
 struct AccountService::GameServicesAttempt {
@@ -242,6 +263,13 @@ void AccountService::LoginWithGameServices(
     return done(
         base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
                             "The game-services sign-in is missing, altered or expired; sign in again."));
+  // Spent before anything else is looked at, so that one token never opens the account twice,
+  // not even when two uses arrive together at two server processes.
+  auto firstUse = store_.SpendToken(SecretDigest(identityToken), claims->expiresAt);
+  if (!firstUse.ok()) return done(firstUse.status());
+  if (!firstUse.value())
+    return done(base::Status::Error(base::StatusCode::Unauthenticated, "Unauthorized",
+                                    "That game-services sign-in was used already; sign in again."));
   TryGameServicesLogin(std::make_shared<GameServicesAttempt>(GameServicesAttempt{
                            std::move(titleId), std::move(address), DeviceKeyDigest(keys_, deviceKey),
                            std::move(*claims), std::move(done)}),
@@ -259,7 +287,8 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
       base::Status s = store_.LinkAccount(account->playerId, claims.playerId, attempt->keyDigest,
                                           PlaceholderEmail(account->playerId));
       if (!s.ok()) return done(s.code == base::StatusCode::NotFound ? Busy() : s);
-      auto ticket = NewSession(account->playerId, SessionKind::Account, now);
+      auto ticket =
+          NewSession(account->playerId, SessionKind::Account, now, claims.playerId, account->username);
       if (!ticket.ok()) return done(ticket.status());
       ++loginSuccesses_;
       return done(GameServicesLoginResult{account->playerId, account->username, ticket.value(), false});
@@ -299,7 +328,7 @@ void AccountService::TryGameServicesLogin(std::shared_ptr<GameServicesAttempt> a
     if (s.code == base::StatusCode::AlreadyExists) continue;
     if (!s.ok()) return done(s);
     ++registrations_;
-    auto ticket = NewSession(account.playerId, SessionKind::Account, now);
+    auto ticket = NewSession(account.playerId, SessionKind::Account, now, claims.playerId, account.username);
     if (!ticket.ok()) return done(ticket.status());
     ++loginSuccesses_;
     return done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), true});
@@ -321,7 +350,8 @@ void AccountService::LinkByName(std::shared_ptr<GameServicesAttempt> attempt, in
   if (s.code == base::StatusCode::AlreadyExists || s.code == base::StatusCode::NotFound)
     return TryGameServicesLogin(std::move(attempt), pass + 1);
   if (!s.ok()) return attempt->done(s);
-  auto ticket = NewSession(account.playerId, SessionKind::Account, admittedAt);
+  auto ticket =
+      NewSession(account.playerId, SessionKind::Account, admittedAt, claims.playerId, account.username);
   if (!ticket.ok()) return attempt->done(ticket.status());
   ++loginSuccesses_;
   attempt->done(GameServicesLoginResult{account.playerId, account.username, ticket.value(), false});

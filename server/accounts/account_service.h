@@ -53,8 +53,13 @@ class AccountService {
                 std::function<void(base::StatusOr<RegisterResult>)> done);
   void Login(std::string titleId, std::string username, std::string password, std::string address,
              std::function<void(base::StatusOr<LoginResult>)> done);
+  // Ends every earlier session of the device (its score tokens and its account tickets).
   base::StatusOr<SignInResult> SignIn(const std::string& deviceKey, const std::string& displayName);
-  // Opens the account of the player the identity token names, giving it `deviceKey` as its new key:
+  // Ends the session of `token` (a score token or an account ticket) and every other of its device.
+  // Unauthorized when it is unknown, expired or already ended.
+  base::Status Logout(const std::string& token);
+  // Opens the account of the player the identity token names, giving it `deviceKey` as its new key
+  // (a token opens it once; a second use is Unauthorized):
   // the account it has, else an older account of its display name made with its player ID as the
   // password (linked now), else a new account named after it.
   // Checking an older account costs a hash, so those checks count as failed logins of the name
@@ -64,6 +69,9 @@ class AccountService {
                              std::string address,
                              std::function<void(base::StatusOr<GameServicesLoginResult>)> done);
 
+  // The key that signs identity tokens and session tickets: the room service checks tickets with it.
+  const std::string& signInKey() const { return keys_.signInKey; }
+
   uint64_t loginSuccesses() const { return loginSuccesses_; }
   uint64_t loginFailures() const { return loginFailures_; }
   uint64_t registrations() const { return registrations_; }
@@ -71,7 +79,10 @@ class AccountService {
 
  private:
   base::Status Busy() const;
-  base::StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now);
+  // A score token (random) or an account's session ticket (signed, naming the account and its
+  // user name, so that the room service can check it with the key alone).
+  base::StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
+                                         const std::string& deviceId, const std::string& username = {});
   base::StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
                                                const std::string& password, const std::string& email);
   struct LoginAttempt;

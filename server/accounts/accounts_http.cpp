@@ -122,6 +122,13 @@ void AddAccountRoutes(HttpRouter& router, AccountService& service, HttpMetrics& 
                                           {"created", r.created}};
                   }));
             }));
+
+  router.Add(
+      "POST", "/v1/sessions/logout",
+      Timed(metrics, "/v1/sessions/logout", Sync([&service](const HttpRequest& req, HttpResponse& res) {
+              if (base::Status s = service.Logout(BearerToken(req)); !s.ok()) return SendError(res, s);
+              SendJson(res, 200, nlohmann::json::object());
+            })));
 }
 
 }  // namespace server

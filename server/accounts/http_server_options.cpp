@@ -100,6 +100,19 @@ const std::vector<Flag>& Flags() {
              return {};
            },
            [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
+      Text(
+          "--admin-listen", "HOST:PORT",
+          "the admin door: /metrics, the status page, /healthz and POST /admin/drain on a plain HTTP port of "
+          "its own, with no password (empty: none)",
+          nullptr, &HttpServerOptions::adminListen),
+      Flag{"--public-metrics", "true|false", "whether the public port serves /metrics and the status page",
+           [](HttpServerOptions& o, const std::string& v) -> std::string {
+             if (v != "true" && v != "false")
+               return "--public-metrics must be true or false, not \"" + v + "\"";
+             o.publicMetrics = v == "true";
+             return {};
+           },
+           [](const HttpServerOptions& o) -> std::string { return o.publicMetrics ? "true" : "false"; }},
       Flag{"--access-log", "[true|false]",
            "log every HTTP request (method, path, status, client address, time)",
            [](HttpServerOptions& o, const std::string& v) -> std::string {
@@ -122,6 +135,13 @@ const std::vector<Flag>& Flags() {
       Number(
           "--http-max-connections-per-address", "HTTP connections open at once from one client address", 1,
           1000000, [](auto& o) -> auto& { return o.limits.maxConnectionsPerAddress; }),
+      Number(
+          "--tls-max-handshakes",
+          "TLS handshakes under way at once; more connections are closed as they arrive", 1, 1000000,
+          [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
+      Number(
+          "--tls-max-handshakes-per-address", "TLS handshakes under way at once from one client address", 1,
+          1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakesPerAddress; }),
       Number(
           "--http-max-header-bytes", "request line and header fields of one request, in bytes (431 beyond)",
           256, 1048576, [](auto& o) -> auto& { return o.limits.maxHeaderBytes; }),
@@ -149,6 +169,7 @@ const std::vector<Flag>& Flags() {
 
 HttpFlagsResult ParseHttpServerFlags(const std::vector<std::string>& args) {
   HttpFlagsResult result;
+  result.options.adminListen = kDefaultAdminListen;  // the server app's; in-process servers have none
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string name = arg, value;

@@ -11,13 +11,17 @@
 namespace server {
 namespace {
 
-constexpr std::string_view kPrefix = "gs1.";
-constexpr size_t kPlayerIdDigits = 32;
+constexpr size_t kMaxTokenBytes = 256;
+constexpr size_t kNonceDigits = 16;
 constexpr size_t kMacDigits = 2 * crypto_auth_hmacsha256_BYTES;
 
 bool IsLowerHex(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+size_t PlayerIdDigits(std::string_view kind) {
+  return kind == kIdentityTokenKind ? 32 : 16;
 }
 
 void Mac(const std::string& key, std::string_view signedPart,
@@ -29,12 +33,21 @@ void Mac(const std::string& key, std::string_view signedPart,
   crypto_auth_hmacsha256_final(&state, out);
 }
 
+// The next dot-separated field of `rest`, which loses it and its dot; nullopt when there is no dot.
+std::optional<std::string_view> TakeField(std::string_view& rest) {
+  size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view field = rest.substr(0, dot);
+  rest.remove_prefix(dot + 1);
+  return field;
+}
+
 }  // namespace
 
-std::string IssueIdentityToken(const std::string& key, const IdentityClaims& claims) {
+std::string IssueSignedToken(const std::string& key, std::string_view kind, const IdentityClaims& claims) {
   base::EnsureSodium();
-  std::string token = std::string(kPrefix) + claims.playerId + "." + std::to_string(claims.expiresAt) + "." +
-                      claims.displayName;
+  std::string token = std::string(kind) + "." + claims.playerId + "." + std::to_string(claims.expiresAt) +
+                      "." + base::RandomHex(kNonceDigits / 2) + "." + claims.displayName;
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   Mac(key, token, mac);
   char hex[kMacDigits + 1];
@@ -42,10 +55,12 @@ std::string IssueIdentityToken(const std::string& key, const IdentityClaims& cla
   return token + "." + std::string(hex, kMacDigits);
 }
 
-std::optional<IdentityClaims> VerifyIdentityToken(const std::string& key, std::string_view token,
-                                                  int64_t now) {
+std::optional<IdentityClaims> VerifySignedToken(const std::string& key, std::string_view kind,
+                                                std::string_view token, int64_t now) {
   base::EnsureSodium();
-  if (token.size() > 256 || token.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  if (token.size() > kMaxTokenBytes || token.size() <= kind.size() || token.substr(0, kind.size()) != kind ||
+      token[kind.size()] != '.')
+    return std::nullopt;
   size_t lastDot = token.rfind('.');
   if (lastDot == std::string_view::npos || token.size() - lastDot - 1 != kMacDigits) return std::nullopt;
   std::string_view signedPart = token.substr(0, lastDot);
@@ -61,17 +76,18 @@ std::optional<IdentityClaims> VerifyIdentityToken(const std::string& key, std::s
   if (sodium_memcmp(given, expected, sizeof given) != 0) return std::nullopt;
 
   // Signed by us, so well formed; the checks below still refuse anything odd.
-  std::string_view rest = signedPart.substr(kPrefix.size());
-  size_t idEnd = rest.find('.');
-  if (idEnd != kPlayerIdDigits || !IsLowerHex(rest.substr(0, idEnd))) return std::nullopt;
-  rest.remove_prefix(idEnd + 1);
-  size_t expiryEnd = rest.find('.');
-  if (expiryEnd == std::string_view::npos) return std::nullopt;
+  std::string_view rest = signedPart.substr(kind.size() + 1);
+  auto playerId = TakeField(rest);
+  auto expiry = TakeField(rest);
+  auto nonce = TakeField(rest);
+  if (!playerId || playerId->size() != PlayerIdDigits(kind) || !IsLowerHex(*playerId) || !expiry || !nonce ||
+      nonce->size() != kNonceDigits || !IsLowerHex(*nonce))
+    return std::nullopt;
   IdentityClaims claims;
-  auto [end, ec] = std::from_chars(rest.data(), rest.data() + expiryEnd, claims.expiresAt);
-  if (ec != std::errc() || end != rest.data() + expiryEnd) return std::nullopt;
-  claims.playerId = std::string(signedPart.substr(kPrefix.size(), kPlayerIdDigits));
-  claims.displayName = std::string(rest.substr(expiryEnd + 1));
+  auto [end, ec] = std::from_chars(expiry->data(), expiry->data() + expiry->size(), claims.expiresAt);
+  if (ec != std::errc() || end != expiry->data() + expiry->size()) return std::nullopt;
+  claims.playerId = std::string(*playerId);
+  claims.displayName = std::string(rest);
   if (!ValidateDisplayName(claims.displayName).ok()) return std::nullopt;
   if (claims.expiresAt <= now) return std::nullopt;
   return claims;

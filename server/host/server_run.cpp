@@ -124,15 +124,24 @@ int RunServer(const ServerConfig& startConfig) {
   rooms::RoomServerOptions roomsOptions = settings.rooms;
   auto metrics = std::make_shared<rooms::RoomMetrics>();
   roomsOptions.metrics = metrics;
+  HttpServerOptions httpOptions = settings.http;
+  // POST /admin/drain takes the same road as systemctl stop.
+  httpOptions.onDrain = [] { kill(getpid(), SIGTERM); };
+  httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
+  HttpServer http(httpOptions);
+  // Opened first (the store and the server's keys, no port yet): the room service checks the
+  // session tickets the account service signs, with the same key.
+  if (base::Status s = http.Open(); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
+    return 1;
+  }
+  roomsOptions.service.ticketKey = http.sessionTicketKey();
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
-  HttpServerOptions httpOptions = settings.http;
-  httpOptions.probe = std::make_shared<rooms::RoomServiceProbe>(metrics, settings.host.roomsStall);
-  HttpServer http(httpOptions);
   if (base::Status s = http.Start(); !s.ok()) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();

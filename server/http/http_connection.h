@@ -74,6 +74,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   void Run() {
     boost::asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->OnStart(); });
   }
+  // The handshake's place among those under way, given back when the handshake ends either way.
+  void HoldHandshakeSlot(AddressSlot slot) { handshakeSlot_.emplace(std::move(slot)); }
 
  private:
   using error_code = boost::beast::error_code;
@@ -128,6 +130,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       Lowest().expires_after(context_.limits.headerTimeout);
       stream_.async_handshake(boost::asio::ssl::stream_base::server, buffer_.data(),
                               [self = this->shared_from_this()](error_code ec, size_t used) {
+                                self->handshakeSlot_.reset();
                                 if (ec) {
                                   if (ec == boost::beast::error::timeout)
                                     ++self->context_.stats.headerTimeouts;
@@ -283,6 +286,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   const ConnectionContext& context_;
   AddressSlot slot_;
+  std::optional<AddressSlot> handshakeSlot_;
   Stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;

@@ -57,6 +57,13 @@ base::StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
   return body;
 }
 
+std::string BearerToken(const HttpRequest& req) {
+  const std::string header = req.Header("Authorization");
+  const std::string prefix = "Bearer ";
+  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
+  return header.substr(prefix.size());
+}
+
 base::Status ReadString(const nlohmann::json& body, const char* field, std::string& out) {
   auto it = body.find(field);
   if (it == body.end()) return InvalidParams(std::string("The field \"") + field + "\" is missing.");

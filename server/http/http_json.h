@@ -22,6 +22,8 @@ base::Status InvalidParams(std::string message);
 
 // The body as a JSON object, or InvalidParams for a body that is too big, not JSON or not an object.
 base::StatusOr<nlohmann::json> ParseJsonObject(const HttpRequest& req);
+// The token of an "Authorization: Bearer <token>" header; empty when there is none.
+std::string BearerToken(const HttpRequest& req);
 // The named field as a string, or InvalidParams when it is missing or of another type.
 base::Status ReadString(const nlohmann::json& body, const char* field, std::string& out);
 

@@ -22,6 +22,12 @@ struct HttpLimits {
   std::chrono::milliseconds writeTimeout{5000};  // for the whole answer to be taken by the client
   size_t maxConnections = 20000;                 // open at once; more are closed as they arrive
   size_t maxConnectionsPerAddress = 64;          // open at once from one client IP address
+  // TLS handshakes under way at once, in total and from one address: each holds tens of kilobytes
+  // of the TLS library's state until it ends, so a crowd that starts handshakes and never finishes
+  // them is turned away as it arrives instead of filling memory (a real handshake takes
+  // milliseconds, so these limits are seldom near).
+  size_t maxPendingHandshakes = 1024;
+  size_t maxPendingHandshakesPerAddress = 16;
 };
 
 }  // namespace server

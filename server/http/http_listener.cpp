@@ -1,5 +1,9 @@
 #include "server/http/http_listener.h"
 
+#include <malloc.h>
+#include <openssl/asn1.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -10,6 +14,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +57,34 @@ size_t ConnectionRoom(size_t wanted) {
   return room;
 }
 
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+constexpr int kCertificateWarningDays = 14;
+// Connections closed since the last time memory went back to the system that make it worth doing.
+constexpr int64_t kReleaseAfterClosed = 256;
+
+// A certificate that has expired, or expires within two weeks, is served (the operator may be
+// renewing it) but said loudly.
+void WarnIfExpiring(net::ssl::context& tls, const std::string& certFile) {
+  X509* certificate = SSL_CTX_get0_certificate(tls.native_handle());
+  if (!certificate) return;
+  int days = 0, seconds = 0;
+  if (ASN1_TIME_diff(&days, &seconds, nullptr, X509_get0_notAfter(certificate)) != 1) return;
+  if (days >= kCertificateWarningDays) return;
+  bool expired = days < 0 || seconds < 0 || (days == 0 && seconds == 0);
+  char notAfter[64] = "";
+  if (BIO* text = BIO_new(BIO_s_mem())) {
+    if (ASN1_TIME_print(text, X509_get0_notAfter(certificate)) == 1) {
+      int n = BIO_read(text, notAfter, sizeof notAfter - 1);
+      notAfter[n > 0 ? n : 0] = '\0';
+    }
+    BIO_free(text);
+  }
+  LogEvent(base::LogLevel::Warning, expired ? "tls_certificate_expired" : "tls_certificate_expiring",
+           {{"file", certFile}, {"not_after", std::string(notAfter)}, {"days_left", expired ? 0 : days}});
+}
+
 std::string ClientAddress(const tcp::endpoint& endpoint) {
   net::ip::address address = endpoint.address();
   if (address.is_v6() && address.to_v6().is_v4_mapped())
@@ -65,8 +98,9 @@ struct HttpListener::Impl {
   Impl(HttpListenerOptions o, HttpDispatch dispatch, ConnectionStats& stats)
       : options(std::move(o)),
         context{options.limits, std::move(dispatch), stats, {}, {}, &options.trustedProxies},
-        slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats) {
-  }
+        slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats),
+        handshakes(options.limits.maxPendingHandshakes, options.limits.maxPendingHandshakesPerAddress,
+                   handshakeStats) {}
 
   base::Status Listen();
   base::Status LoadTls();
@@ -75,10 +109,16 @@ struct HttpListener::Impl {
   std::shared_ptr<net::ssl::context> CurrentTls();
   void Accept();
   void OnAccept(boost::beast::error_code ec, tcp::socket socket);
+  void WatchMemory();
 
   HttpListenerOptions options;
   ConnectionContext context;
-  AddressSlots slots;  // outlives the connections, which the io_context owns
+  AddressSlots slots;              // outlives the connections, which the io_context owns
+  ConnectionStats handshakeStats;  // the handshakes' own count, kept apart from the connections'
+  AddressSlots handshakes;         // the TLS handshakes under way
+  // The most connections open since memory was last given back to the system.
+  int64_t openPeak = 0;
+  int64_t trimmedAt = -1;  // the connections open at the last release that called for one more
   // The certificate new connections get; a reload puts another in its place. Every context ever
   // used stays until the listener goes: the connections made with it hold it by reference.
   std::mutex tlsMutex;
@@ -90,6 +130,7 @@ struct HttpListener::Impl {
   net::strand<net::io_context::executor_type> acceptStrand = net::make_strand(io);
   tcp::acceptor acceptor{acceptStrand};
   net::steady_timer retry{acceptStrand};
+  net::steady_timer memoryWatch{acceptStrand};
   std::vector<std::thread> threads;
   int port = 0;
   bool loggedAcceptError = false;
@@ -147,10 +188,18 @@ base::Status HttpListener::Impl::MakeTls(const std::string& certFile, const std:
                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
                    net::ssl::context::single_dh_use);
   boost::beast::error_code ec;
+  // TLS 1.2 only with ephemeral key exchange and AEAD ciphers (TLS 1.3's suites all are): no
+  // static-RSA key exchange, which a stolen key would open afterwards, and no CBC.
+  if (SSL_CTX_set_cipher_list(tls->native_handle(), kTls12Ciphers) != 1)
+    return fail("The TLS library offers none of the server's cipher suites.");
+  // A connection's read and write buffers go back while it waits, instead of 34 KB each held
+  // for its whole life.
+  SSL_CTX_set_mode(tls->native_handle(), SSL_MODE_RELEASE_BUFFERS);
   tls->use_certificate_chain_file(certFile, ec);
   if (ec) return fail("Cannot use the TLS certificate " + certFile + ": " + ec.message() + ".");
   tls->use_private_key_file(keyFile, net::ssl::context::pem, ec);
   if (ec) return fail("Cannot use the TLS key " + keyFile + ": " + ec.message() + ".");
+  WarnIfExpiring(*tls, certFile);
   out = std::move(tls);
   return base::Status::Ok();
 }
@@ -198,12 +247,41 @@ void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socke
     socket.close(ec);
   } else {
     socket.set_option(tcp::no_delay(true), ec);  // small answers go out without waiting for an ACK
-    if (std::shared_ptr<net::ssl::context> certificate = CurrentTls())
-      std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *certificate)->Run();
-    else
+    if (std::shared_ptr<net::ssl::context> certificate = CurrentTls()) {
+      std::optional<AddressSlot> handshake = handshakes.Acquire(slot->address());
+      if (!handshake) {
+        ++context.stats.handshakesRefused;
+        socket.close(ec);
+      } else {
+        auto connection =
+            std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *certificate);
+        connection->HoldHandshakeSlot(std::move(*handshake));
+        connection->Run();
+      }
+    } else
       std::make_shared<PlainConnection>(context, std::move(*slot), std::move(socket))->Run();
   }
   Accept();
+}
+
+// Freed memory that the allocator keeps (thousands of TLS handshakes that a crowd started and let
+// lapse leave hundreds of megabytes in its arenas) goes back to the system once many connections
+// have closed.
+void HttpListener::Impl::WatchMemory() {
+  memoryWatch.expires_after(std::chrono::seconds(1));
+  memoryWatch.async_wait([this](boost::beast::error_code ec) {
+    if (ec) return;
+    int64_t open = context.stats.open;
+    openPeak = std::max(openPeak, open);
+    // Once more a second after the closing has stopped, for the last of a crowd to go too.
+    bool settled = trimmedAt >= 0 && open <= trimmedAt;
+    if (openPeak - open >= kReleaseAfterClosed || settled) {
+      malloc_trim(0);
+      trimmedAt = settled ? -1 : open;
+      openPeak = open;
+    }
+    WatchMemory();
+  });
 }
 
 HttpListener::HttpListener(HttpListenerOptions options,
@@ -219,6 +297,7 @@ base::Status HttpListener::Start() {
   if (base::Status s = impl_->Listen(); !s.ok()) return s;
   impl_->work.emplace(impl_->io.get_executor());
   impl_->Accept();
+  net::post(impl_->acceptStrand, [impl = impl_.get()] { impl->WatchMemory(); });
   size_t count = std::max<size_t>(1, impl_->options.threads);
   for (size_t i = 0; i < count; ++i)
     impl_->threads.emplace_back([io = &impl_->io] {
@@ -257,6 +336,7 @@ void HttpListener::Stop() {
   boost::beast::error_code ignored;
   impl_->acceptor.close(ignored);
   impl_->retry.cancel();
+  impl_->memoryWatch.cancel();
 }
 
 base::Status HttpListener::Reload(size_t maxConnections, size_t maxConnectionsPerAddress,

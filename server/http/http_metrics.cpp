@@ -50,7 +50,9 @@ std::string HttpMetrics::Render() const {
          "limit they met.\n"
          "# TYPE sortsmash_http_connections_refused_total counter\n"
       << "sortsmash_http_connections_refused_total{reason=\"per_address\"} " << c.refusedPerAddress << "\n"
-      << "sortsmash_http_connections_refused_total{reason=\"limit\"} " << c.refusedLimit << "\n";
+      << "sortsmash_http_connections_refused_total{reason=\"limit\"} " << c.refusedLimit << "\n"
+      << "sortsmash_http_connections_refused_total{reason=\"tls_handshakes\"} " << c.handshakesRefused
+      << "\n";
   out << "# HELP sortsmash_http_timeouts_total Connections closed for a deadline, by phase.\n"
          "# TYPE sortsmash_http_timeouts_total counter\n"
       << "sortsmash_http_timeouts_total{phase=\"idle\"} " << c.idleTimeouts << "\n"

@@ -17,6 +17,8 @@ struct ConnectionStats {
   std::atomic<uint64_t> refusedPerAddress{0}, refusedLimit{0};
   std::atomic<uint64_t> idleTimeouts{0}, headerTimeouts{0}, bodyTimeouts{0}, writeTimeouts{0};
   std::atomic<uint64_t> handshakeFailures{0};
+  std::atomic<uint64_t> handshakesRefused{
+      0};  // TLS connections closed at once: too many handshakes under way
   std::atomic<uint64_t> headerTooLarge{0}, bodyTooLarge{0}, malformed{0};
 };
 

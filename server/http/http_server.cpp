@@ -46,6 +46,10 @@ HttpServer::~HttpServer() {
   Stop();
 }
 
+std::string HttpServer::sessionTicketKey() const {
+  return accounts_ ? accounts_->signInKey() : std::string();
+}
+
 std::string HttpServer::baseUrl() const {
   std::string host = options_.host == "0.0.0.0" || options_.host.empty() ? "127.0.0.1" : options_.host;
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
@@ -74,7 +78,8 @@ base::Status HttpServer::Open() {
   metrics_ = std::make_unique<HttpMetrics>();
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
                                                options_.nowSeconds);
-  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds);
+  leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds, accounts_->signInKey(),
+                                                      options_.titleId);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
   startedAt_ = std::chrono::steady_clock::now();
@@ -100,6 +105,7 @@ base::Status HttpServer::Start() {
   port_ = listener_->port();
   startedAt_ = std::chrono::steady_clock::now();
   running_ = true;
+  if (!options_.adminListen.empty()) StartAdminDoor();
   if (options_.scoreHistoryDays > 0) {
     prunerStop_ = false;
     pruner_ = std::thread([this] { PruneLoop(); });
@@ -111,6 +117,65 @@ base::Status HttpServer::Start() {
             {"database", base::RedactUrl(options_.dbPath)},
             {"login_throttle", options_.redisUrl.empty() ? "process" : "redis"}});
   return base::Status::Ok();
+}
+
+// The admin door does not stop the start when its port is taken: the players' services matter
+// more than the host's tools, and the log says so at error level.
+void HttpServer::StartAdminDoor() {
+  size_t colon = options_.adminListen.rfind(':');
+  std::string host =
+      colon == std::string::npos ? options_.adminListen : options_.adminListen.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  int port = colon == std::string::npos ? 0 : std::atoi(options_.adminListen.c_str() + colon + 1);
+  HttpListenerOptions listen;
+  listen.host = host;
+  listen.port = port;
+  listen.threads = 1;
+  listen.limits = options_.limits;
+  admin_ = std::make_unique<HttpListener>(
+      listen,
+      [this](HttpRequest request, HttpRespond respond) {
+        HandleAdmin(std::move(request), std::move(respond));
+      },
+      metrics_->connections);
+  if (base::Status s = admin_->Start(); !s.ok()) {
+    LogEvent(base::LogLevel::Error, "admin_listen_failed",
+             {{"address", options_.adminListen}, {"reason", s.message}});
+    admin_.reset();
+    return;
+  }
+  adminPort_ = admin_->port();
+  LogEvent(base::LogLevel::Info, "admin_listening", {{"address", host}, {"port", adminPort_}});
+}
+
+void HttpServer::HandleAdmin(HttpRequest request, HttpRespond respond) {
+  std::string path = request.target.substr(0, request.target.find('?'));
+  HttpResponse res;
+  if (request.method == "GET" && path == "/metrics") {
+    res.contentType = "text/plain; version=0.0.4";
+    res.body = RenderMetrics();
+  } else if (request.method == "GET" && path == "/") {
+    res.contentType = "text/html; charset=utf-8";
+    res.body = RenderStatusPage();
+  } else if (request.method == "GET" && path == "/healthz") {
+    ServiceHealth health = options_.probe ? options_.probe->Health() : ServiceHealth{};
+    res.status = health.healthy ? 200 : 503;
+    res.body = health.healthy ? "ok\n" : health.reason + "\n";
+  } else if (request.method == "POST" && path == "/admin/drain") {
+    if (!options_.onDrain) {
+      res.status = 501;
+      res.body = "this server cannot drain\n";
+    } else {
+      LogEvent(base::LogLevel::Info, "admin_drain", {{"address", request.remoteAddress}});
+      options_.onDrain();
+      res.status = 202;
+      res.body = "draining\n";
+    }
+  } else {
+    res.status = 404;
+    res.body = "not here\n";
+  }
+  respond(std::move(res));
 }
 
 void HttpServer::PruneLoop() {
@@ -141,6 +206,11 @@ void HttpServer::Stop() {
     pruner_.join();
   }
   if (!router_) return;  // neither open nor listening
+  if (admin_) {
+    admin_->Stop();
+    admin_.reset();
+    adminPort_ = 0;
+  }
   if (listener_) {
     listener_->Drain(kStopDrain);
     listener_->Stop();
@@ -168,6 +238,12 @@ base::Status HttpServer::Reload(const HttpServerOptions& fresh) {
 }
 
 void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
+  if (!options_.publicMetrics) {
+    std::string path = request.target.substr(0, request.target.find('?'));
+    if (path == "/metrics" || path == "/")  // on the admin door only
+      return respond(ErrorResponse(
+          base::Status::Error(base::StatusCode::NotFound, "NotFound", "There is no such resource.")));
+  }
   if (options_.accessLog) {
     // The path only: a query may carry what is nobody's business in a log.
     respond = [inner = std::move(respond), method = request.method, address = request.remoteAddress,

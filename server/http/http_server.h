@@ -32,6 +32,9 @@ class HttpMetrics;
 class LeaderboardService;
 class Store;
 
+// The server app's admin door unless told otherwise: loopback, beside the HTTP port's default.
+inline constexpr const char* kDefaultAdminListen = "127.0.0.1:9080";
+
 struct HttpServerOptions {
   std::string host = "0.0.0.0";
   int port = 8080;                      // 0: any free port
@@ -52,6 +55,12 @@ struct HttpServerOptions {
   // best scores kept; 0 keeps it all.
   int scoreHistoryDays = 0;
   bool accessLog = false;  // every request to the log: method, path, status, client, milliseconds
+  // The admin door: HOST:PORT of a second, plain HTTP listener for the host's own tools, with
+  // /metrics, the status page, /healthz and POST /admin/drain. Empty: none. Keep it on loopback or
+  // a private network: it asks for no password.
+  std::string adminListen;
+  bool publicMetrics = true;      // false: the public port answers /metrics and / with 404
+  std::function<void()> onDrain;  // what POST /admin/drain starts (the server app: its SIGTERM path)
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
@@ -80,8 +89,11 @@ class HttpServer {
   // certificate and key (read again) for new connections. On a failure nothing changes.
   base::Status Reload(const HttpServerOptions& fresh);
   bool running() const { return running_; }
+  // The key that signs session tickets, for the room service of the same process; empty until Open.
+  std::string sessionTicketKey() const;
   int port() const { return port_; }
-  std::string baseUrl() const;  // http(s)://host:port, with 127.0.0.1 for a wildcard host
+  int adminPort() const { return adminPort_; }  // 0: no admin door
+  std::string baseUrl() const;                  // http(s)://host:port, with 127.0.0.1 for a wildcard host
   const HttpServerOptions& options() const { return options_; }
 
   // For tests: the pool that runs password hashes, and the transport's connection counters.
@@ -102,6 +114,10 @@ class HttpServer {
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<HttpRouter> router_;
   std::unique_ptr<HttpListener> listener_;
+  std::unique_ptr<HttpListener> admin_;
+  int adminPort_ = 0;
+  void StartAdminDoor();
+  void HandleAdmin(HttpRequest request, HttpRespond respond);
   std::unique_ptr<HashWorkerPool> pool_;  // its queued checks answer through the listener's connections
   std::atomic<bool> running_{false};
   int port_ = 0;

@@ -12,13 +12,6 @@
 namespace server {
 namespace {
 
-std::string BearerToken(const HttpRequest& req) {
-  const std::string header = req.Header("Authorization");
-  const std::string prefix = "Bearer ";
-  if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return {};
-  return header.substr(prefix.size());
-}
-
 base::Status ReadScore(const nlohmann::json& body, int64_t& score) {
   auto it = body.find("score");
   if (it == body.end()) return InvalidParams("The field \"score\" is missing.");
@@ -32,6 +25,27 @@ base::Status ReadScore(const nlohmann::json& body, int64_t& score) {
     return base::Status::Ok();
   }
   return InvalidParams("The field \"score\" must be a whole number within 64 bits.");
+}
+
+// "roomResult" (text) for a room game, "gameSeconds" (a number) for a single-player game.
+base::Status ReadProof(const nlohmann::json& body, ScoreProof& proof) {
+  if (auto it = body.find("roomResult"); it != body.end()) {
+    if (!it->is_string()) return InvalidParams("The field \"roomResult\" must be text.");
+    proof.roomResult = it->get<std::string>();
+  }
+  if (auto it = body.find("gameSeconds"); it != body.end()) {
+    if (!it->is_number()) return InvalidParams("The field \"gameSeconds\" must be a number.");
+    proof.gameSeconds = it->get<double>();
+  }
+  return base::Status::Ok();
+}
+
+// Which board a read shows: ?kind=single (the default) or ?kind=room.
+base::Status ReadBoard(const HttpRequest& req, const std::string& boardId, std::string& board) {
+  std::string kind = req.HasParam("kind") ? req.Param("kind") : "single";
+  if (kind != "single" && kind != "room") return InvalidParams("The kind must be \"single\" or \"room\".");
+  board = kind == "room" ? RoomBoardOf(boardId) : boardId;
+  return base::Status::Ok();
 }
 
 base::Status ReadLimit(const HttpRequest& req, int& limit) {
@@ -61,7 +75,9 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      if (!body.ok()) return SendError(res, body.status());
                      int64_t score = 0;
                      if (base::Status s = ReadScore(body.value(), score); !s.ok()) return SendError(res, s);
-                     auto result = service.SubmitScore(token, boardId, score);
+                     ScoreProof proof;
+                     if (base::Status s = ReadProof(body.value(), proof); !s.ok()) return SendError(res, s);
+                     auto result = service.SubmitScore(token, boardId, score, proof);
                      if (!result.ok()) return SendError(res, result.status());
                      SendJson(res, 200, {{"best", result->best}, {"isNewBest", result->isNewBest}});
                    })));
@@ -73,7 +89,9 @@ void AddLeaderboardRoutes(HttpRouter& router, LeaderboardService& service, HttpM
                      if (base::Status s = ValidateLeaderboardId(boardId); !s.ok()) return SendError(res, s);
                      int limit = 0;
                      if (base::Status s = ReadLimit(req, limit); !s.ok()) return SendError(res, s);
-                     auto entries = service.Top(boardId, limit);
+                     std::string board;
+                     if (base::Status s = ReadBoard(req, boardId, board); !s.ok()) return SendError(res, s);
+                     auto entries = service.Top(board, limit);
                      if (!entries.ok()) return SendError(res, entries.status());
                      nlohmann::json list = nlohmann::json::array();
                      for (const BoardEntry& e : entries.value())

@@ -26,6 +26,7 @@ DatagramVerdict ClassifyDatagram(const ENetHost& host, std::span<const uint8_t> 
   uint16_t field = static_cast<uint16_t>((d[0] << 8) | d[1]);
   if (field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return DatagramVerdict::Unknown;  // never agreed to
   size_t headerBytes = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  if (host.checksum) headerBytes += sizeof(enet_uint32);  // a host that checksums has one after the header
   if (d.size() < headerBytes + sizeof(ENetProtocolCommandHeader)) return DatagramVerdict::Unknown;
   uint16_t peerIndex = field & ENET_PROTOCOL_MAXIMUM_PEER_ID;
   if (peerIndex == ENET_PROTOCOL_MAXIMUM_PEER_ID) {

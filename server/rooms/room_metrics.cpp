@@ -52,6 +52,8 @@ const char* DisconnectKindName(DisconnectKind kind) {
   switch (kind) {
     case DisconnectKind::Left:
       return "left";
+    case DisconnectKind::TimedOut:
+      return "timeout";
     case DisconnectKind::Misbehaving:
       return "misbehaving";
     case DisconnectKind::ProtocolVersion:
@@ -114,6 +116,8 @@ const char* ErrorCodeName(ErrorCode code) {
       return "MessageTooLarge";
     case ErrorCode::ServerGoingAway:
       return "ServerGoingAway";
+    case ErrorCode::InvalidTicket:
+      return "InvalidTicket";
   }
   return "Other";
 }

@@ -21,7 +21,8 @@ enum class StrikeReason : uint8_t { Flood, Oversize, Malformed, ServerMessage, N
 enum class DropReason : uint8_t { NotInLobby, NotInRoom, UnknownObject, Stopping, Count };
 // Why a connection ended.
 enum class DisconnectKind : uint8_t {
-  Left,             // a goodbye or a timeout: ENet reports both alike
+  Left,             // said goodbye
+  TimedOut,         // went silent: its connection timed out (a killed process, a lost network)
   Misbehaving,      // struck out
   ProtocolVersion,  // spoke another protocol version
   Refused,          // its hello was refused

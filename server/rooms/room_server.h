@@ -23,7 +23,9 @@ struct RoomServerOptions {
   uint16_t port = 5055;  // 0: any free port (tests)
   int threads = 1;       // loop threads (shards); each serves its own rooms
   int hostCount = 1;     // hosts on port, port + 1, ...; at least one per thread, dealt out in turn
-  int maxPeersPerHost = 4095;
+  // Connections a host takes; it keeps one slot more, through which a newcomer beyond them is told
+  // the server is full (disconnect data ServerFull) instead of hearing nothing.
+  int maxPeersPerHost = 4094;
   // ENet drops a peer whose reliable messages go unacknowledged this long (milliseconds).
   uint32_t peerTimeoutMs = 10000;
   uint32_t peerTimeoutMinimumMs = 5000;

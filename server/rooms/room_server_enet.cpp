@@ -90,7 +90,7 @@ struct RoomServer::Shard final : RoomOutbox {
   uint16_t PortForNewRoom() {
     for (size_t tried = 0; tried < hosts.size(); ++tried) {
       size_t h = nextRoomHost++ % hosts.size();
-      if (hosts[h]->connectedPeers < hosts[h]->peerCount) return hostPorts[h];
+      if (hosts[h]->connectedPeers < size_t(owner->options_.maxPeersPerHost)) return hostPorts[h];
     }
     return hostPorts[nextRoomHost++ % hosts.size()];
   }
@@ -209,7 +209,7 @@ bool RoomServer::Start(std::string* error) {
     if (enet_address_set_host_ip(&address, options_.bindAddress.c_str()) != 0)
       return fail("bad bind address " + options_.bindAddress);
     address.port = options_.port == 0 ? 0 : static_cast<uint16_t>(options_.port + i);
-    int peers = std::clamp(options_.maxPeersPerHost, 1, int(ENET_PROTOCOL_MAXIMUM_PEER_ID));
+    int peers = std::clamp(options_.maxPeersPerHost + 1, 1, int(ENET_PROTOCOL_MAXIMUM_PEER_ID));
     ENetHost* host = enet_host_create(&address, size_t(peers), kChannelCount, 0, 0);
     if (!host)
       return fail("cannot listen on UDP " + options_.bindAddress + ":" + std::to_string(address.port));
@@ -317,6 +317,10 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
         enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
         break;
       }
+      if (ev.peer->host->connectedPeers > size_t(std::max(1, options_.maxPeersPerHost))) {
+        enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ServerFull));  // the spare slot
+        break;
+      }
       PeerId id = shard.nextPeer++;
       ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       enet_peer_timeout(ev.peer, 0, options_.peerTimeoutMinimumMs, options_.peerTimeoutMs);
@@ -336,7 +340,11 @@ void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
       ev.peer->data = nullptr;
       if (id != 0) {
         shard.peers.erase(id);
-        shard.service->OnDisconnect(id, shard.draining ? DisconnectKind::Shutdown : DisconnectKind::Left);
+        // A client that leaves says goodbye; a disconnect without data is ENet's own timeout.
+        const DisconnectKind kind = shard.draining ? DisconnectKind::Shutdown
+                                    : ev.data == 0 ? DisconnectKind::TimedOut
+                                                   : DisconnectKind::Left;
+        shard.service->OnDisconnect(id, kind);
       }
       break;
     }

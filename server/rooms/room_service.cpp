@@ -1,6 +1,8 @@
 #include "server/rooms/room_service.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +10,25 @@
 #include <optional>
 #include <utility>
 
+#include "base/secret_text.h"
 #include "protocol/overloaded.h"
 #include "protocol/room_codec.h"
+#include "server/accounts/identity_token.h"
+#include "server/leaderboard/room_result.h"
 #include "server/rooms/in_process_lobby_directory.h"
 
 namespace rooms {
+
+namespace {
+
+// Account names compare without regard to ASCII case, as the account service compares them.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 namespace {
 
@@ -42,6 +58,8 @@ DisconnectKind KindOf(DisconnectReason reason) {
       return DisconnectKind::Misbehaving;
     case DisconnectReason::ShuttingDown:
       return DisconnectKind::Shutdown;
+    case DisconnectReason::Goodbye:
+      return DisconnectKind::Left;
     case DisconnectReason::MessageTooLarge:
     case DisconnectReason::ServerFull:
     case DisconnectReason::Refused:
@@ -212,6 +230,10 @@ void RoomService::Handle(Session& s, Message& m) {
         SendTo(s, LobbyLeft{});
       },
       [&](SetPlayerName& rename) {
+        if (s.nameFromTicket) {  // the account's name stays; asking for it again is no change
+          if (!SameName(rename.name, s.name)) Refuse(s, MessageType::SetPlayerName, ErrorCode::NotAllowed);
+          return;
+        }
         s.name = rename.name;
         if (s.room) SendToRoom(*s.room, PlayerRenamed{{s.actor, s.name}});
       },
@@ -242,6 +264,24 @@ void RoomService::OnHello(Session& s, Hello& m) {
     Refuse(s, MessageType::Hello, ErrorCode::UnknownRegion);
     return Kick(s, DisconnectReason::Refused, "asked for unknown region " + std::to_string(m.region));
   }
+  if (!m.sessionTicket.empty() || !options_.allowUnticketed) {
+    std::optional<server::IdentityClaims> account;
+    if (!options_.ticketKey.empty())
+      account = server::VerifySignedToken(options_.ticketKey, server::kSessionTicketKind, m.sessionTicket,
+                                          UnixSeconds());
+    const char* why = m.sessionTicket.empty() ? "gave no session ticket"
+                      : !account              ? "gave a session ticket that does not check out"
+                      : !m.playerName.empty() && !SameName(m.playerName, account->displayName)
+                          ? "gave another player's session ticket"
+                          : nullptr;
+    if (why) {
+      Refuse(s, MessageType::Hello, ErrorCode::InvalidTicket);
+      return Kick(s, DisconnectReason::Refused, why);
+    }
+    m.playerName = account->displayName;
+    s.nameFromTicket = true;
+    s.accountId = account->playerId;
+  }
   s.greeted = true;
   s.region = m.region;
   s.gameVersion = m.gameVersion;
@@ -249,6 +289,12 @@ void RoomService::OnHello(Session& s, Hello& m) {
   s.realm = &RealmOf(s.region, s.gameVersion);
   s.challenge = NewChallenge();
   SendTo(s, Welcome{s.region, s.gameVersion, roomKey_.publicKey(), s.challenge});
+}
+
+int64_t RoomService::UnixSeconds() const {
+  if (options_.unixSeconds) return options_.unixSeconds();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 RoomService::Realm& RoomService::RealmOf(uint8_t region, const std::string& gameVersion) {
@@ -574,7 +620,24 @@ void RoomService::OnSetPassword(Session& s, SetRoomPassword& m) {
 void RoomService::OnRemoteCall(Session& s, RemoteCall& m) {
   if (!s.room) return Drop(s, DropReason::NotInRoom, "sent remote call \"" + m.name + "\" outside a room");
   metrics_->RemoteCallRelayed();
-  SendToRoom(*s.room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
+  Room& room = *s.room;
+  bool ended = room.game.OnCall(room.masterActor == s.actor, m.name, m.args, now_);
+  SendToRoom(room, RemoteCallEvent{s.actor, m.viewId, std::move(m.name), std::move(m.args)});
+  if (ended) SendGameResult(room);
+}
+
+void RoomService::SendGameResult(Room& room) {
+  if (options_.ticketKey.empty()) return;
+  server::RoomResult result;
+  result.gameId = base::RandomHex(8);
+  result.room = room.name;
+  for (const Member& member : room.members)
+    result.players.push_back({member.session->accountId, member.session->name});
+  result.score = room.game.score();
+  result.stages = room.game.stages();
+  result.seconds = room.game.seconds();
+  result.expiresAt = UnixSeconds() + server::kRoomResultSeconds;
+  SendToRoom(room, GameResult{server::IssueRoomResult(options_.ticketKey, result)});
 }
 
 void RoomService::OnInstantiate(Session& s, Instantiate& m) {

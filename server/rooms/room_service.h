@@ -19,6 +19,7 @@
 #include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
+#include "server/rooms/room_game_record.h"
 #include "server/rooms/room_metrics.h"
 
 namespace rooms {
@@ -61,6 +62,14 @@ struct RoomServiceOptions {
   // another server's.
   std::string lobbyHost;
   std::vector<uint16_t> lobbyPorts;
+  // The key the account service signs session tickets with (32 raw bytes; every process of a
+  // cluster has the same, from its configuration). A Hello must carry a ticket it signed, and the
+  // player's name is the one the ticket names. Never logged.
+  std::string ticketKey;
+  // Closed test set-ups only: a Hello without a ticket gets in under the name it gives. A ticket
+  // that is given is still checked.
+  bool allowUnticketed = false;
+  std::function<int64_t()> unixSeconds;  // when tickets expire; default: the system clock
 };
 
 struct RoomServiceStats {
@@ -115,6 +124,8 @@ class RoomService final : private LobbyDirectoryListener {
     uint8_t region = 0;
     std::string gameVersion;
     std::string name;
+    bool nameFromTicket = false;  // the account's own name: it is not renamed
+    std::string accountId;        // the account of its session ticket; empty: let in unticketed
     bool inLobby = false;
     bool creating = false;  // its room's name is being claimed across the cluster
     Room* room = nullptr;
@@ -143,6 +154,7 @@ class RoomService final : private LobbyDirectoryListener {
     int32_t masterActor = 0;
     int32_t nextActor = 1;
     std::vector<InstantiateEvent> objects;  // creation order
+    RoomGameRecord game;                    // for the result its players get at the game's end
   };
   struct Realm {
     RealmKey key;
@@ -170,6 +182,9 @@ class RoomService final : private LobbyDirectoryListener {
   void Refuse(Session& s, MessageType request, ErrorCode code);
   void Strike(Session& s, StrikeReason reason, std::string_view why);
   void Kick(Session& s, DisconnectReason reason, std::string_view why);
+  int64_t UnixSeconds() const;
+  // The game's certified result, to every member (nothing without a key to sign it with).
+  void SendGameResult(Room& room);
   void Drop(Session& s, DropReason reason, std::string_view why);  // a harmless misuse: no strike
   void RemoveSession(PeerId peer, DisconnectKind kind);
 

@@ -55,8 +55,10 @@ const std::vector<Flag>& Flags() {
        [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.hostCount, 1, 256); },
        // What the server opens: at least one host per thread, so ports rooms-port to rooms-port + this - 1.
        [](const RoomServerOptions& o) { return std::to_string(std::max(o.threads, o.hostCount)); }},
-      {"--rooms-max-peers", "N", "connections per host (ENet allows at most 4095)",
-       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.maxPeersPerHost, 1, 4095); },
+      {"--rooms-max-peers", "N",
+       "connections per host (at most 4094: ENet's 4095 less the slot that tells a newcomer the server is "
+       "full)",
+       [](RoomServerOptions& o, const std::string& v) { return ParseNumber(v, o.maxPeersPerHost, 1, 4094); },
        [](const RoomServerOptions& o) { return std::to_string(o.maxPeersPerHost); }},
       {"--rooms-timeout-ms", "MS", "a silent client is dropped after this long",
        [](RoomServerOptions& o, const std::string& v) {
@@ -91,6 +93,15 @@ const std::vector<Flag>& Flags() {
          return ParseReal(v, o.service.messageBurst, 1, 100000);
        },
        [](const RoomServerOptions& o) { return std::to_string(int(o.service.messageBurst)); }},
+      {"--rooms-allow-unticketed", "BOOL",
+       "true: a Hello without a session ticket gets in under any name it gives; for closed test set-ups "
+       "only, never where players can reach",
+       [](RoomServerOptions& o, const std::string& v) {
+         if (v != "true" && v != "false") return false;
+         o.service.allowUnticketed = v == "true";
+         return true;
+       },
+       [](const RoomServerOptions& o) { return std::string(o.service.allowUnticketed ? "true" : "false"); }},
       {"--redis", "URL",
        "share one lobby with every server on this Redis: redis://[[user]:password@]host[:port][/db]; "
        "empty: this process alone",

@@ -60,6 +60,16 @@ const char* const kMigrations[] = {
       name  TEXT PRIMARY KEY,
       value TEXT NOT NULL);
     )sql",
+    // 3: sessions know their device, so that a sign-in or a logout ends the device's others; spent
+    // single-use tokens.
+    R"sql(
+    ALTER TABLE sessions ADD COLUMN device_id TEXT NOT NULL DEFAULT '';
+    CREATE INDEX sessions_device ON sessions (device_id);
+    CREATE TABLE spent_tokens (
+      token_hash TEXT PRIMARY KEY,
+      expires_at BIGINT NOT NULL);
+    CREATE INDEX spent_tokens_expiry ON spent_tokens (expires_at);
+    )sql",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == PostgresStore::kSchemaVersion);
 
@@ -95,9 +105,14 @@ const Statement kStatements[] = {
      "ON CONFLICT (device_key_hash) DO UPDATE SET display_name = excluded.display_name "
      "RETURNING player_id, display_name"},
     {"insert_session",
-     "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES ($1, $2, $3, $4)"},
-    {"find_session", "SELECT player_id, kind FROM sessions WHERE token_hash = $1 AND expires_at > $2"},
+     "INSERT INTO sessions (token_hash, player_id, kind, expires_at, device_id) VALUES ($1, $2, $3, $4, $5)"},
+    {"find_session",
+     "SELECT player_id, kind, device_id FROM sessions WHERE token_hash = $1 AND expires_at > $2"},
     {"purge_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
+    {"end_sessions", "DELETE FROM sessions WHERE token_hash = $1 OR ($2 <> '' AND device_id = $2)"},
+    {"spend_token",
+     "INSERT INTO spent_tokens (token_hash, expires_at) VALUES ($1, $2) ON CONFLICT (token_hash) DO NOTHING"},
+    {"purge_spent", "DELETE FROM spent_tokens WHERE expires_at <= $1"},
     {"prune_history", "DELETE FROM score_events WHERE at < $1 AND seq NOT IN (SELECT seq FROM scores)"},
     {"lock_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2 FOR UPDATE"},
     {"find_score", "SELECT score FROM scores WHERE board_id = $1 AND player_id = $2"},
@@ -435,11 +450,12 @@ base::StatusOr<PlayerRecord> PostgresStore::SignInDevice(const std::string& devi
 }
 
 base::Status PostgresStore::CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                          SessionKind kind, int64_t expiresAt) {
+                                          SessionKind kind, int64_t expiresAt, const std::string& deviceId) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
-  Result r = Run(lease.get(), "insert_session",
-                 {tokenHash, playerId, std::to_string(static_cast<int>(kind)), std::to_string(expiresAt)});
+  Result r =
+      Run(lease.get(), "insert_session",
+          {tokenHash, playerId, std::to_string(static_cast<int>(kind)), std::to_string(expiresAt), deviceId});
   if (!Succeeded(r.get())) return Fail(lease.get(), "insert session", r.get());
   return base::Status::Ok();
 }
@@ -452,7 +468,24 @@ base::StatusOr<std::optional<SessionRecord>> PostgresStore::FindSession(const st
   if (!Succeeded(r.get())) return Fail(lease.get(), "find session", r.get());
   if (PQntuples(r.get()) == 0) return std::optional<SessionRecord>();
   return std::optional<SessionRecord>(
-      SessionRecord{Text(r.get(), 0, 0), static_cast<SessionKind>(Int(r.get(), 0, 1))});
+      SessionRecord{Text(r.get(), 0, 0), static_cast<SessionKind>(Int(r.get(), 0, 1)), Text(r.get(), 0, 2)});
+}
+
+base::StatusOr<int64_t> PostgresStore::EndSessions(const std::string& tokenHash,
+                                                   const std::string& deviceId) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "end_sessions", {tokenHash, deviceId});
+  if (!Succeeded(r.get())) return Fail(lease.get(), "end sessions", r.get());
+  return static_cast<int64_t>(std::atoll(PQcmdTuples(r.get())));
+}
+
+base::StatusOr<bool> PostgresStore::SpendToken(const std::string& tokenHash, int64_t expiresAt) {
+  Lease lease(*this);
+  if (!lease.get()) return lease.error();
+  Result r = Run(lease.get(), "spend_token", {tokenHash, std::to_string(expiresAt)});
+  if (!Succeeded(r.get())) return Fail(lease.get(), "spend token", r.get());
+  return std::string(PQcmdTuples(r.get())) == "1";
 }
 
 base::StatusOr<ScoreResult> PostgresStore::SubmitScore(const std::string& boardId,
@@ -512,6 +545,8 @@ base::StatusOr<int64_t> PostgresStore::CountActiveSessions(int64_t now) {
   // Expired sessions are dropped here, which the metrics scrape runs now and then.
   Result purge = Run(lease.get(), "purge_sessions", {std::to_string(now)});
   if (!Succeeded(purge.get())) return Fail(lease.get(), "purge sessions", purge.get());
+  Result spent = Run(lease.get(), "purge_spent", {std::to_string(now)});
+  if (!Succeeded(spent.get())) return Fail(lease.get(), "purge spent tokens", spent.get());
   Result r = Run(lease.get(), "count_sessions", {std::to_string(now)});
   if (!Succeeded(r.get()) || PQntuples(r.get()) != 1) return Fail(lease.get(), "count sessions", r.get());
   return Int(r.get(), 0, 0);

@@ -22,7 +22,7 @@ class PostgresStore final : public Store {
   static base::StatusOr<std::unique_ptr<PostgresStore>> Open(const std::string& url, size_t poolSize = 8);
   ~PostgresStore() override;
 
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   base::Status CreateAccount(const NewAccount& account) override;
   base::StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
@@ -36,9 +36,11 @@ class PostgresStore final : public Store {
   base::Status ReplaceDeviceKeyHash(const std::string& oldHash, const std::string& newHash) override;
   base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
   base::Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                             int64_t expiresAt) override;
+                             int64_t expiresAt, const std::string& deviceId) override;
   base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
                                                            int64_t now) override;
+  base::StatusOr<int64_t> EndSessions(const std::string& tokenHash, const std::string& deviceId) override;
+  base::StatusOr<bool> SpendToken(const std::string& tokenHash, int64_t expiresAt) override;
   base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
                                           int64_t score, int64_t now) override;
   base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;

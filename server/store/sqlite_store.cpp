@@ -1,5 +1,11 @@
 #include "server/store/sqlite_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -56,6 +62,16 @@ const char* const kMigrations[] = {
       name  TEXT PRIMARY KEY,
       value TEXT NOT NULL);
     )sql",
+    // 3: sessions know their device, so that a sign-in or a logout ends the device's others; spent
+    // single-use tokens.
+    R"sql(
+    ALTER TABLE sessions ADD COLUMN device_id TEXT NOT NULL DEFAULT '';
+    CREATE INDEX sessions_device ON sessions (device_id);
+    CREATE TABLE spent_tokens (
+      token_hash TEXT PRIMARY KEY,
+      expires_at INTEGER NOT NULL);
+    CREATE INDEX spent_tokens_expiry ON spent_tokens (expires_at);
+    )sql",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == SqliteStore::kSchemaVersion);
 
@@ -98,6 +114,7 @@ base::StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string
   }
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, 5000);  // another process on the same file: wait, do not fail
+  store->MarkInUse(path);
   for (const char* pragma :
        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
     if (base::Status s = store->Exec(pragma); !s.ok()) return s;
@@ -107,7 +124,20 @@ base::StatusOr<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::string
   return store;
 }
 
+// A shared flock on the file, beside SQLite's own fcntl locks (the two never meet): a second
+// server opening the same file finds it held and says so. It works, but two servers on one file
+// are usually a mistake (a copied unit, a --db left at its default), and a cluster wants PostgreSQL.
+void SqliteStore::MarkInUse(const std::string& path) {
+  inUseFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (inUseFd_ < 0) return;
+  if (::flock(inUseFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    LogEvent(base::LogLevel::Warning, "database_shared",
+             {{"database", path}, {"detail", "another process has this SQLite file open"}});
+  ::flock(inUseFd_, LOCK_SH | LOCK_NB);
+}
+
 SqliteStore::~SqliteStore() {
+  if (inUseFd_ >= 0) ::close(inUseFd_);
   // close_v2 waits for the member statements, which are finalized after this body.
   if (db_) sqlite3_close_v2(db_);
 }
@@ -191,9 +221,16 @@ base::Status SqliteStore::PrepareAll() {
        "INSERT INTO server_secrets (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO NOTHING"},
       {&findSecret_, "SELECT value FROM server_secrets WHERE name = ?1"},
       {&insertSession_,
-       "INSERT INTO sessions (token_hash, player_id, kind, expires_at) VALUES (?1, ?2, ?3, ?4)"},
-      {&findSession_, "SELECT player_id, kind FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
+       "INSERT INTO sessions (token_hash, player_id, kind, expires_at, device_id) VALUES (?1, ?2, ?3, ?4, "
+       "?5)"},
+      {&findSession_,
+       "SELECT player_id, kind, device_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
       {&purgeSessions_, "DELETE FROM sessions WHERE expires_at <= ?1"},
+      {&endSessions_, "DELETE FROM sessions WHERE token_hash = ?1 OR (?2 <> '' AND device_id = ?2)"},
+      {&spendToken_,
+       "INSERT INTO spent_tokens (token_hash, expires_at) VALUES (?1, ?2) ON CONFLICT (token_hash) DO "
+       "NOTHING"},
+      {&purgeSpent_, "DELETE FROM spent_tokens WHERE expires_at <= ?1"},
       {&pruneHistory_, "DELETE FROM score_events WHERE at < ?1 AND seq NOT IN (SELECT seq FROM scores)"},
       {&findScore_, "SELECT score FROM scores WHERE board_id = ?1 AND player_id = ?2"},
       {&insertScoreEvent_,
@@ -345,7 +382,7 @@ base::StatusOr<std::string> SqliteStore::ServerSecret(const std::string& name, c
 }
 
 base::Status SqliteStore::CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                        SessionKind kind, int64_t expiresAt) {
+                                        SessionKind kind, int64_t expiresAt, const std::string& deviceId) {
   std::lock_guard lock(mutex_);
   Transaction tx(beginImmediate_, commit_, rollback_);
   if (!tx.begun()) return Fail("begin", tx.beginCode());
@@ -354,6 +391,7 @@ base::Status SqliteStore::CreateSession(const std::string& tokenHash, const std:
                .Bind(2, playerId)
                .Bind(3, static_cast<int64_t>(kind))
                .Bind(4, expiresAt)
+               .Bind(5, deviceId)
                .Step();
   if (rc != SQLITE_DONE) return Fail("insert session", rc);
   if (int c = tx.Commit(); c != SQLITE_DONE) return Fail("commit", c);
@@ -366,9 +404,24 @@ base::StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std:
   int rc = findSession_.Use().Bind(1, tokenHash).Bind(2, now).Step();
   if (rc == SQLITE_DONE) return std::optional<SessionRecord>();
   if (rc != SQLITE_ROW) return Fail("find session", rc);
-  SessionRecord record{findSession_.Text(0), static_cast<SessionKind>(findSession_.Int(1))};
+  SessionRecord record{findSession_.Text(0), static_cast<SessionKind>(findSession_.Int(1)),
+                       findSession_.Text(2)};
   findSession_.Reset();
   return std::optional<SessionRecord>(std::move(record));
+}
+
+base::StatusOr<int64_t> SqliteStore::EndSessions(const std::string& tokenHash, const std::string& deviceId) {
+  std::lock_guard lock(mutex_);
+  int rc = endSessions_.Use().Bind(1, tokenHash).Bind(2, deviceId).Step();
+  if (rc != SQLITE_DONE) return Fail("end sessions", rc);
+  return static_cast<int64_t>(sqlite3_changes(db_));
+}
+
+base::StatusOr<bool> SqliteStore::SpendToken(const std::string& tokenHash, int64_t expiresAt) {
+  std::lock_guard lock(mutex_);
+  int rc = spendToken_.Use().Bind(1, tokenHash).Bind(2, expiresAt).Step();
+  if (rc != SQLITE_DONE) return Fail("spend token", rc);
+  return sqlite3_changes(db_) == 1;
 }
 
 base::StatusOr<ScoreResult> SqliteStore::SubmitScore(const std::string& boardId, const std::string& playerId,
@@ -420,6 +473,8 @@ base::StatusOr<int64_t> SqliteStore::CountActiveSessions(int64_t now) {
   std::lock_guard lock(mutex_);
   // Expired sessions are dropped here, which the metrics scrape runs now and then.
   if (int rc = purgeSessions_.Use().Bind(1, now).Step(); rc != SQLITE_DONE) return Fail("purge sessions", rc);
+  if (int rc = purgeSpent_.Use().Bind(1, now).Step(); rc != SQLITE_DONE)
+    return Fail("purge spent tokens", rc);
   int rc = countSessions_.Use().Bind(1, now).Step();
   if (rc != SQLITE_ROW) return Fail("count sessions", rc);
   int64_t n = countSessions_.Int(0);

@@ -19,7 +19,7 @@ class SqliteStore final : public Store {
   static base::StatusOr<std::unique_ptr<SqliteStore>> Open(const std::string& path);
   ~SqliteStore() override;
 
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   base::Status CreateAccount(const NewAccount& account) override;
   base::StatusOr<std::optional<AccountRecord>> FindAccount(const std::string& titleId,
@@ -34,9 +34,11 @@ class SqliteStore final : public Store {
   base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) override;
   base::StatusOr<std::string> ServerSecret(const std::string& name, const std::string& candidate) override;
   base::Status CreateSession(const std::string& tokenHash, const std::string& playerId, SessionKind kind,
-                             int64_t expiresAt) override;
+                             int64_t expiresAt, const std::string& deviceId) override;
   base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
                                                            int64_t now) override;
+  base::StatusOr<int64_t> EndSessions(const std::string& tokenHash, const std::string& deviceId) override;
+  base::StatusOr<bool> SpendToken(const std::string& tokenHash, int64_t expiresAt) override;
   base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
                                           int64_t score, int64_t now) override;
   base::StatusOr<std::vector<BoardEntry>> TopScores(const std::string& boardId, int limit) override;
@@ -55,11 +57,14 @@ class SqliteStore final : public Store {
 
   std::mutex mutex_;  // one connection, one request's transaction at a time
   sqlite3* db_ = nullptr;
+  int inUseFd_ = -1;  // holds a shared flock on the file while the store is open
+  void MarkInUse(const std::string& path);
   SqliteStatement begin_, beginImmediate_, commit_, rollback_;
   SqliteStatement insertAccount_, findAccount_, findAccountByGameServices_, linkAccount_;
   SqliteStatement upsertPlayer_, findPlayer_, replaceDeviceKey_, isPlayer_;
   SqliteStatement insertSecret_, findSecret_;
-  SqliteStatement insertSession_, findSession_, purgeSessions_;
+  SqliteStatement insertSession_, findSession_, purgeSessions_, endSessions_;
+  SqliteStatement spendToken_, purgeSpent_;
   SqliteStatement findScore_, insertScoreEvent_, upsertScore_, topScores_;
   SqliteStatement countAccounts_, countSessions_, pruneHistory_;
 };

@@ -41,6 +41,7 @@ enum class SessionKind { Account = 1, GameServices = 2 };
 struct SessionRecord {
   std::string playerId;
   SessionKind kind = SessionKind::Account;
+  std::string deviceId;  // the game-services player of the device it was made for; empty: none
 };
 
 struct ScoreResult {
@@ -90,10 +91,16 @@ class Store {
   virtual base::StatusOr<bool> IsGameServicesPlayer(const std::string& playerId) = 0;
 
   virtual base::Status CreateSession(const std::string& tokenHash, const std::string& playerId,
-                                     SessionKind kind, int64_t expiresAt) = 0;
+                                     SessionKind kind, int64_t expiresAt, const std::string& deviceId) = 0;
   // An unexpired session, or nullopt.
   virtual base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
                                                                    int64_t now) = 0;
+  // Ends the session of `tokenHash` and, unless `deviceId` is empty, every session of that device;
+  // how many ended.
+  virtual base::StatusOr<int64_t> EndSessions(const std::string& tokenHash, const std::string& deviceId) = 0;
+  // Marks a single-use token spent: true the first time, false ever after (until `expiresAt`, when
+  // the token itself is no longer accepted and its mark may go).
+  virtual base::StatusOr<bool> SpendToken(const std::string& tokenHash, int64_t expiresAt) = 0;
 
   // Keeps the player's best score on the board; a tie with the best is not a new best.
   virtual base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,

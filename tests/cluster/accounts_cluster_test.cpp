@@ -98,13 +98,13 @@ TEST_F(AccountsCluster, AccountsTokensAndScoresWrittenThroughOneProcessAreReadTh
   ASSERT_EQ(Register(a, "Alice", "alice@example.com").status, 200);
   Reply login = Login(b, "alice", "secret-1");
   ASSERT_EQ(login.status, 200) << login.body.dump();
-  EXPECT_EQ(login.body["sessionTicket"].get<std::string>().size(), 64u);
+  EXPECT_EQ(login.body["sessionTicket"].get<std::string>().rfind("st1.", 0), 0u);
 
   Reply signIn =
       Post(a, "/v1/gameservices/signin", {{"deviceKey", std::string(32, 'k')}, {"displayName", "Alice"}});
   ASSERT_EQ(signIn.status, 200);
   std::string token = signIn.body["token"];
-  Reply posted = Post(b, "/v1/leaderboards/weekly/scores", {{"score", 1234}}, token);
+  Reply posted = Post(b, "/v1/leaderboards/weekly/scores", {{"score", 1234}, {"gameSeconds", 1000}}, token);
   ASSERT_EQ(posted.status, 200) << "a token from A is accepted by B: " << posted.body.dump();
   EXPECT_EQ(posted.body["best"], 1234);
   Reply board = Get(a, "/v1/leaderboards/weekly?limit=5");

@@ -143,10 +143,31 @@ TEST_P(BothStores, BestScoresRankAndSessionsExpire) {
   EXPECT_EQ(top[0].displayName, "Anna") << "equal scores rank by who reached them first";
   EXPECT_EQ(top[1].displayName, "Bob");
 
-  ASSERT_TRUE(s.CreateSession("t1", "p1", server::SessionKind::GameServices, 100).ok());
+  ASSERT_TRUE(s.CreateSession("t1", "p1", server::SessionKind::GameServices, 100, "p1").ok());
   EXPECT_TRUE(s.FindSession("t1", 99).value().has_value());
   EXPECT_FALSE(s.FindSession("t1", 100).value().has_value());
   EXPECT_EQ(s.CountActiveSessions(100).value(), 0);
+}
+
+TEST_P(BothStores, SessionsEndByTokenOrByDeviceAndTokensAreSpentOnce) {
+  auto store = Open();
+  ASSERT_TRUE(store);
+  Store& s = *store;
+  ASSERT_TRUE(s.CreateSession("score-1", "gs1", server::SessionKind::GameServices, 100, "gs1").ok());
+  ASSERT_TRUE(s.CreateSession("ticket-1", "acct1", server::SessionKind::Account, 100, "gs1").ok());
+  ASSERT_TRUE(s.CreateSession("score-2", "gs2", server::SessionKind::GameServices, 100, "gs2").ok());
+  ASSERT_TRUE(s.CreateSession("plain", "acct3", server::SessionKind::Account, 100, "").ok());
+  EXPECT_EQ(s.FindSession("ticket-1", 0).value()->deviceId, "gs1");
+
+  EXPECT_EQ(s.EndSessions("ticket-1", "gs1").value(), 2) << "the ticket and its device's score token";
+  EXPECT_FALSE(s.FindSession("score-1", 0).value().has_value());
+  EXPECT_TRUE(s.FindSession("score-2", 0).value().has_value()) << "another device's";
+  EXPECT_EQ(s.EndSessions("plain", "").value(), 1) << "no device: only itself";
+  EXPECT_TRUE(s.FindSession("score-2", 0).value().has_value()) << "an empty device matches no other";
+
+  EXPECT_TRUE(s.SpendToken("once", 100).value());
+  EXPECT_FALSE(s.SpendToken("once", 100).value());
+  EXPECT_TRUE(s.SpendToken("twice", 100).value());
 }
 
 TEST_P(BothStores, OldScoreHistoryGoesAndTheBestScoresStay) {

@@ -71,6 +71,7 @@ class RoomsClusterFixture : public ::testing::Test {
     o.peerTimeoutMinimumMs = 100;
     o.pingIntervalMs = 50;
     o.service.maxPlayersPerRoom = 16;
+    o.service.allowUnticketed = true;
     o.service.log = [](std::string_view line) { engine::Log::Warning(line); };
     o.lobby.redisUrl = redis_->url();
     o.lobby.expiryMs = expiryMs;

@@ -266,13 +266,13 @@ TEST_F(RoomsCluster, AKilledProcessLeavesEveryLobbyWithinTheExpiry) {
   constexpr int kExpiryMs = 1000;
   std::string dir = MakeTempDir("sortsmash-killed");
   std::string error;
-  auto killed =
-      ChildProcess::Start({{SORTSMASH_SERVER_BINARY, "--rooms-bind", "127.0.0.1", "--rooms-port", "0",
-                            "--http-host", "127.0.0.1", "--http-port", "0", "--db", dir + "/accounts.db",
-                            "--redis", redis_->url(), "--lobby-expiry-ms", std::to_string(kExpiryMs)},
-                           false,
-                           SIGTERM},
-                          error);
+  auto killed = ChildProcess::Start(
+      {{SORTSMASH_SERVER_BINARY, "--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host", "127.0.0.1",
+        "--http-port", "0", "--db", dir + "/accounts.db", "--redis", redis_->url(), "--lobby-expiry-ms",
+        std::to_string(kExpiryMs), "--rooms-allow-unticketed", "true"},
+       false,
+       SIGTERM},
+      error);
   ASSERT_TRUE(killed) << error;
   auto serving = killed->WaitForLine("event=rooms_listening", In(kAnswerDeadline));
   ASSERT_TRUE(serving) << killed->Output();

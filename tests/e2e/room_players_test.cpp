@@ -1,6 +1,11 @@
 // Rooms end to end: a real sortsmash-server on free loopback ports and three headless room players
 // (sortsmash processes) in one room. The game is shortened with session.startSeconds; every process
 // has a wall-clock bound and is stopped by its PID.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +23,27 @@ namespace {
 
 using testing_support::ChildProcess;
 using Clock = std::chrono::steady_clock;
+
+// The body of a plain HTTP/1.0 GET to 127.0.0.1:port; empty when it cannot be had.
+std::string HttpGet(int port, const std::string& path) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+    if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  size_t body = answer.find("\r\n\r\n");
+  return body == std::string::npos ? "" : answer.substr(body + 4);
+}
 
 constexpr int kGameSeconds = 8;
 constexpr auto kServerStartBound = std::chrono::seconds(10);
@@ -73,6 +99,7 @@ class RoomPlayersTest : public ::testing::Test {
     }
     ASSERT_TRUE(std::regex_search(server_.output(), m, listening)) << server_.StderrTail();
     accountsUrl_ = "http://" + m[1].str() + ":" + m[2].str();
+    accountsPort_ = std::stoi(m[2].str());
   }
 
   void TearDown() override {
@@ -135,6 +162,7 @@ class RoomPlayersTest : public ::testing::Test {
   std::filesystem::path dir_;
   uint16_t roomsPort_ = 0;
   std::string accountsUrl_;
+  int accountsPort_ = 0;
   ChildProcess server_;
   std::vector<std::unique_ptr<ChildProcess>> clients_;
 };
@@ -172,6 +200,15 @@ TEST_F(RoomPlayersTest, ThreePlayersPlayOneGameAndEverySmashReachesEveryPeer) {
   EXPECT_NE(actors[0], actors[1]);
   EXPECT_NE(actors[1], actors[2]);
   EXPECT_NE(actors[0], actors[2]);
+  // Each player posted the room's score with the result the room service signed, to the board of
+  // room games.
+  std::string board = HttpGet(accountsPort_, "/v1/leaderboards/CgkI8JbSmashEAIQAQ?kind=room");
+  std::smatch entry;
+  int posted = 0;
+  for (auto it = board.cbegin(); std::regex_search(it, board.cend(), entry, std::regex(R"("score":(-?\d+))"));
+       it = entry.suffix().first, ++posted)
+    EXPECT_EQ(std::stoi(entry[1].str()), lines[0].Int("score")) << board;
+  EXPECT_EQ(posted, 3) << board;
 }
 
 TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConnectionLostDialog) {
@@ -190,6 +227,52 @@ TEST_F(RoomPlayersTest, TheHostLeavesHalfWayAndTheOthersGetANewMasterAndTheConne
   }
   EXPECT_EQ(newMasters, 1) << "the earliest remaining joiner is master";
   for (const auto& client : clients_) EXPECT_EQ(client->exitCode(), 0);
+}
+
+// The room service stops under a room: every player ends at once, with its line and an exit code
+// that says it did not finish, rather than waiting out its game's or its start's timeout.
+TEST_F(RoomPlayersTest, WhenTheServerStopsEveryPlayerEndsWithItsLineAndAFailingExitCode) {
+  StartPlayer("host", "e2e-stop", {"--create", "--players", "2"});
+  StartPlayer("guest", "e2e-stop", {});
+  const auto deadline = Clock::now() + kClientBound;
+  while (server_.output().find("event=room_joined") == std::string::npos && Clock::now() < deadline) {
+    server_.ReadSome(50);
+    for (auto& client : clients_) client->ReadSome(0);
+  }
+  ASSERT_NE(server_.output().find("event=room_joined"), std::string::npos) << Tails();
+  const auto stopped = Clock::now();
+  server_.Stop();
+  const std::vector<PlayerLine> lines = AwaitAll();
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(15)) << "the players waited on";
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "ServerGone") << Tails();
+    EXPECT_FALSE(lines[i].Text("error").empty());
+    EXPECT_EQ(clients_[i]->exitCode(), 1);
+  }
+}
+
+// Two room games in a row in one room: the master takes everyone back to the room and starts the
+// next; every player throws in both, and both end on the end screen.
+TEST_F(RoomPlayersTest, ThreePlayersPlayTwoGamesInARowInOneRoom) {
+  StartPlayer("host", "e2e-twice", {"--create", "--players", "3", "--games", "2"});
+  StartPlayer("guest1", "e2e-twice", {"--games", "2"});
+  StartPlayer("guest2", "e2e-twice", {"--games", "2"});
+  const std::vector<PlayerLine> lines = AwaitAll();
+  ASSERT_EQ(lines.size(), 3u);
+  static const std::regex byGame(R"re("throwsByGame":\[([0-9]+),([0-9]+)\])re");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].Text("ended"), "EndGame") << Tails();
+    EXPECT_EQ(lines[i].Int("games"), 2) << Tails();
+    std::smatch m;
+    const std::string& out = clients_[i]->output();
+    ASSERT_TRUE(std::regex_search(out, m, byGame)) << out;
+    EXPECT_GT(std::stoi(m[1].str()), 0) << "throws in the first game";
+    EXPECT_GT(std::stoi(m[2].str()), 0) << "throws in the second game";
+    EXPECT_EQ(lines[i].Int("score"), lines[0].Int("score")) << "one room, one score";
+    EXPECT_EQ(clients_[i]->exitCode(), 0);
+  }
+  EXPECT_EQ(server_.output().find("has no network view"), std::string::npos);
 }
 
 }  // namespace

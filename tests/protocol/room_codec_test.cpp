@@ -91,8 +91,8 @@ TEST(RoomCodec, MalformedMessagesAreRefusedWithAReason) {
       {"over the size limit", std::vector<uint8_t>(kMaxMessageBytes + 1, v), "over the limit"},
       {"a password that is not a sealed box", Encode(JoinRoom{"R", "plain-password"}),
        "sealed password of 14"},
-      {"a sealed box over the limit", Encode(SetRoomPassword{std::string(kMaxSealedPasswordBytes + 1, 'x')}),
-       "sealed password of 129"},
+      {"a sealed box over the limit", Encode(SetRoomPassword{std::string(kMaxSealedFieldBytes + 1, 'x')}),
+       "sealed password of 1089"},
       {"a welcome without its challenge", Bytes({v, 64, 0, 2, 0, 'v', '1'}), "ends early"},
   };
   for (const Case& c : cases) {

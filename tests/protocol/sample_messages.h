@@ -21,7 +21,7 @@ inline std::vector<Message> OneOfEach() {
                              std::vector<Vec3>{{1, 1, 1}}};
   // The codec carries a sealed password as bytes; only the service opens it (sealed_password.h).
   const std::string sealed(kMinSealedPasswordBytes + 2, '\x9c');
-  return {Hello{"v1", 3, "Ann"},
+  return {Hello{"v1", 3, "Ann", "st1.ticket"},
           JoinLobby{},
           LeaveLobby{},
           SetPlayerName{"Bob"},
@@ -48,7 +48,8 @@ inline std::vector<Message> OneOfEach() {
           RemoteCallEvent{1, 7, "BallDirectionRPC", args},
           InstantiateEvent{1, 1001, "Crate", {1, 2, 3}, {0, 0.7f, 0, 0.7f}},
           DestroyEvent{1001},
-          RoomServedElsewhere{MessageType::CreateRoom, "A", "", 5057}};
+          RoomServedElsewhere{MessageType::CreateRoom, "A", "", 5057},
+          GameResult{"rr1.00ff.mac"}};
 }
 
 }  // namespace rooms

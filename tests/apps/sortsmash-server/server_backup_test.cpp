@@ -73,8 +73,9 @@ TEST_F(ServerBackupTest, ABackupAmongSixteenPostersPassesTheIntegrityCheckAndHol
       client.set_read_timeout(10);
       httplib::Headers auth = {{"Authorization", "Bearer " + tokens[size_t(i)]}};
       for (int64_t score = 1; !stop; ++score) {
-        auto r = client.Post("/v1/leaderboards/smash/scores", auth, nlohmann::json{{"score", score}}.dump(),
-                             "application/json");
+        auto r =
+            client.Post("/v1/leaderboards/smash/scores", auth,
+                        nlohmann::json{{"score", score}, {"gameSeconds", 86400}}.dump(), "application/json");
         if (!r || r->status != 200) return;
         acknowledged[size_t(i)] = score;
         ++posts;

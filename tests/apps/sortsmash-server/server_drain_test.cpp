@@ -29,9 +29,11 @@ class ServerDrainTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<ServerProcess> Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {
-        "--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host", "127.0.0.1",
-        "--http-port",  "0",         "--threads",    "1", "--db",        (dir_ / "server.db").string()};
+    std::vector<std::string> args = {"--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host",
+                                     "127.0.0.1", "--http-port", "0", "--threads", "1", "--db",
+                                     (dir_ / "server.db").string(),
+                                     // its clients test the drain, not the accounts
+                                     "--rooms-allow-unticketed", "true"};
     args.insert(args.end(), extra.begin(), extra.end());
     auto process = std::make_unique<ServerProcess>(args);
     std::string started = process->WaitForLine({"event=server_started"}, 20s);
@@ -221,6 +223,38 @@ TEST_F(ServerDrainTest, SighupTakesAChangedLimitAndARenewedCertificateWithoutDro
   EXPECT_FALSE(server->WaitForLine({"level=error", "event=reload_failed"}, 5s).empty());
   EXPECT_TRUE(CallReaches(*master, *other, 8));
   server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(10s), 0);
+}
+
+TEST_F(ServerDrainTest, TheAdminDoorServesMetricsAndStartsADrainWhileThePublicPortKeepsOnlyHealth) {
+  auto server = Start({"--admin-listen", "127.0.0.1:0", "--public-metrics", "false"});
+  std::string admin = server->WaitForLine({"event=admin_listening"}, 5s);
+  ASSERT_FALSE(admin.empty());
+  httplib::Client door("127.0.0.1", std::stoi("0" + FieldOf(admin, "port")));
+  httplib::Client open("127.0.0.1", httpPort_);
+  for (httplib::Client* c : {&door, &open}) c->set_connection_timeout(5);
+
+  auto metrics = door.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->status, 200);
+  EXPECT_NE(metrics->body.find("sortsmash_build_info{version="), std::string::npos);
+  EXPECT_NE(metrics->body.find("sortsmash_rooms_"), std::string::npos) << "the room service's figures too";
+  auto page = door.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  for (const char* hidden : {"/metrics", "/"}) {
+    auto r = open.Get(hidden);
+    ASSERT_TRUE(r) << hidden;
+    EXPECT_EQ(r->status, 404) << hidden << ": only on the admin door";
+  }
+  auto health = open.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+
+  auto drain = door.Post("/admin/drain", "", "text/plain");
+  ASSERT_TRUE(drain);
+  EXPECT_EQ(drain->status, 202);
+  EXPECT_FALSE(server->WaitForLine({"event=server_stopping", "signal=SIGTERM"}, 5s).empty());
   EXPECT_EQ(server->Wait(10s), 0);
 }
 

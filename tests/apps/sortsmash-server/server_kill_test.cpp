@@ -102,8 +102,8 @@ void PostScores(int port, const std::string& player, Ledger& ledger) {
       std::lock_guard lock(ledger.mutex);
       score = ++ledger.highestSent[player];
     }
-    auto posted = client->Post("/v1/leaderboards/durable/scores", auth, json{{"score", score}}.dump(),
-                               "application/json");
+    auto posted = client->Post("/v1/leaderboards/durable/scores", auth,
+                               json{{"score", score}, {"gameSeconds", 86400}}.dump(), "application/json");
     if (!posted || posted->status != 200) return;
     std::lock_guard lock(ledger.mutex);
     ledger.bestAcked[player] = std::max(ledger.bestAcked[player], score);

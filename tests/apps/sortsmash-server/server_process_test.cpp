@@ -33,11 +33,10 @@ class ServerProcessTest : public ::testing::Test {
 
   // Starts on free loopback ports; the ports come from its "server_started" line.
   std::unique_ptr<ServerProcess> Start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--rooms-bind", "127.0.0.1",
-                                     "--rooms-port", "0",
-                                     "--http-host",  "127.0.0.1",
-                                     "--http-port",  "0",
-                                     "--db",         (dir_ / "server.db").string()};
+    std::vector<std::string> args = {"--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host",
+                                     "127.0.0.1", "--http-port", "0", "--db", (dir_ / "server.db").string(),
+                                     // its clients test the process, not the accounts
+                                     "--rooms-allow-unticketed", "true"};
     args.insert(args.end(), extra.begin(), extra.end());
     auto process = std::make_unique<ServerProcess>(args);
     std::string started = process->WaitForLine({"event=server_started"}, 20s);
@@ -156,8 +155,9 @@ TEST_F(ServerProcessTest, SigtermTellsEveryClientAndKeepsEveryAcknowledgedScore)
       client.set_read_timeout(5);
       httplib::Headers auth = {{"Authorization", "Bearer " + tokens[i]}};
       for (int64_t score = 1; score < 100000; ++score) {
-        auto r = client.Post("/v1/leaderboards/smash/scores", auth, nlohmann::json{{"score", score}}.dump(),
-                             "application/json");
+        auto r =
+            client.Post("/v1/leaderboards/smash/scores", auth,
+                        nlohmann::json{{"score", score}, {"gameSeconds", 86400}}.dump(), "application/json");
         if (!r || r->status != 200) return;
         acknowledged[i] = score;
         ++posts;

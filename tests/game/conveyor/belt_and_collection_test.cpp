@@ -2,6 +2,10 @@
 // surface scrolls, and the far end judges each prop and puts it back into its pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/capsule_collider.h"
@@ -11,6 +15,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_script.h"
 #include "game/level_fixture.h"
+#include "platform/gestures/gestures.h"
 
 namespace game::testing {
 namespace {
@@ -247,6 +252,53 @@ TEST_F(Belt, OnlyPropsRidingTheBeltAreJudgedAndPooled) {
   e.Step();
   EXPECT_EQ(Stage(SmashStageType::Glass).GoodPropsCollected, 1);
   EXPECT_EQ(spawner.NonTargets->size(), nonTargets + 1);
+}
+
+// A prop that falls off the belt below the table comes back to its pool, so the belt stays full.
+// A prop held in a drag, or riding as it should, stays where it is.
+TEST_F(Belt, APropThatFallsOffTheBeltGoesBackToItsPool) {
+  struct Case {
+    const char* what;
+    std::function<void(engine::GameObject&)> happen;
+    bool back;
+  };
+  const std::vector<Case> cases = {
+      {"fell off",
+       [](engine::GameObject& p) {
+         p.transform().SetLocalPosition({0.6f, -0.4f, 0.2f});
+       },
+       true},
+      {"riding", [](engine::GameObject&) {}, false},
+      {"dragged low",
+       [](engine::GameObject& p) {
+         auto* drag = p.GetComponent<platform::DragGesture>();  // a rat has its own
+         (drag ? *drag : p.AddComponent<platform::DragGesture>()).BeginDrag({0, 0});
+         p.transform().SetLocalPosition({0, -0.4f, 0});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    engine::GameObject& prop = SpawnOne(SmashStageType::Glass, true);
+    PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
+    const auto listed = [&] {
+      return std::count(spawner.Targets->begin(), spawner.Targets->end(),
+                        engine::Handle<engine::GameObject>(&prop));
+    };
+    ASSERT_EQ(listed(), 0) << c.what;
+    c.happen(prop);
+    e.Step();
+    EXPECT_EQ(listed(), c.back ? 1 : 0) << c.what;
+    EXPECT_EQ(prop.transform().parent() == &PropsOnBelt(), !c.back) << c.what;
+    if (c.back) {
+      EXPECT_FALSE(prop.activeSelf()) << c.what;
+      EXPECT_TRUE(FullyFrozen(prop)) << c.what;
+    }
+    EXPECT_EQ(session->BadPropsCollected, 0) << c.what << ": judged neither good nor wrong";
+    if (auto* drag = prop.GetComponent<platform::DragGesture>()) drag->EndDrag({0, 0});
+    if (!c.back) {
+      ReturnToCurrentStagePool(prop);
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ class MultiplayerFixture : public LevelFixture {
     o.peerTimeoutMs = 300;  // a silent player is gone within a third of a second
     o.peerTimeoutMinimumMs = 100;
     o.pingIntervalMs = 50;
+    o.service.allowUnticketed = true;
     o.service.log = [](std::string_view line) { engine::Log::Info(line); };
     server = std::make_unique<rooms::RoomServer>(o);
     std::string error;

@@ -33,6 +33,9 @@ TEST_F(LeaderboardTest, ASuccessfulPostOpensTheTopTenWithNamesOnly) {
   LeaderboardView& view = Make<LeaderboardView>("Leaderboard");
   SignIn();
   EXPECT_TRUE(LeaderboardHandler::isConnectedToGameServices);
+  // A single-player game of eleven minutes has just ended: room for 1234 points.
+  LeaderboardHandler::GameStarted(false);
+  LeaderboardHandler::GameStartedAt -= 660;
   LeaderboardHandler::PostScoreToLeaderboard(1234);
   ASSERT_TRUE(RunUntil([&] { return view.visible && !view.entries.empty(); }));
   EXPECT_EQ(view.Lines(), (std::vector<std::string>{"1. Gamer_1 1234"}));

@@ -3,7 +3,9 @@
 
 #include <set>
 
+#include "engine/physics/collider.h"
 #include "game/conveyor/belt_speed.h"
+#include "game/conveyor/check_prop.h"
 #include "game/conveyor/conveyor_script.h"
 #include "game/level_fixture.h"
 
@@ -207,6 +209,26 @@ TEST_F(Stages, WithoutItsEventAClearedStageSaysSo) {
   e.RunGameSeconds(SmashStage::Step() + 0.02);
   EXPECT_TRUE(log.Contains("OnStageEnded of the Metal stage is missing", engine::LogLevel::Error));
   EXPECT_FALSE(stage.isSpawning());
+}
+
+// The stage's own count goes back to 0 as it ends, in the frame of its last collection; whoever
+// adds up a game's collections (the bot's report) reads the process' tally, which keeps that one.
+TEST_F(Stages, TheLastCollectionOfAStageStaysCountedAfterTheStageResetsItsOwnCount) {
+  SmashStage& stage = Stage(SmashStageType::Glass);
+  session->CurrentSmashStageType = SmashStageType::Glass;
+  stage.StartSmashStage();
+  stage.GoodPropsCollected = SmashStage::GoodPropsNeededToClearStage - 1;
+  const int before = SmashStage::goodPropsCollectedTotal;
+  engine::GameObject* good = nullptr;
+  for (engine::Transform* child : stage.transform().children())
+    if (child->gameObject().CompareTag("Glass")) good = &child->gameObject();
+  ASSERT_NE(good, nullptr);
+  good->transform().SetParent(&ConveyorBeltManager::Instance->PropsOnBelt->transform(), false);
+  engine::FindObjectOfType<CheckProp>()->OnTriggerEnter(*good->GetComponent<engine::Collider>());
+  e.RunGameSeconds(SmashStage::Step() + 0.02);
+  EXPECT_FALSE(stage.isSpawning()) << "the stage was cleared";
+  EXPECT_EQ(stage.GoodPropsCollected, 0);
+  EXPECT_EQ(SmashStage::goodPropsCollectedTotal, before + 1);
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ class CountingGameServices : public platform::GameServices {
     ++submitted;
     inner_->SubmitScore(id, score, context, std::move(onDone));
   }
+  void SubmitScoreWithProof(const std::string& id, int64_t score, const platform::ScoreProof& proof,
+                            Done onDone) override {
+    ++submitted;
+    inner_->SubmitScoreWithProof(id, score, proof, std::move(onDone));
+  }
   void ShowLeaderboardsUI(Done onDone) override { inner_->ShowLeaderboardsUI(std::move(onDone)); }
   void LoadTopScores(
       const std::string& id, int limit,
@@ -161,9 +166,9 @@ TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndGoesBackTo
   SignIn();
   const QuitCase c = GetParam();
   engine::Application::SetReachabilityOverride([c] { return c.reachability; });
-  EndAGame(100);
-  EndAGame(200);
-  EndAGame(300);  // three games in a row: only the last game's action runs
+  EndAGame(10);
+  EndAGame(20);
+  EndAGame(30);  // three games in a row: only the last game's action runs
   end->QuitToRoom->Click();
   EXPECT_FALSE(end->IsVisible());
   EXPECT_TRUE(menu->IsVisible());
@@ -172,7 +177,7 @@ TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndGoesBackTo
   const std::string board = "/v1/leaderboards/" + LeaderboardHandler::GetLeaderboardID();
   if (c.posts > 0) {
     ASSERT_TRUE(RunUntil([&] { return server.Get(board).body["entries"].size() == 1u; }));
-    EXPECT_EQ(server.Get(board).body["entries"][0]["score"], 300);
+    EXPECT_EQ(server.Get(board).body["entries"][0]["score"], 30);
     e.RunFrames(30);
     EXPECT_FALSE(view->visible) << "the board opens only when asked";
     EXPECT_FALSE(PanelOpen());
@@ -193,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Reachability, EndGameQuitTest,
 
 TEST_F(EndGameScreenTest, TheLeaderboardOpensOverTheScreenAndCloses) {
   SignIn();
-  gameServices->SubmitScore(LeaderboardHandler::GetLeaderboardID(), 500, 0, [](bool, const std::string&) {});
+  gameServices->SubmitScoreWithProof(LeaderboardHandler::GetLeaderboardID(), 500,
+                                     {.gameSeconds = 600, .roomResult = {}}, [](bool, const std::string&) {});
   ASSERT_TRUE(RunUntil([&] {
     return server.Get("/v1/leaderboards/" + LeaderboardHandler::GetLeaderboardID()).body["entries"].size() ==
            1;

@@ -102,6 +102,10 @@ class SlowSignIn final : public platform::GameServices {
   void SubmitScore(const std::string& id, int64_t score, int64_t context, Done onDone) override {
     inner_->SubmitScore(id, score, context, std::move(onDone));
   }
+  void SubmitScoreWithProof(const std::string& id, int64_t score, const platform::ScoreProof& proof,
+                            Done onDone) override {
+    inner_->SubmitScoreWithProof(id, score, proof, std::move(onDone));
+  }
   void ShowLeaderboardsUI(Done onDone) override { inner_->ShowLeaderboardsUI(std::move(onDone)); }
   void LoadTopScores(
       const std::string& id, int limit,
@@ -274,6 +278,29 @@ TEST_F(MultiplayerLoginTest, ASlowSignInIsAwaitedAndItsIdentityLogsIn) {
   EXPECT_EQ(accounts->tokens[0], LeaderboardHandler::PlayGamesToken) << "the answer's own identity";
   EXPECT_EQ(StoredCredentials::Username(), accounts->loginNames.back());
 }
+
+// The sign-in's wait as the setting gives it; a wait of none, or less, would fail every login at
+// once, and keeps the game's own with a warning.
+class SignInWaitSetting : public UISceneTest,
+                          public ::testing::WithParamInterface<std::pair<std::string, int>> {
+ protected:
+  void BeforeTheScreens() override {
+    engine::Settings::Instance().Set("login.signInWaitMs", GetParam().first);
+  }
+  void TearDown() override {
+    engine::Settings::Instance().Reset();
+    UISceneTest::TearDown();
+  }
+};
+
+TEST_P(SignInWaitSetting, SetsTheWaitOrKeepsTheGamesOwn) {
+  EXPECT_EQ(ui->SignInWaitMs, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SignInWaitSetting,
+                         ::testing::Values(std::pair<std::string, int>{"45000", 45000},
+                                           std::pair<std::string, int>{"0", UIManager::kSignInWaitMs},
+                                           std::pair<std::string, int>{"-5", UIManager::kSignInWaitMs}));
 
 TEST_F(MultiplayerLoginTest, ALoginThatAnswersLateEndsInFailedToLoginAndItsAnswerIsDropped) {
   accounts->holdLogins = true;

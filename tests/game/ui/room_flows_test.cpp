@@ -146,6 +146,23 @@ TEST_F(RoomFlowsTest, TheConnectionLostDialogShowsItsOwnTextsOverAStageSummary) 
   EXPECT_TRUE(Reachable(ButtonCaptioned("Quit to menu")));
 }
 
+// Leaving a room game while the tracking-lost dialog is up: the dialog goes with the game, and
+// nothing of it is left to refuse the next game's dialogs.
+TEST_F(RoomFlowsTest, LeavingDuringTrackingLostLeavesNoDialogBehind) {
+  ui->MainMenuScreen->Hide();
+  ui->ShowRoom("Ann", false);
+  MultiplayerConnect::Instance->StartMultiplayerAsNonMaster();
+  ASSERT_TRUE(WaitFor([&] { return ui->IsGameLoaded(); }));
+  ui->ShowTrackingLost();
+  ASSERT_TRUE(ui->isTrackingLostShown());
+  ui->LeaveRoom();  // what the room game's "Leave" runs
+  e.RunFrames(2);
+  EXPECT_FALSE(ui->isTrackingLostShown());
+  EXPECT_FALSE(Shown(popup));
+  EXPECT_FALSE(popup->BackPanel->activeInHierarchy());
+  EXPECT_TRUE(Shown(ui->MainMenuScreen.get()));
+}
+
 // Either answer to a join's password prompt takes the typed text and its field away: the wait
 // that follows shows no input, and the next prompt ("Create Game", "Yes") starts empty.
 class PasswordPromptTest : public RoomFlowsTest, public ::testing::WithParamInterface<std::string> {};

@@ -24,11 +24,14 @@ class GameServicesClientTest : public ::testing::Test {
     EXPECT_TRUE(PumpUntil(e, [&] { return done; }));
     return ok;
   }
-  std::pair<bool, std::string> Submit(GameServices& gs, int64_t score) {
+  // A score of a ten-minute single-player game, unless another proof is given.
+  std::pair<bool, std::string> Submit(GameServices& gs, int64_t score,
+                                      ScoreProof proof = {.gameSeconds = 600, .roomResult = {}}) {
     bool done = false, ok = false;
     std::string error;
-    gs.SubmitScore("board", score, 0,
-                   [&](bool success, const std::string& text) { done = true, ok = success, error = text; });
+    gs.SubmitScoreWithProof("board", score, proof, [&](bool success, const std::string& text) {
+      done = true, ok = success, error = text;
+    });
     EXPECT_TRUE(PumpUntil(e, [&] { return done; }));
     return {ok, error};
   }
@@ -64,6 +67,9 @@ TEST_F(GameServicesClientTest, ScoresNeedASignInAndReachTheBoard) {
   EXPECT_FALSE(okBefore);
   EXPECT_FALSE(errorBefore.empty());
   ASSERT_TRUE(SignIn(*gs));
+  auto [okWithout, errorWithout] = Submit(*gs, 42, {});
+  EXPECT_FALSE(okWithout) << "a score without its proof";
+  EXPECT_EQ(errorWithout.rfind("ResultRequired: ", 0), 0u) << errorWithout;
   EXPECT_TRUE(Submit(*gs, 42).first);
 
   bool done = false, ok = false;
@@ -77,6 +83,27 @@ TEST_F(GameServicesClientTest, ScoresNeedASignInAndReachTheBoard) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].displayName, "Scorer");
   EXPECT_EQ(entries[0].score, 42);
+}
+
+TEST_F(GameServicesClientTest, SignOutEndsTheServerSessionOfTheScoreToken) {
+  auto gs = Make(std::make_shared<MemorySecureStore>(), "Leaver");
+  auto activeSessions = [&] {
+    std::string metrics = server.Get("/metrics").text;
+    size_t at = metrics.find("\nsortsmash_active_sessions ");
+    return at == std::string::npos ? std::string("?")
+                                   : metrics.substr(at + 27, metrics.find('\n', at + 1) - at - 27);
+  };
+  ASSERT_TRUE(SignIn(*gs));
+  EXPECT_EQ(activeSessions(), "1");
+  bool done = false, ok = false;
+  gs->SignOut([&](bool success, const std::string&) { done = true, ok = success; });
+  ASSERT_TRUE(PumpUntil(e, [&] { return done; }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(activeSessions(), "0") << "the server ended the score token";
+  EXPECT_EQ(gs->CurrentPlayer().state, SignInState::SignedOut);
+  EXPECT_FALSE(Submit(*gs, 5).first) << "no token is left to post with";
+  ASSERT_TRUE(SignIn(*gs)) << "a new sign-in works after a logout";
+  EXPECT_TRUE(Submit(*gs, 6).first);
 }
 
 TEST_F(GameServicesClientTest, TheLeaderboardScreenOpensOnlyWithAPresenter) {

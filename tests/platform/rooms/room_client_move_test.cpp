@@ -16,6 +16,7 @@ class TwoThreadRoomsFixture : public RoomsFixture {
     o.threads = 2;
     o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
+    o.service.allowUnticketed = true;
     o.service.log = [](std::string_view) {};  // called from both loop threads
     server_ = std::make_unique<rooms::RoomServer>(o);
     std::string error;

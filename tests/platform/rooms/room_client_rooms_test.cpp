@@ -240,6 +240,27 @@ TEST_F(RoomsFixture, ConnectionFailuresNameTheirCause) {
   EXPECT_EQ(ann.disconnectCause, platform::DisconnectCause::ServerShutdown);
 }
 
+// The server tells a player who said goodbye from one whose connection timed out: a leave (and a
+// client closed while its leave is still on its way) counts as "left", a player gone silent as
+// "timeout".
+TEST_F(RoomsFixture, TheServerCountsAGoodbyeAsLeftAndASilenceAsATimeout) {
+  TestPeer& ann = Online("Ann");
+  TestPeer& bob = Online("Bob");
+  TestPeer& cid = Online("Cid");
+  ann->Disconnect();
+  bob->Disconnect();
+  bob.client.reset();  // the process ends right after asking to leave
+  cid->DropConnectionSilently();
+  const auto disconnects = [&](rooms::DisconnectKind kind) {
+    return server_->metrics()->Read(rooms::RoomMetrics::Clock::now()).disconnects[size_t(kind)];
+  };
+  ASSERT_TRUE(Until([&] {
+    return disconnects(rooms::DisconnectKind::Left) == 2 && disconnects(rooms::DisconnectKind::TimedOut) == 1;
+  })) << "left "
+      << disconnects(rooms::DisconnectKind::Left) << ", timed out "
+      << disconnects(rooms::DisconnectKind::TimedOut);
+}
+
 TEST_F(RoomsFixture, AServerGoingAwayTellsEveryPlayerAndTurnsNewcomersBack) {
   TestPeer& ann = InRoom("Ann", "Stopping", RoomOptions{.maxPlayers = 5}, true);
   TestPeer& bob = InRoom("Bob", "Stopping");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ class RoomsFixture : public ::testing::Test {
     o.peerTimeoutMinimumMs = 100;
     o.pingIntervalMs = 50;
     o.service.maxPlayersPerRoom = 16;
+    o.service.allowUnticketed = true;
     o.service.log = [](std::string_view line) { engine::Log::Warning(line); };
+    if (configure_) configure_(o);
     server_ = std::make_unique<rooms::RoomServer>(o);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
@@ -142,6 +145,8 @@ class RoomsFixture : public ::testing::Test {
     return engine_.RunUntil(predicate, maxFrames);
   }
 
+  // Set before SetUp (in a fixture's constructor) to change the server's options.
+  std::function<void(rooms::RoomServerOptions&)> configure_;
   engine::LogCapture log_;
   engine::Engine engine_;
   std::unique_ptr<rooms::RoomServer> server_;

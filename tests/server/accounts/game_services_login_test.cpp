@@ -83,7 +83,7 @@ TEST_F(GameServicesLoginTest, FirstUseMakesTheAccountAndItsDeviceKeyLogsInAfterw
   ASSERT_EQ(first.status, 200) << first.text;
   EXPECT_EQ(first.body["username"], "Gamer_1") << "the display name is the room-service name";
   EXPECT_EQ(first.body["created"], true);
-  EXPECT_EQ(first.body["sessionTicket"].get<std::string>().size(), 64u);
+  EXPECT_EQ(first.body["sessionTicket"].get<std::string>().rfind("st1.", 0), 0u) << "a signed ticket";
   std::string accountId = first.body["playerId"];
 
   Reply byKey = server.Login("Gamer_1", kDeviceKeyA);
@@ -118,9 +118,10 @@ TEST_F(GameServicesLoginTest, ADisplayNameAndPlayerIdAloneOpenNothing) {
   EXPECT_EQ(registered.status, 400);
   EXPECT_EQ(registered.body["error"], "InvalidPassword");
   // And no token can be put together from them.
-  for (const std::string& forged : {player.playerId, player.displayName + "." + player.playerId,
-                                    "gs1." + player.playerId + "." + std::to_string(server.now + 600) + "." +
-                                        player.displayName + "." + std::string(64, '0')}) {
+  for (const std::string& forged :
+       {player.playerId, player.displayName + "." + player.playerId,
+        "gs2." + player.playerId + "." + std::to_string(server.now + 600) + "." + std::string(16, '0') + "." +
+            player.displayName + "." + std::string(64, '0')}) {
     Reply r = server.LoginWithGameServices(forged, kDeviceKeyB);
     EXPECT_EQ(r.status, 401) << forged;
     EXPECT_EQ(r.body["error"], "Unauthorized");
@@ -190,8 +191,8 @@ TEST_F(GameServicesLoginTest, SomeoneElsesAccountOfTheSameNameIsNotTaken) {
   EXPECT_EQ(server.Login("Taken", kDeviceKeyA).status, 401);
   // Each such check costs a hash, so they are throttled like failed logins.
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(server.LoginWithGameServices(player.identityToken, kDeviceKeyA).status, 409);
-  Reply throttled = server.LoginWithGameServices(player.identityToken, kDeviceKeyA);
+    EXPECT_EQ(server.LoginWithGameServices(SignIn("Taken").identityToken, kDeviceKeyA).status, 409);
+  Reply throttled = server.LoginWithGameServices(SignIn("Taken").identityToken, kDeviceKeyA);
   EXPECT_EQ(throttled.status, 429);
   EXPECT_EQ(throttled.body["error"], "TooManyRequests");
   server.now += 300;
@@ -208,13 +209,14 @@ TEST_F(GameServicesLoginTest, SomeoneElsesAccountOfTheSameNameIsNotTaken) {
 }
 
 TEST_F(GameServicesLoginTest, SimultaneousFirstUsesOfOnePlayerMakeOneAccount) {
-  SignedIn player = SignIn("Racer_1");
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 6; ++i) tokens.push_back(SignIn("Racer_1").identityToken);
   std::vector<std::string> ids(6);
   std::vector<int> statuses(6);
   std::vector<std::thread> threads;
   for (int i = 0; i < 6; ++i)
     threads.emplace_back([&, i] {
-      Reply r = server.LoginWithGameServices(player.identityToken, std::string(63, 'c') + char('0' + i));
+      Reply r = server.LoginWithGameServices(tokens[i], std::string(63, 'c') + char('0' + i));
       statuses[i] = r.status;
       ids[i] = r.body.value("playerId", "");
     });

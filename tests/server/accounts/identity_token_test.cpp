@@ -28,6 +28,18 @@ TEST(IdentityTokenTest, AValidTokenGivesBackItsClaims) {
   EXPECT_EQ(claims->expiresAt, kClaims.expiresAt);
 }
 
+TEST(IdentityTokenTest, TwoTokensOfTheSameClaimsDifferAndOneKindNeverPassesForAnother) {
+  std::string first = IssueIdentityToken(kKey, kClaims);
+  EXPECT_NE(first, IssueIdentityToken(kKey, kClaims)) << "so that each can be spent once";
+  const IdentityClaims account{std::string(16, 'c'), "Gamer.One", kNow + 600};
+  std::string ticket = IssueSignedToken(kKey, kSessionTicketKind, account);
+  auto claims = VerifySignedToken(kKey, kSessionTicketKind, ticket, kNow);
+  ASSERT_TRUE(claims);
+  EXPECT_EQ(claims->playerId, account.playerId);
+  EXPECT_FALSE(VerifyIdentityToken(kKey, ticket, kNow)) << "a ticket is not an identity token";
+  EXPECT_FALSE(VerifySignedToken(kKey, kSessionTicketKind, first, kNow)) << "nor the other way round";
+}
+
 TEST(IdentityTokenTest, AnythingButAnUnexpiredTokenOfThisKeyIsRefused) {
   const std::string token = IssueIdentityToken(kKey, kClaims);
   const size_t macStart = token.rfind('.') + 1;
@@ -58,7 +70,8 @@ TEST(IdentityTokenTest, AnythingButAnUnexpiredTokenOfThisKeyIsRefused) {
       {"MAC in upper case", upperMac == token ? Flip(token, macStart) : upperMac, kKey, kNow},
       {"MAC cut short", token.substr(0, token.size() - 2), kKey, kNow},
       {"no MAC", token.substr(0, macStart - 1), kKey, kNow},
-      {"another version", "gs2" + token.substr(3), kKey, kNow},
+      {"another version", "gs1" + token.substr(3), kKey, kNow},
+      {"a session ticket's kind", "st1" + token.substr(3), kKey, kNow},
       {"a display name and player ID alone", kClaims.displayName + ":" + kClaims.playerId, kKey, kNow},
       {"the player ID alone", kClaims.playerId, kKey, kNow},
       {"empty", "", kKey, kNow},

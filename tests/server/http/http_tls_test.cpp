@@ -3,6 +3,7 @@
 // get through.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -20,6 +21,7 @@
 #include "server/http/http_metrics.h"
 #include "server/http/raw_connection.h"
 #include "server/http/service_probes.h"
+#include "server/log/server_log.h"
 #include "server/test_http_server.h"
 
 namespace server {
@@ -42,13 +44,13 @@ bool WritePem(const std::filesystem::path& file, const std::function<int(FILE*)>
   return std::fclose(out) == 0 && ok;
 }
 
-// A certificate for 127.0.0.1, valid for an hour and signed by its own key.
-bool WriteSelfSigned(EVP_PKEY* key, const std::filesystem::path& certFile) {
+// A certificate for 127.0.0.1, valid from a minute ago for `validSeconds` and signed by its own key.
+bool WriteSelfSigned(EVP_PKEY* key, const std::filesystem::path& certFile, long validSeconds = 30L * 86400) {
   std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), validSeconds);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
@@ -98,6 +100,28 @@ std::string HttpsHealth(int port, const std::filesystem::path& certFile) {
   }
 }
 
+// Whether a TLS handshake with at most `maxVersion` and only the TLS 1.2 suites `ciphers` succeeds.
+bool Handshakes(int port, int maxVersion, const char* ciphers) {
+  try {
+    net::io_context io;
+    net::ssl::context tls(net::ssl::context::tls_client);
+    SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_VERSION);
+    SSL_CTX_set_max_proto_version(tls.native_handle(), maxVersion);
+    SSL_CTX_set_security_level(tls.native_handle(), 0);  // so that the client offers old suites at all
+    if (SSL_CTX_set_cipher_list(tls.native_handle(), ciphers) != 1) return false;
+    boost::beast::ssl_stream<boost::beast::tcp_stream> stream(io, tls);
+    auto& tcp = boost::beast::get_lowest_layer(stream);
+    tcp.connect(
+        net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    timeval wait{10, 0};
+    setsockopt(tcp.socket().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    stream.handshake(net::ssl::stream_base::client);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 class HttpTlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,6 +156,78 @@ TEST_F(HttpTlsTest, PlainHttpAndSilentClientsGetNothingFromATlsPort) {
   const ConnectionStats& stats = server.server().metrics().connections;
   EXPECT_TRUE(testing::Eventually([&] { return stats.handshakeFailures == 2; })) << stats.handshakeFailures;
   EXPECT_EQ(stats.headerTimeouts.load(), 1u);
+}
+
+TEST_F(HttpTlsTest, OnlyForwardSecretAeadSuitesAndTls12OrLaterAreOffered) {
+  server.Start();
+  struct Row {
+    const char* suite;
+    int maxVersion;
+    bool offered;
+  };
+  const std::vector<Row> rows = {
+      {"ECDHE-ECDSA-AES128-GCM-SHA256", TLS1_2_VERSION, true},
+      {"ECDHE-ECDSA-AES256-GCM-SHA384", TLS1_2_VERSION, true},
+      {"ECDHE-ECDSA-CHACHA20-POLY1305", TLS1_2_VERSION, true},
+      {"ECDHE-ECDSA-AES128-SHA", TLS1_2_VERSION, false},     // CBC with SHA-1
+      {"ECDHE-ECDSA-AES128-SHA256", TLS1_2_VERSION, false},  // CBC
+      {"ECDHE-ECDSA-AES256-SHA384", TLS1_2_VERSION, false},  // CBC
+      {"ECDHE-ECDSA-AES128-SHA", TLS1_1_VERSION, false},     // TLS 1.1
+      {"ALL:@SECLEVEL=0", TLS1_3_VERSION, true},             // TLS 1.3's own suites
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(Handshakes(server.server().port(), row.maxVersion, row.suite), row.offered) << row.suite;
+}
+
+TEST_F(HttpTlsTest, HandshakesUnderWayAreBoundedAndTheirPlacesComeBack) {
+  server.configure = [this, configure = server.configure](HttpServerOptions& o) {
+    configure(o);
+    o.limits.maxPendingHandshakes = 2;
+    o.limits.maxPendingHandshakesPerAddress = 2;
+  };
+  server.Start();
+  const ConnectionStats& stats = server.server().metrics().connections;
+  testing::RawConnection first(server.server().port()), second(server.server().port());
+  ASSERT_TRUE(testing::Eventually([&] { return stats.open == 2; }));
+  testing::RawConnection third(server.server().port());
+  EXPECT_TRUE(third.ClosedWithin(400)) << "closed at once, before the handshake deadline";
+  EXPECT_EQ(stats.handshakesRefused.load(), 1u);
+  // The silent two reach their deadline and give their places back.
+  EXPECT_TRUE(first.ClosedWithin(10000));
+  EXPECT_TRUE(second.ClosedWithin(10000));
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n");
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n") << "a finished handshake holds no place";
+}
+
+TEST_F(HttpTlsTest, ACertificateThatExpiresSoonOrHasExpiredIsSaidAtStart) {
+  struct Row {
+    long validSeconds;
+    const char* event;  // empty: nothing said
+  };
+  const std::vector<Row> rows = {
+      {30L * 86400, ""},
+      {13L * 86400, "event=tls_certificate_expiring"},
+      {-3600, "event=tls_certificate_expired"},
+  };
+  for (const Row& row : rows) {
+    Key key = NewKey();
+    ASSERT_TRUE(WriteSelfSigned(key.get(), cert(), row.validSeconds) && WriteKey(key.get(), keyFile()));
+    std::vector<std::string> warnings;
+    SetLogSink([&](base::LogLevel level, std::string_view line) {
+      if (level == base::LogLevel::Warning && line.find("tls_certificate") != std::string_view::npos)
+        warnings.emplace_back(line);
+    });
+    server.Start();
+    SetLogSink(nullptr);
+    if (*row.event == '\0') {
+      EXPECT_TRUE(warnings.empty()) << row.validSeconds << ": " << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << row.validSeconds;
+      EXPECT_NE(warnings[0].find(row.event), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find(cert().string()), std::string::npos) << "names the file: " << warnings[0];
+    }
+    server.Stop();
+  }
 }
 
 TEST_F(HttpTlsTest, CertificateFilesThatCannotServeStopTheStart) {

@@ -55,7 +55,7 @@ class LeaderboardPageTest : public ::testing::Test {
       std::string name = "Player" + std::to_string(++i);
       Reply signin = server.SignIn("page-device-key-" + name + "-0123456789", name);
       ASSERT_EQ(server
-                    .PostJson("/v1/leaderboards/weekly/scores", json{{"score", score}},
+                    .PostJson("/v1/leaderboards/weekly/scores", json{{"score", score}, {"gameSeconds", 3600}},
                               signin.body["token"].get<std::string>())
                     .status,
                 200);

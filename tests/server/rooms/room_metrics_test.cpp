@@ -16,6 +16,7 @@ class RoomMetricsTest : public ::testing::Test {
  protected:
   RoomMetricsTest() {
     options_.log = [](std::string_view) {};
+    options_.allowUnticketed = true;
     options_.metrics = &metrics_;
     options_.maxPlayersPerRoom = 5;
     service_ = std::make_unique<RoomService>(options_, outbox_);

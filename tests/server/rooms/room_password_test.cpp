@@ -3,6 +3,8 @@
 // password sent as a plain property.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include "protocol/sealed_password.h"
 #include "tests/server/rooms/fake_outbox.h"
 
@@ -13,6 +15,7 @@ class RoomPasswordTest : public ::testing::Test {
  protected:
   RoomPasswordTest() {
     options_.log = [this](std::string_view line) { log_.emplace_back(line); };
+    options_.allowUnticketed = true;
     service_ = std::make_unique<RoomService>(options_, outbox_);
   }
   void Send(PeerId peer, const Message& m) { service_->OnReceive(peer, Encode(m), 0); }
@@ -26,6 +29,15 @@ class RoomPasswordTest : public ::testing::Test {
   }
   static std::string Sealed(const std::string& password, const Welcome& w) {
     return SealPassword(password, w.roomKey, w.challenge).value();
+  }
+  // As a client that does not hold to the 64-byte limit seals it.
+  static std::string SealedUnchecked(const std::string& password, const Welcome& w) {
+    std::string plain(w.challenge.begin(), w.challenge.end());
+    plain += password;
+    std::string box(plain.size() + crypto_box_SEALBYTES, '\0');
+    crypto_box_seal(reinterpret_cast<unsigned char*>(box.data()),
+                    reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), w.roomKey.data());
+    return box;
   }
   std::vector<ErrorCode> Refusals(PeerId peer) const {
     std::vector<ErrorCode> codes;
@@ -76,6 +88,8 @@ TEST_F(RoomPasswordTest, TheRightPasswordJoinsAndEveryOtherIsRefused) {
        },
        false},
       {"the creator's sealed box, copied off the wire", 5, [&](const Welcome&) { return annsBox; }, false},
+      {"a password over 64 bytes", 7,
+       [](const Welcome& w) { return SealedUnchecked(std::string(65, 'p'), w); }, false},
       {"the right password", 6, [](const Welcome& w) { return Sealed("s3cret-pw", w); }, true},
   };
   for (const Case& c : cases) {
@@ -89,6 +103,16 @@ TEST_F(RoomPasswordTest, TheRightPasswordJoinsAndEveryOtherIsRefused) {
   }
   EXPECT_TRUE(Logged("event=wrong_room_password peer=2"));
   for (const auto& line : log_) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST_F(RoomPasswordTest, ARoomWithAPasswordOver64BytesIsRefusedWithItsCodeNotStruck) {
+  Welcome ann = Greet(1, "Ann");
+  Send(1, CreateRoom{"Long", 5, true, true, SealedUnchecked(std::string(200, 'p'), ann), {}});
+  EXPECT_FALSE(InRoom(1));
+  EXPECT_EQ(Refusals(1), std::vector<ErrorCode>{ErrorCode::InvalidOptions});
+  EXPECT_FALSE(outbox_.disconnected.count(1));
+  Send(1, CreateRoom{"Long", 5, true, true, SealedUnchecked(std::string(64, 'p'), ann), {}});
+  EXPECT_TRUE(InRoom(1)) << "64 bytes is the limit, and within it";
 }
 
 TEST_F(RoomPasswordTest, APlainPasswordPropertyIsRefusedAndOnlyTheMasterChangesIt) {

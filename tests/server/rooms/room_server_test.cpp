@@ -21,13 +21,15 @@ namespace {
 
 class RoomServerTest : public ::testing::Test {
  protected:
-  void StartServer(int threads) {
+  void StartServer(int threads, int maxPeersPerHost = RoomServerOptions{}.maxPeersPerHost) {
     RoomServerOptions o;
+    o.maxPeersPerHost = maxPeersPerHost;
     o.bindAddress = "127.0.0.1";
     o.port = 0;
     o.threads = threads;
     o.roomBalanceSlack = 0;  // every room to the emptier thread, so that moves happen
     o.pollTimeoutMs = 1;
+    o.service.allowUnticketed = true;
     o.service.log = [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       log_.emplace_back(line);
@@ -44,6 +46,26 @@ class RoomServerTest : public ::testing::Test {
   std::mutex logMutex_;
   std::vector<std::string> log_;
 };
+
+TEST_F(RoomServerTest, ANewcomerBeyondThePeerLimitIsToldTheServerIsFull) {
+  StartServer(1, 2);
+  RawRoomClient first, third;
+  auto second = std::make_unique<RawRoomClient>();
+  ASSERT_TRUE(first.Join(server_->port(), "First"));
+  ASSERT_TRUE(second->Join(server_->port(), "Second"));
+  // The third is answered through the spare slot, at once, rather than left to time out.
+  third.Connect(server_->port());
+  ASSERT_TRUE(third.WaitUntil([&] { return third.disconnected; }));
+  EXPECT_EQ(third.disconnectData, uint32_t(DisconnectReason::ServerFull));
+  first.Pump(0);
+  EXPECT_FALSE(first.disconnected);
+  // Once one leaves (its goodbye may cross a newcomer's first try), a newcomer gets in again.
+  second.reset();
+  RawRoomClient fourth;
+  bool joined = false;
+  for (int attempt = 0; attempt < 20 && !joined; ++attempt) joined = fourth.Join(server_->port(), "Fourth");
+  EXPECT_TRUE(joined);
+}
 
 TEST_F(RoomServerTest, APacketOverTheLimitIsRefusedAndItsSenderDisconnectedNotLeftToTimeOut) {
   StartServer(1);

@@ -69,6 +69,7 @@ class RoomServiceDirectoryTest : public ::testing::Test {
     auto directory = std::make_unique<ScriptedDirectory>();
     directory_ = directory.get();
     options_.log = [](std::string_view) {};
+    options_.allowUnticketed = true;
     service_ = std::make_unique<RoomService>(options_, outbox_, std::move(directory));
   }
   void Send(PeerId peer, const Message& m) { service_->OnReceive(peer, Encode(m), 0); }

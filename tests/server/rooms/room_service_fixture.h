@@ -15,6 +15,7 @@ class RoomServiceFixture : public ::testing::Test {
  protected:
   RoomServiceFixture() {
     options_.log = [this](std::string_view line) { log_.emplace_back(line); };
+    options_.allowUnticketed = true;  // these tests are about rooms; tickets have their own
     service_ = std::make_unique<RoomService>(options_, outbox_);
   }
   void Send(PeerId peer, const Message& m, double now = 0) { service_->OnReceive(peer, Encode(m), now); }

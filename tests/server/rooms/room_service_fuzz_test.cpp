@@ -25,6 +25,7 @@ TEST(RoomServiceFuzz, TheRoomRulesStayConsistentUnderHostileTraffic) {
   FakeOutbox outbox;
   RoomServiceOptions options;
   options.log = [](std::string_view) {};
+  options.allowUnticketed = true;
   options.maxPlayersPerRoom = 5;
   RoomService service(options, outbox);
   std::mt19937 rng(99);

@@ -12,8 +12,9 @@ namespace {
 using RoomServiceProtocolTest = RoomServiceFixture;
 
 std::vector<uint8_t> HelloBytes(size_t versionBytes) {
-  // Header, version length, the version, then region 0 and an empty name (length 0).
-  std::vector<uint8_t> b(4 + versionBytes + 3, 0);
+  // Header, version length, the version, then region 0, an empty name and an
+  // empty ticket (each of length 0).
+  std::vector<uint8_t> b(4 + versionBytes + 5, 0);
   b[0] = kProtocolVersion;
   b[1] = uint8_t(MessageType::Hello);
   b[2] = uint8_t(versionBytes & 0xFF);

@@ -10,6 +10,7 @@ class RoomServiceTest : public ::testing::Test {
  protected:
   RoomServiceTest() {
     options_.log = [this](std::string_view line) { log_.emplace_back(line); };
+    options_.allowUnticketed = true;
     options_.messagesPerSecond = 50;
     options_.messageBurst = 20;
     service_ = std::make_unique<RoomService>(options_, outbox_);

@@ -15,6 +15,7 @@ class RoomShardsTest : public ::testing::Test {
     for (int s = 0; s < 2; ++s) {
       RoomServiceOptions o;
       o.log = [](std::string_view) {};
+      o.allowUnticketed = true;
       o.directory = &directory_;
       o.shard = s;
       o.publicPort = uint16_t(6000 + s);

@@ -72,5 +72,27 @@ TEST(SqliteStoreTest, UniqueConflictsNameTheirField) {
   EXPECT_EQ(s.CountAccounts().value(), 2);
 }
 
+TEST(SqliteStoreTest, ASecondServerOnTheSameFileIsToldSoAndStillWorks) {
+  auto path = TempDb("sortsmash-shared");
+  std::vector<std::string> warnings;
+  SetLogSink([&](base::LogLevel level, std::string_view line) {
+    if (level == base::LogLevel::Warning) warnings.emplace_back(line);
+  });
+  {
+    auto first = SqliteStore::Open(path.string());
+    ASSERT_TRUE(first.ok());
+    EXPECT_TRUE(warnings.empty()) << "the first opener is alone";
+    auto second = SqliteStore::Open(path.string());
+    ASSERT_TRUE(second.ok()) << "two servers on one file work; they are only told";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("event=database_shared"), std::string::npos) << warnings[0];
+  }
+  warnings.clear();
+  auto again = SqliteStore::Open(path.string());  // both closed: alone again
+  EXPECT_TRUE(again.ok());
+  EXPECT_TRUE(warnings.empty());
+  SetLogSink({});
+}
+
 }  // namespace
 }  // namespace server
