@@ -97,9 +97,10 @@ void MultiplayerLogin::AskForName(const std::string& problem, bool thenSignIn) {
   ui_.Router().Leave(Screen::MainMenu);
   engine::Handle<UIManager> ui(&ui_);
   const std::string typed = popup->InputField ? popup->InputField->text() : "";
-  const std::string initial = !problem.empty()                 ? typed
-                              : !DisplayName::Stored().empty() ? DisplayName::Stored()
-                                                               : DisplayName::Suggestion();
+  // What was typed when it is asked again, else the name kept, else a suggestion.
+  std::string initial = !problem.empty() ? typed : "";
+  if (initial.empty())
+    initial = !DisplayName::Stored().empty() ? DisplayName::Stored() : DisplayName::Suggestion();
   popup->ShowQuestion(
       "Your name", initial,
       problem.empty() ? std::string("The name other players see: ") + DisplayName::kRules : problem,
@@ -192,6 +193,13 @@ void MultiplayerLogin::RegisterThenLogIn(uint64_t flow) {
       [ui, flow, step](const std::string&) {
         if (!ui || !ui->AccountLogin().AwaitingAnswer(flow, step)) return;
         ui->Router().Leave(Screen::CreateAccount);
+        // Another account has the name: the player picks another, and the sign-in asks again.
+        if (ui->AskForDisplayName && Register::Instance &&
+            Register::Instance->lastErrorCode == Register::kNameTaken) {
+          ui->AccountLogin().SetState(State::Idle);
+          ++ui->AccountLogin().flow_;
+          return ui->AccountLogin().AskForName("That name is another player's: pick another");
+        }
         ui->AccountLogin().Failed(Failure::Refused);
       });
   WaitForAnswer(flow, step);
