@@ -142,6 +142,7 @@ int RunServer(const ServerConfig& startConfig) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
+  http.SetRoomsAdmin(rooms.get());
   if (base::Status s = http.Start(); !s.ok()) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();
