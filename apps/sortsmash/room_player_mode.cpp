@@ -290,6 +290,8 @@ class RoomPlayer {
 
   bool LogIn(game::UIManager& ui) {
     if (!ui.DoLogin) return GiveUp("the multiplayer button has no action");
+    // A bot types no name: it plays under --name, or under the sign-in's default for the profile.
+    ui.AskForDisplayName = false;
     ui.DoLogin();
     std::string failed;
     const bool inLobby = Until(

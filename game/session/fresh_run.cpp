@@ -9,7 +9,7 @@
 namespace game {
 
 void ResetForFreshRun() {
-  SmashStage::GoodPropsNeededToClearStage = 5;
+  SmashStage::GoodPropsNeededToClearStage = SmashStage::kFirstGoodPropsNeeded;
   ShootScriptMultiplayer::SetCanShoot(true, "a fresh run");
   ShootScriptMultiplayer::ShowCorrectCue = false;
   ShootScriptMultiplayer::SetTarget(nullptr, "a fresh run");

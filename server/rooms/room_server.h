@@ -16,6 +16,7 @@
 
 #include "server/http/rooms_admin.h"
 #include "server/rooms/lobby_directory_factory.h"
+#include "server/rooms/room_links.h"
 #include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
@@ -108,6 +109,11 @@ class RoomServer final : public server::RoomsAdmin {
   void RemovePlayer(server::AdminRoomRef room, int32_t actor,
                     std::function<void(server::AdminResult)> done) override;
 
+  // Where a client of another transport (WebSocket) is served, from any thread: the loop thread
+  // whose hosts include `port`, or for port 0 or a port of none of them the thread with the fewest
+  // sessions. Null when the server is not running.
+  std::shared_ptr<RoomLinks> LinksForPort(uint16_t port) const;
+
   struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is
 
  private:
@@ -148,6 +154,9 @@ class RoomServer final : public server::RoomsAdmin {
   mutable std::mutex loopTasksMutex_;
   std::vector<std::vector<LoopTask>> loopTasks_;  // by loop
   std::vector<bool> loopTaking_;
+  // Each loop's links by the ports of its hosts, for LinksForPort; set by Start, cleared by Stop.
+  mutable std::mutex linksMutex_;
+  std::vector<std::pair<std::vector<uint16_t>, std::shared_ptr<RoomLinks>>> links_;
 };
 
 }  // namespace rooms
