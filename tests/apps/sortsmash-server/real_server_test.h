@@ -50,8 +50,9 @@ class RealServerTest : public ::testing::Test {
     return process;
   }
 
-  std::unique_ptr<RawRoomClient> Greeted(const std::string& name, uint8_t region = 0) {
-    auto c = std::make_unique<RawRoomClient>(roomsPort_);
+  // Connected to `port` (0: the first rooms port) and greeted.
+  std::unique_ptr<RawRoomClient> Greeted(const std::string& name, uint8_t region = 0, uint16_t port = 0) {
+    auto c = std::make_unique<RawRoomClient>(port == 0 ? roomsPort_ : port);
     EXPECT_TRUE(c->PumpUntil([&] { return c->connected(); }, 5s)) << name;
     c->Send(rooms::Hello{"v1", region, name});
     EXPECT_TRUE(c->PumpUntil([&] { return c->Got<rooms::Welcome>(); }, 5s)) << name;

@@ -90,6 +90,37 @@ TEST_F(ServerAdminRoomsTest, ListsEachRoomWithItsPlayersMasterGameAndPort) {
   EXPECT_EQ(rooms[0]["players"].size(), 1u);
 }
 
+// Each room thread lists its own rooms: the door gathers them all, and acts on a room of either.
+TEST_F(ServerAdminRoomsTest, ListsAndActsOnTheRoomsOfEveryThread) {
+  auto server = StartWithDoor({"--threads", "2"});
+  std::string listening = server->WaitForLine({"event=rooms_listening"}, 5s);
+  std::string ports = FieldOf(listening, "ports");
+  ASSERT_NE(ports.find(','), std::string::npos) << listening;
+  auto second = static_cast<uint16_t>(std::stoi(ports.substr(ports.find(',') + 1)));
+  auto first = Greeted("First");
+  auto other = Greeted("Second", 0, second);
+  for (auto [c, name] : {std::pair{first.get(), "One"}, std::pair{other.get(), "Two"}}) {
+    c->Send(rooms::CreateRoom{name, 5, true, true, "", {}});
+    ASSERT_TRUE(c->PumpUntil([&] { return c->Got<rooms::JoinedRoom>(); }, 5s)) << name;
+  }
+
+  json rooms = Rooms();
+  ASSERT_EQ(rooms.size(), 2u) << rooms.dump();
+  EXPECT_EQ(rooms[0]["name"], "One");
+  EXPECT_EQ(rooms[0]["thread"], 0);
+  EXPECT_EQ(rooms[0]["port"], roomsPort_);
+  EXPECT_EQ(rooms[1]["name"], "Two");
+  EXPECT_EQ(rooms[1]["thread"], 1);
+  EXPECT_EQ(rooms[1]["port"], second);
+
+  auto [status, body] = Post("/admin/players/remove", {{"room", "Two"}, {"actor", 1}});
+  EXPECT_EQ(status, 200) << body.dump();
+  ASSERT_TRUE(other->PumpUntil([&] { return !other->connected(); }, 5s));
+  rooms = Rooms();
+  ASSERT_EQ(rooms.size(), 1u) << rooms.dump();
+  EXPECT_EQ(rooms[0]["name"], "One");
+}
+
 TEST_F(ServerAdminRoomsTest, ClosingARoomTellsEveryMemberAndLeavesThemConnected) {
   auto server = StartWithDoor();
   auto [master, other] = Game("Alpha");
@@ -108,6 +139,24 @@ TEST_F(ServerAdminRoomsTest, ClosingARoomTellsEveryMemberAndLeavesThemConnected)
   // The name is free again: a player back in the lobby may open it anew.
   master->Send(rooms::CreateRoom{"Alpha", 5, true, true, "", {}});
   ASSERT_TRUE(master->PumpUntil([&] { return master->All<rooms::JoinedRoom>().size() == 2; }, 5s));
+}
+
+// During a drain a closed room's players have nothing left to do: they go as leavers do then, and
+// the drain, waiting for games, ends without its full time.
+TEST_F(ServerAdminRoomsTest, ClosingARoomDuringADrainSendsItsPlayersAwayAndTheDrainEnds) {
+  auto server = StartWithDoor({"--drain-timeout-s", "60"});
+  auto [master, other] = Game("Alpha");
+  server->Signal(SIGTERM);
+  ASSERT_FALSE(server->WaitForLine({"event=rooms_draining", "players_in_rooms=2"}, 5s).empty());
+
+  auto [status, body] = Post("/admin/rooms/close", {{"room", "Alpha"}});
+  EXPECT_EQ(status, 200) << body.dump();
+  for (RawRoomClient* c : {master.get(), other.get()}) {
+    ASSERT_TRUE(NoticeCame(*c, rooms::ErrorCode::RoomClosed));
+    ASSERT_TRUE(c->PumpUntil([&] { return !c->connected(); }, 5s));
+    EXPECT_EQ(c->disconnectData(), uint32_t(rooms::DisconnectReason::ShuttingDown));
+  }
+  EXPECT_EQ(server->Wait(10s), 0);
 }
 
 TEST_F(ServerAdminRoomsTest, RemovingAPlayerTellsItThenDisconnectsItAndTheRoomPlaysOn) {
