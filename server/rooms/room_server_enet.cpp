@@ -521,7 +521,12 @@ bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
     server::LogEvent(base::LogLevel::Info, "rooms_goodbye",
                      {{"thread", shard.index}, {"peers", shard.peers.size()}});
   }
-  return shard.peers.empty() || now >= shard.drainDeadline;
+  if (now >= shard.drainDeadline) return true;
+  // Clients the service sent away before the goodbye (a leaver, a closed room's players) are no
+  // longer the service's peers, but what was queued for them is still going out: waited for too.
+  bool flushing = std::any_of(shard.hosts.begin(), shard.hosts.end(),
+                              [](const ENetHost* h) { return h->connectedPeers > 0; });
+  return shard.peers.empty() && !flushing;
 }
 
 // ---- Work asked of the loops from other threads (the admin door) ----
