@@ -29,8 +29,8 @@
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
 #include "game/session/ui_hud.h"
+#include "game/throwing/hit_outcome.h"
 #include "game/throwing/hit_rules.h"
-#include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
@@ -70,7 +70,7 @@ const char* const kAnsweredCaptions[] = {"Okay",       "Close",  "Got it!",
 // Counters that only grow while a game runs; their growth is what the bot reports.
 struct Counters {
   int throws = game::ShootScriptMultiplayer::throwsMade;
-  int hits = game::HomingBall::smashesMade;
+  int hits = game::SmashesMade();
   int ratBonus = game::MainControllerMultiplayer::ratBonusesGranted;
   int goodCollected = game::SmashStage::goodPropsCollectedTotal;
 };
