@@ -29,8 +29,8 @@
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
 #include "game/session/ui_hud.h"
+#include "game/throwing/hit_outcome.h"
 #include "game/throwing/hit_rules.h"
-#include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
@@ -70,7 +70,7 @@ const char* const kAnsweredCaptions[] = {"Okay",       "Close",  "Got it!",
 // Counters that only grow while a game runs; their growth is what the bot reports.
 struct Counters {
   int throws = game::ShootScriptMultiplayer::throwsMade;
-  int hits = game::HomingBall::smashesMade;
+  int hits = game::SmashesMade();
   int ratBonus = game::MainControllerMultiplayer::ratBonusesGranted;
   int goodCollected = game::SmashStage::goodPropsCollectedTotal;
 };
@@ -443,29 +443,82 @@ std::string AutoplayResult::ToJson() const {
   return line + JsonList(placements) + ",\"screens\":" + JsonList(screens) + "}";
 }
 
-AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
-  engine::Engine engine(std::make_unique<engine::VirtualClock>(kFrameSeconds));
+struct AutoplayRun::Impl {
+  Impl() : engine(std::make_unique<engine::VirtualClock>(kFrameSeconds)) {}
+  engine::Engine engine;
+  std::optional<Counters> before;
+  std::optional<Bot> bot;  // made once the front door is up
+  uint64_t seed = 0;
+  bool randomTaps = false;
+  int games = 1;
+  long long maxFrames = 0;
+  bool started = false;
+  bool ended = false;
+  bool finished = false;
+  AutoplayResult result;
+};
+
+AutoplayRun::AutoplayRun(uint64_t seed, bool randomTaps, int games, bool recordAnalytics)
+    : impl_(std::make_unique<Impl>()) {
   engine::Random::InitState(seed);
   if (recordAnalytics) {
     platform::Analytics::Install(platform::MakeAnalyticsService());
     platform::Analytics::Initialize();
   }
   game::ResetForFreshRun();
-  const Counters before;
-  if (!StartAtTheFrontDoor(engine)) {
-    engine::Log::Error("Autoplay: the AR scene did not come up");
-    return {};
+  impl_->before.emplace();
+  impl_->seed = seed;
+  impl_->randomTaps = randomTaps;
+  impl_->games = games;
+  impl_->maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
+}
+
+AutoplayRun::~AutoplayRun() = default;
+
+bool AutoplayRun::Advance(long long frames) {
+  Impl& run = *impl_;
+  if (run.ended) return true;
+  if (!run.started) {
+    run.started = true;
+    if (!StartAtTheFrontDoor(run.engine)) {
+      engine::Log::Error("Autoplay: the AR scene did not come up");
+      run.ended = true;
+      return true;
+    }
+    run.bot.emplace(run.seed, run.randomTaps, run.games);
+    run.bot->WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
   }
-  Bot bot(seed, randomTaps, games);
-  bot.WalkPlacement({.guided = game::scenes::PlacementMode() == game::scenes::kGuidedPlacement});
-  const long long maxFrames = kMaxPlacementFrames + kMaxFramesPerGame * games;
-  bool finished = false;
-  while (engine.time().frameCount < maxFrames && !engine.quitRequested && !finished) {
-    bot.Act();
-    engine.Step();
-    finished = bot.Done();
+  for (long long i = 0; i < frames; ++i) {
+    if (run.engine.time().frameCount >= run.maxFrames || run.engine.quitRequested) {
+      run.ended = true;
+      break;
+    }
+    run.bot->Act();
+    run.engine.Step();
+    if (run.bot->Done()) {
+      run.finished = true;
+      run.ended = true;
+      break;
+    }
   }
-  return ResultOf(bot, before, finished);
+  if (run.ended) Sum();
+  return run.ended;
+}
+
+void AutoplayRun::Sum() {
+  Impl& run = *impl_;
+  if (run.bot) run.result = ResultOf(*run.bot, *run.before, run.finished);
+}
+
+const AutoplayResult& AutoplayRun::result() const {
+  return impl_->result;
+}
+
+AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
+  AutoplayRun run(seed, randomTaps, games, recordAnalytics);
+  while (!run.Advance(1 << 20)) {
+  }
+  return run.result();
 }
 
 int RunAutoplay(const AppOptions& options) {

@@ -48,6 +48,22 @@ inline AutoplayResult PlayAutoplayGame(uint64_t seed, bool randomTaps) {
   return PlayAutoplayGames(seed, randomTaps, 1);
 }
 
+// The same run a few frames at a time, for a frame loop that must hand control back between
+// them (the browser's). Advance runs up to `frames` frames; true once the run has ended, and
+// then result() holds its figures.
+class AutoplayRun {
+ public:
+  AutoplayRun(uint64_t seed, bool randomTaps, int games, bool recordAnalytics = false);
+  ~AutoplayRun();
+  bool Advance(long long frames);
+  const AutoplayResult& result() const;
+
+ private:
+  void Sum();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 int RunAutoplay(const AppOptions& options);
 
 // The game's scenes on a fresh engine at the front door: the AR scene loaded, with the simulated

@@ -20,6 +20,7 @@
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/game_score.h"
 #include "game/throwing/fake_ball.h"
+#include "game/throwing/hit_outcome.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_end_game.h"
@@ -290,6 +291,8 @@ class RoomPlayer {
 
   bool LogIn(game::UIManager& ui) {
     if (!ui.DoLogin) return GiveUp("the multiplayer button has no action");
+    // A bot types no name: it plays under --name, or under the sign-in's default for the profile.
+    ui.AskForDisplayName = false;
     ui.DoLogin();
     std::string failed;
     const bool inLobby = Until(
@@ -365,7 +368,7 @@ class RoomPlayer {
 
   bool PlayGame(game::UIManager& ui, game::MultiplayerConnect& connect, bool last) {
     const int throwsBefore = game::ShootScriptMultiplayer::throwsMade;
-    const int hitsBefore = game::HomingBall::smashesMade;
+    const int hitsBefore = game::SmashesMade();
     gameOver_ = false;  // the bot answers this game's dialogs and throws
     const double gameStart = engine_.time().time;
     const double realStart = paced_.Seconds();
@@ -399,7 +402,7 @@ class RoomPlayer {
     const int throws = game::ShootScriptMultiplayer::throwsMade - throwsBefore;
     result.throws += throws;
     result.throwsByGame.push_back(throws);
-    result.hits += game::HomingBall::smashesMade - hitsBefore;
+    result.hits += game::SmashesMade() - hitsBefore;
     result.gameSeconds += engine_.time().time - gameStart;
     ++result.games;
     if (!ended) return GiveUp("the game did not end within the run's bound");

@@ -1,7 +1,11 @@
 #include "engine/core/application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +29,17 @@ bool SafeWebAddress(std::string_view url) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser a link opens in a new tab, which learns nothing of the game's page.
+EM_JS(int, OpenInNewTab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  return 1;
+});
+
+bool OpenWithDesktop(const std::string& url) {
+  return OpenInNewTab(url.c_str()) != 0;
+}
+#else
 bool OpenWithDesktop(const std::string& url) {
   // The address is one argument to xdg-open; nothing is read by a shell.
   pid_t pid;
@@ -37,6 +52,7 @@ bool OpenWithDesktop(const std::string& url) {
   }
   return true;  // the browser runs on its own; its exit is reaped by init
 }
+#endif
 
 bool HasDefaultRoute() {
   std::ifstream routes("/proc/net/route");

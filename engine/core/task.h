@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -165,7 +166,7 @@ class AsyncResult {
       waiter = std::exchange(state_->waiter, {});
       queue = state_->queue.lock();
     }
-    if (waiter && queue) queue->Post([waiter] { waiter.resume(); });
+    if (waiter && queue) queue->Post([waiter]() mutable { waiter.resume(); });
   }
 
   bool await_ready() const {

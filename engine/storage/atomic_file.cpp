@@ -12,9 +12,34 @@
 
 #include "engine/core/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// In the browser the player's files live in memory and in the browser's storage (IndexedDB,
+// mounted by the page's start-up): each write is copied there, one copy at a time, and a write
+// made while one is under way is copied after it.
+// clang-format off
+EM_JS(void, CopyToBrowserStorage, (), {
+  if (typeof FS === 'undefined' || !FS.syncfs) return;
+  if (Module.playerDataCopying) { Module.playerDataAgain = true; return; }
+  Module.playerDataCopying = true;
+  const copy = function() {
+    FS.syncfs(false, function(error) {
+      if (error) console.warn('SortSmash: the player data could not be stored: ' + error);
+      if (Module.playerDataAgain) { Module.playerDataAgain = false; copy(); }
+      else Module.playerDataCopying = false;
+    });
+  };
+  copy();
+});
+// clang-format on
+#endif
 
 std::atomic<bool> gFailWrites{false};
 
@@ -73,6 +98,9 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view conte
     return false;
   }
   SyncDirectory(dir);  // the rename itself survives a power cut only once the directory is synced
+#ifdef __EMSCRIPTEN__
+  CopyToBrowserStorage();
+#endif
   return true;
 }
 

@@ -41,7 +41,8 @@ void BestRegionFinder::Start(const platform::RoomClientSettings& settings, const
     answer_ = candidates.front().first;
     return;
   }
-  for (const auto& [code, endpoint] : candidates) {
+  for (const auto& [regionCode, endpoint] : candidates) {
+    int code = regionCode;  // a lambda captures a variable, not a structured binding
     platform::RoomClientSettings probeSettings = settings;
     probeSettings.server = endpoint;
     probeSettings.regionServers.clear();

@@ -160,6 +160,10 @@ UIPopup& BuildPopup(engine::Transform& canvas) {
       UIBuilder::CreateRect(t, "ContentPanel", UILayout::Centered({0, 40}, {1000, 280}));
   popup.ContentPanel = engine::Handle<engine::GameObject>(&contentPanel.gameObject());
   popup.ContentLabel = Label(contentPanel.transform(), "Content", "", UILayout::Fill(), 48);
+  // Between the content and the buttons.
+  popup.Note = Label(t, "Note", "", UILayout::Centered({0, -125}, {1040, 80}), 36);
+  popup.Note->color = {1, 0.85f, 0.2f, 1};
+  popup.Note->gameObject().SetActive(false);
 
   // Outside the content panel: the password layout hides the panel and shows the field.
   engine::InputField& field =

@@ -16,6 +16,8 @@
 #include "game/session/game_assets.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/ui_hud.h"
+#include "game/throwing/hit_cues.h"
+#include "game/throwing/prop_return.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_create_account.h"
 #include "game/ui/ui_end_game.h"
@@ -103,7 +105,8 @@ void AddThrowingToLevel(engine::Scene& scene, ShootScriptMultiplayer& shooter,
                         const std::vector<engine::Handle<engine::GameObject>>& props) {
   engine::Canvas& canvas = engine::UIBuilder::CreateCanvas("ThrowCues", kCuesOrder, &scene);
   ThrowCues cues = BuildThrowCues(canvas.transform());
-  shooter.TextCues = cues.textCues;
+  shooter.gameObject().AddComponent<HitCues>().TextCues = cues.textCues;
+  shooter.gameObject().AddComponent<PropReturn>();
   shooter.SwipeRatCue = cues.swipeRatCue;
 
   controller.IsSingleplayer = GameAssets::Current().IsSinglePlayer;

@@ -115,6 +115,11 @@ UIMenu& BuildMainMenu(engine::Transform& canvas) {
       UIBuilder::CreateButton(t, UIManager::kSoundFXButton, "", At({1, 1}, {-40, -40}, {150, 150}));
   if (auto* image = sound.GetComponent<engine::Image>()) image->sprite = "sound_on";
   menu.Buttons.emplace_back(&sound);
+  // The name the player goes by in rooms, to change it; across from the AR buttons.
+  engine::Button& name =
+      UIBuilder::CreateButton(t, UIManager::kNameButton, "Your name", At({1, 0}, {-24, 30}, {420, 100}));
+  if (engine::Text* caption = name.caption()) caption->fontSize = 38;
+  menu.Buttons.emplace_back(&name);
   return Hidden(menu);
 }
 

@@ -27,7 +27,7 @@ constexpr Color kWhite = Color::White();
 constexpr Color kMarkerCyan = {0.35f, 0.9f, 1.0f, 1};
 
 // Placement guides are drawn in their own colours, without light or shadow.
-constexpr MeshStyle kGuide = {.unlit = true, .castsShadow = false};
+const MeshStyle kGuide = {.unlit = true, .castsShadow = false};
 
 // The found surface, as AR apps show it: a grid of small pale dots over its size (x by z).
 void SurfaceDots(MeshBuilder& b, Vector3 size) {

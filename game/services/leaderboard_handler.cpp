@@ -47,6 +47,14 @@ engine::Task<> LeaderboardHandler::GetClientInfo() {
 }
 
 void LeaderboardHandler::PostScoreToLeaderboard(int score) {
+  Post(score, true);
+}
+
+void LeaderboardHandler::PostScore(int score) {
+  Post(score, false);
+}
+
+void LeaderboardHandler::Post(int score, bool thenShow) {
   if (!isConnectedToGameServices) return;
   auto services = platform::GetGameServices();
   if (!services) return;
@@ -65,13 +73,13 @@ void LeaderboardHandler::PostScoreToLeaderboard(int score) {
   }
   services->SubmitScoreWithProof(
       GetLeaderboardID(), static_cast<int64_t>(score), proof,
-      [weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
+      [thenShow, weak = std::weak_ptr<platform::GameServices>(services)](bool ok, const std::string& error) {
         if (!ok) {
           engine::Log::Error("Failed to submit score: " + error);
           return;
         }
         auto services = weak.lock();
-        if (!services) return;
+        if (!services || !thenShow) return;
         services->ShowLeaderboardsUI([](bool shown, const std::string& showError) {
           if (!shown) engine::Log::Error("Failed to show leaderboard: " + showError);
         });

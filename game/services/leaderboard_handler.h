@@ -28,7 +28,10 @@ class LeaderboardHandler {
   // Asks for the sign-in and completes without waiting for the answer.
   static engine::Task<> Authenticate();
   static engine::Task<> GetClientInfo();
+  // Posts the score, then opens the leaderboard: what the "Leaderboard" buttons ask for.
   static void PostScoreToLeaderboard(int score);
+  // Posts a finished game's score and opens nothing: the board opens only when the player asks.
+  static void PostScore(int score);
   // A game starts (single-player or in a room): its clock for the proof starts, and an earlier
   // room game's result is dropped.
   static void GameStarted(bool inRoom);
@@ -37,6 +40,9 @@ class LeaderboardHandler {
   static void SignOut();
 
   static void ResetForTests();
+
+ private:
+  static void Post(int score, bool thenShow);
 };
 
 }  // namespace game

@@ -19,10 +19,15 @@ void Register::RegisterAccount(std::function<void()> onSuccess,
        onSuccess = std::move(onSuccess)](const platform::GameServicesLoginResult& result) {
         StoredCredentials::Save(result.username, deviceKey);
         Login::SessionTicket = result.sessionTicket;
-        if (!alive.expired()) registerUserRequest = {result.username, deviceKey, ""};
+        if (!alive.expired()) {
+          registerUserRequest = {result.username, deviceKey, ""};
+          lastErrorCode.clear();
+        }
         if (onSuccess) onSuccess();
       },
-      [onFailure = std::move(onFailure)](const platform::AccountError& error) {
+      [this, alive = std::weak_ptr<bool>(alive_),
+       onFailure = std::move(onFailure)](const platform::AccountError& error) {
+        if (!alive.expired()) lastErrorCode = error.error;
         if (onFailure) onFailure(error.errorMessage);
       });
 }

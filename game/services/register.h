@@ -20,6 +20,10 @@ class Register : public engine::Component {
   // After a successful registration: the account's user name and its device key (the password to
   // store and log in with); no e-mail, as none holds any part of a credential.
   platform::RegisterUserRequest registerUserRequest;
+  // The service's code for the last refused registration ("UsernameNotAvailable": the name is
+  // another account's), empty after a success.
+  std::string lastErrorCode;
+  static constexpr const char* kNameTaken = "UsernameNotAvailable";
 
   void Awake() override { Instance = this; }
   void OnDestroy() override {

@@ -4,14 +4,15 @@
 #include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_stage.h"
+#include "game/throwing/hit_cues.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 
 namespace game {
 
 void ResetForFreshRun() {
-  SmashStage::GoodPropsNeededToClearStage = 5;
+  SmashStage::GoodPropsNeededToClearStage = SmashStage::kFirstGoodPropsNeeded;
   ShootScriptMultiplayer::SetCanShoot(true, "a fresh run");
-  ShootScriptMultiplayer::ShowCorrectCue = false;
+  HitCues::ShowCorrectCue = false;
   ShootScriptMultiplayer::SetTarget(nullptr, "a fresh run");
   MainControllerMultiplayer::SetDonotHitRat(false, "a fresh run");
   GameScore::Reset("a fresh run");

@@ -8,6 +8,7 @@
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/move_player_object.h"
+#include "game/throwing/prop_return.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/throwing/throw_cooldown_display.h"
 #include "game/ui/ui_manager.h"
@@ -105,8 +106,7 @@ void MainControllerMultiplayer::RatDragBonus(engine::GameObject* rat) {
     return;
   }
   // No rat selected: nothing goes back to the pool, and the belt still speeds up.
-  if (rat && ShootScriptMultiplayer::Instance)
-    ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(rat, true);
+  if (rat && PropReturn::Instance) PropReturn::Instance->ReturnLater(rat, true);
   SpeedUpBelt("a rat dragged off");
 }
 

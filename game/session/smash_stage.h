@@ -18,7 +18,8 @@ class SmashStage : public engine::Component {
   static constexpr float SpawningStepMod = 1.5f;
 
   // Good props a stage needs; grows by one with every cleared stage and is never reset.
-  static inline int GoodPropsNeededToClearStage = 5;
+  static constexpr int kFirstGoodPropsNeeded = 5;  // at the start of a run
+  static inline int GoodPropsNeededToClearStage = kFirstGoodPropsNeeded;
   // Good props collected at the belt's end since the process started (for the bot's report): a
   // stage's own count goes back to 0 as the stage ends, in the frame of its last collection.
   static inline int goodPropsCollectedTotal = 0;

@@ -4,8 +4,8 @@
 #include "engine/physics/collider.h"
 #include "game/session/game_assets.h"
 #include "game/session/smash_session_controller.h"
+#include "game/throwing/hit_outcome.h"
 #include "game/throwing/hit_rules.h"
-#include "game/throwing/homing_ball.h"
 
 namespace game {
 

@@ -7,15 +7,12 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/multiplayer/multiplayer_connect.h"
-#include "game/session/game_score.h"
 #include "game/session/main_controller_multiplayer.h"
-#include "game/session/score_popups.h"
 #include "game/session/smash_session_controller.h"
+#include "game/throwing/hit_cues.h"
+#include "game/throwing/hit_outcome.h"
 #include "game/throwing/hit_rules.h"
 #include "game/throwing/miss_puff.h"
-#include "game/throwing/shoot_script_multiplayer.h"
-#include "game/throwing/smash_effects.h"
 
 namespace game {
 
@@ -36,17 +33,16 @@ SmashStageType CurrentStage() {
 void HomingBall::Start() {
   if (MainControllerMultiplayer::Instance) IsSingleplayer = MainControllerMultiplayer::Instance->IsSp;
   rb = engine::Handle<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-  ShootScriptMultiplayer* shooter = ShootScriptMultiplayer::Instance;
   engine::GameObject* target = Target.get();
   if (!target) {
     surfaces_ = engine::Handle<platform::ARSession>(engine::FindObjectOfType<platform::ARSession>());
-    if (shooter) shooter->StartCooldown(false);
+    if (OnLaunched) OnLaunched(false);
     engine::Log::Info("Target is null");
     return;
   }
   if (target->CompareTag("BgCollider") || target->CompareTag("BeltColliders")) return;
   isGoodItem = target->tag == CurrentStageText();
-  if (shooter) shooter->StartCooldown(isGoodItem);
+  if (OnLaunched) OnLaunched(isGoodItem);
 }
 
 void HomingBall::Update() {
@@ -89,21 +85,21 @@ engine::GameObject* HomingBall::CameraObject() {
 void HomingBall::OnTriggerEnter(engine::Collider& other) {
   if (resolved_) return;
   engine::GameObject& prop = other.gameObject();
-  ShootScriptMultiplayer* shooter = ShootScriptMultiplayer::Instance;
+  HitCues* cues = HitCues::Instance;
   const SmashStageType stage = CurrentStage();
   if (engine::GameObject* target = Target.get()) {
     if (prop.CompareTag("Fruits")) {
-      if (shooter) shooter->DisplayOnHit(target, isGoodItem);
+      if (cues) cues->DisplayOnHit(target, isGoodItem);
       prop.SetActive(false);
     }
     if (prop.tag != target->tag) return;
     resolved_ = true;
     engine::Destroy(&gameObject());
-    if (shooter) shooter->DisplayOnHit(target, isGoodItem);
+    if (cues) cues->DisplayOnHit(target, isGoodItem);
   } else {
     resolved_ = true;
     engine::Destroy(&gameObject());
-    if (shooter) shooter->DisplayOnHit(&prop, prop.tag == ToText(stage));
+    if (cues) cues->DisplayOnHit(&prop, prop.tag == ToText(stage));
     const HitOutcome outcome = DecideHit(stage, prop.tag, prop.name);
     // A ball that smashes nothing has missed: the player sees and hears where it came down.
     if (outcome.effect == SmashEffect::None) MissPuff::ShowAt(transform().position());
@@ -127,52 +123,6 @@ bool HomingBall::LandsOnASurface(engine::Vector3 from, engine::Vector3 to, engin
     }
   }
   return false;
-}
-
-void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool isSingleplayer) {
-  if (outcome.effect == SmashEffect::None) return;
-  MultiplayerConnect* connect = MultiplayerConnect::Instance;
-  if (isSingleplayer) {
-    PerformSmashEffect(prop, outcome.effect, outcome.boxColliderRule);
-    ++HomingBall::smashesMade;
-    if (ShootScriptMultiplayer::Instance)
-      ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(&prop, outcome.pool);
-    if (outcome.singleplayerScore != 0) ScorePopups::ScoredAt(prop.transform().position());
-    if (outcome.singleplayerScore != 0)
-      CountHit(outcome.singleplayerScore, "a hit", connect ? connect->UpdateScoreUI : nullptr);
-  } else if (connect) {
-    const int networkID = NetworkIdOf(prop);
-    switch (outcome.effect) {
-      case SmashEffect::GlassShatter:
-        connect->Send<calls::SmashGlassRPC>(networkID);
-        break;
-      case SmashEffect::SodaCanCrush:
-        connect->Send<calls::SmashSodaCanRPC>(networkID);
-        break;
-      case SmashEffect::OilCanCrush:
-        connect->Send<calls::SmashOilCanRPC>(networkID);
-        break;
-      case SmashEffect::PlasticCrush:
-        if (outcome.roomCall == "SmashAllergyRPC")
-          connect->Send<calls::SmashAllergyRPC>(networkID);
-        else if (outcome.roomCall == "SmashGlassfulRPC")
-          connect->Send<calls::SmashGlassfulRPC>(networkID);
-        else
-          connect->Send<calls::SmashPETRPC>(networkID);
-        break;
-      case SmashEffect::None:
-        break;
-    }
-    ++HomingBall::smashesMade;
-    connect->props().StartMoveObjectAwayWithDelay(networkID, outcome.pool);
-    const bool scores = outcome.roomScore == RoomScore::FromThisPeer ||
-                        (outcome.roomScore == RoomScore::OnlyMaster && connect->IsMasterClient());
-    if (scores) {
-      ScorePopups::ScoredAt(prop.transform().position());
-      connect->Send<calls::IncrementScoreRPC>(1);
-    }
-  }
-  if (outcome.reward) ShootScriptMultiplayer::ShowCorrectCue = *outcome.reward;
 }
 
 }  // namespace game

@@ -1,8 +1,10 @@
 // The ball the local player throws. It flies from the camera to its target prop, following it
 // along the belt (or to a fixed point when the throw had no target), and on its first decisive
-// trigger contact resolves the hit: the smash effect, score, belt speed, reward cue and the
-// prop's return to its pool. In a room it sends the smash to every player instead.
+// trigger contact shows the hit's cues, has the hit table judge it (`hit_rules.h`) and hands the
+// outcome on (`hit_outcome.h`): the smash, score, belt speed, reward cue and the prop's return.
 #pragma once
+
+#include <functional>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -15,13 +17,6 @@ class Rigidbody;
 
 namespace game {
 
-struct HitOutcome;
-
-// Carries out a decided hit on `prop`: in a single-player game the effect, the return to the
-// pool 0.8 s later and the score; in a room the smash call, the delayed return call and the
-// room's score. Then the reward cue. Every ball that hits props goes through here.
-void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool isSingleplayer);
-
 class HomingBall : public engine::Component {
  public:
   engine::Handle<engine::GameObject> Target;  // may be absent
@@ -29,14 +24,14 @@ class HomingBall : public engine::Component {
   engine::Handle<engine::Rigidbody> rb;
   engine::Vector3 TargetPosition;
   bool isGoodItem = false;
+  // Called once, as the ball starts, with whether it flies at a good item; not for a ball that
+  // flies at the background or the belt. The shooter's cooldown starts here.
+  std::function<void(bool isGoodItem)> OnLaunched;
 
   static constexpr float SpeedModifier = 3.0f;
   static constexpr float MinSpeed = 10.0f;        // metres per second
   static constexpr float kArriveDistance = 0.2f;  // metres: closer than this, the ball sits on its target
   static constexpr float kMaxCameraDistance = 50.0f;
-
-  // Smashes made by the local player's balls since the process started (for the bot's report).
-  static inline int smashesMade = 0;
 
   void Start() override;
   void Update() override;

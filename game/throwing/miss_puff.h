@@ -12,6 +12,12 @@ class MissPuff : public engine::Component {
  public:
   static constexpr float kSeconds = 0.6f;
   static constexpr float kLargest = 2.2f;  // the ring's scale at the end, times its mesh's size
+  // A puff far from the phone is drawn larger, so that it reads as well across the room as on
+  // the table: its size grows with the distance past kNearMetres, up to kMostScale times.
+  static constexpr float kNearMetres = 1.5f;
+  static constexpr float kMostScale = 4.0f;
+
+  float size = 1.0f;  // times the puff's own size, set for its distance from the camera
 
   // A puff from the "MissPuff" template at `where`, with its sound. Null without the template.
   static engine::GameObject* ShowAt(engine::Vector3 where);

@@ -1,57 +1,28 @@
 #include "game/throwing/shoot_script_multiplayer.h"
 
-#include <algorithm>
-
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/templates.h"
 #include "engine/graphics/camera.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_module.h"
 #include "game/conveyor/conveyor_belt_manager.h"
-#include "game/conveyor/place_trash_on_belt.h"
-#include "game/conveyor/prop_list.h"
-#include "game/conveyor/prop_spawns.h"
-#include "game/conveyor/scene_prop_manager.h"
 #include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/ball_throw_button.h"
 #include "game/session/main_controller_multiplayer.h"
 #include "game/session/smash_session_controller.h"
-#include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/fake_ball.h"
 #include "game/throwing/homing_ball.h"
-#include "game/throwing/smash_effects.h"
 #include "game/throwing/throw_cooldown_display.h"
-#include "game/throwing/wrong_hit_flash.h"
 
 namespace game {
 
 namespace {
 
-// The prop parent of the current stage, whose pool the prop goes back to. The last manager to
-// wake is only the fallback: it belongs to whichever stage was built last, and adopting there
-// would move props into another stage's pool for good.
-ScenePropManager* CurrentStagePropManager() {
-  if (SmashSessionController* session = SmashSessionController::Instance)
-    for (const auto& stage : session->SmashStages)
-      if (stage && stage->Type == session->CurrentSmashStageType)
-        if (auto* manager = stage->GetComponent<ScenePropManager>()) return manager;
-  return ScenePropManager::Instance;
-}
-
 void SetActive(const engine::Handle<engine::GameObject>& object, bool on) {
   if (auto* o = object.get()) o->SetActive(on);
-}
-
-// The text cues share one line on the screen: the newest one shows from the start of its
-// animation, and one still playing there goes, rather than lying under it.
-void ShowOnly(const std::vector<engine::Handle<engine::GameObject>>& cues, int index) {
-  for (const auto& cue : cues) SetActive(cue, false);
-  SetActive(cues[static_cast<size_t>(index)], true);
 }
 
 }  // namespace
@@ -94,6 +65,7 @@ void ShootScriptMultiplayer::Shoot() {
                                        origin.z, net->username);
 
   HomingBall* homing = ball ? ball->GetComponent<HomingBall>() : nullptr;
+  if (homing) homing->OnLaunched = [](bool isGoodItem) { StartCooldown(isGoodItem); };
   if (!hasHit || !hit.gameObject || hit.gameObject->CompareTag("BgCollider") ||
       hit.gameObject->CompareTag("BeltColliders")) {
     const engine::Vector3 pointer = engine::Input::mousePosition();
@@ -177,56 +149,6 @@ engine::Task<> ShootScriptMultiplayer::Cooldown(bool isGoodItem) {
   if (isGoodItem)
     if (UIHUD* again = CurrentHud()) again->ChangeSliderFillCollor(true);
   SetCanShoot(true, "the cooldown is over");
-}
-
-void ShootScriptMultiplayer::DisplayOnHit(engine::GameObject* target, bool isGoodItem) {
-  if (!target || target->transform().childCount() == 0) return;
-  engine::GameObject& marker =
-      target->transform().GetChild(target->transform().childCount() - 1).gameObject();
-  const int cueCount = static_cast<int>(TextCues.size());
-  if (isGoodItem) {
-    if (WrongHitFlash::Instance) WrongHitFlash::Instance->Play();
-    if (cueCount < 2) return;
-    ShowOnly(TextCues, engine::Random::Range(0, 2));
-    if (SoundManager::Instance) SoundManager::Instance->PlayWrongItemHitSound();
-  } else if (ShowCorrectCue) {
-    if (cueCount < 4) return;
-    ShowOnly(TextCues, engine::Random::Range(3, cueCount));
-    ShowCorrectCue = false;
-    if (SoundManager::Instance) SoundManager::Instance->PlayCorrectItemHitSound();
-  }
-  marker.SetActive(true);
-}
-
-void ShootScriptMultiplayer::MoveObjectAwaySingleplayer(engine::GameObject* prop, bool isTarget) {
-  if (!prop) return;
-  engine::Handle<engine::GameObject> handle(prop);
-  // One return per prop at a time: a second one 0.8 s later could pull it off the belt again.
-  if (std::find(returning_.begin(), returning_.end(), handle) != returning_.end()) return;
-  returning_.push_back(handle);
-  StartRoutine(MoveObjectAway(handle, isTarget, SpawnCountOf(*prop)));
-}
-
-engine::Routine ShootScriptMultiplayer::MoveObjectAway(engine::Handle<engine::GameObject> propHandle,
-                                                       bool isTarget, int spawnsAtHit) {
-  co_await engine::WaitForSeconds(0.8);
-  std::erase(returning_, propHandle);
-  engine::GameObject* prop = propHandle.get();
-  if (!prop) co_return;
-  // The belt's end took it back meanwhile and the spawner has drawn it again: it rides anew.
-  if (SpawnCountOf(*prop) != spawnsAtHit) {
-    engine::Log::Info(prop->name + " was spawned again since its hit; its late return is dropped");
-    co_return;
-  }
-  if (ScenePropManager* manager = CurrentStagePropManager()) manager->Adopt(*prop);
-  engine::Transform& t = prop->transform();
-  for (int i = 0; i <= t.childCount() - 3; ++i) t.GetChild(i).gameObject().SetActive(false);
-  RestoreSmashedProp(*prop);
-  if (auto* rb = prop->GetComponent<engine::Rigidbody>())
-    rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
-  prop->SetActive(false);
-  if (PlaceTrashOnBelt* spawner = PlaceTrashOnBelt::Instance)
-    game::AddToPool(*(isTarget ? spawner->Targets : spawner->NonTargets), propHandle);
 }
 
 void ShootScriptMultiplayer::StopProjectile() {

@@ -1,6 +1,7 @@
 // Turns the player's taps into throws: a ray from the camera through the tap picks the prop, a
-// homing ball is thrown at it, and the throw goes to the room. Also owns the throw cooldown, the
-// hit cues, the delayed return of smashed props to their pool and the display of others' throws.
+// homing ball is thrown at it, and the throw goes to the room. Also owns the throw cooldown, which
+// the ball starts as it flies off, and the display of others' throws. What the ball does on a hit
+// follows in `homing_ball.h`, `hit_rules.h` and `hit_outcome.h`.
 #pragma once
 
 #include <string>
@@ -27,7 +28,6 @@ class ShootScriptMultiplayer : public engine::Component {
   static void SetCanShoot(bool canShoot, std::string_view why);
   static const engine::Handle<engine::GameObject>& Target() { return target_; }
   static void SetTarget(engine::GameObject* rat, std::string_view why);
-  static inline bool ShowCorrectCue = false;
 
   static constexpr float DelayForBadItem = 0.5f;   // seconds
   static constexpr float delayForGoodItem = 2.0f;  // seconds
@@ -37,7 +37,6 @@ class ShootScriptMultiplayer : public engine::Component {
   static constexpr float kAimHelpReach = 0.1f;
 
   // Configured.
-  std::vector<engine::Handle<engine::GameObject>> TextCues;  // 0, 1: good-item hit; 3..: rewarded hit
   engine::Handle<engine::GameObject> SwipeRatCue;
   std::string HomingProjectile = "HomingProjectile";  // template names
   std::string Fakeball = "Fakeball";
@@ -52,10 +51,7 @@ class ShootScriptMultiplayer : public engine::Component {
   // drawn nearest the tap, within kAimHelpReach; never the rat, which is dragged, not thrown at.
   static engine::GameObject* PropNearTap(engine::Camera& camera, engine::Vector2 pointer);
   // Blocks throws for 2 s after a throw at a good item, 0.5 s otherwise; returns at once.
-  void StartCooldown(bool isGoodItem);
-  void DisplayOnHit(engine::GameObject* target, bool isGoodItem);
-  // Puts a smashed prop back into the spawner's pool 0.8 s from now.
-  void MoveObjectAwaySingleplayer(engine::GameObject* prop, bool isTarget);
+  static void StartCooldown(bool isGoodItem);
   void StopProjectile();
   void SendBallFromPlayer(float ballX, float ballY, float ballZ, float playerX, float playerY, float playerZ);
 
@@ -65,12 +61,10 @@ class ShootScriptMultiplayer : public engine::Component {
 
  private:
   engine::Routine WaitSwipeCue(float sec);
-  engine::Routine MoveObjectAway(engine::Handle<engine::GameObject> prop, bool isTarget, int spawnsAtHit);
   static engine::Task<> Cooldown(bool isGoodItem);
 
   static inline bool canShoot_ = true;
   static inline engine::Handle<engine::GameObject> target_;
-  std::vector<engine::Handle<engine::GameObject>> returning_;  // props on their way back to a pool
 };
 
 }  // namespace game

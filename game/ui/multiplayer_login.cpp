@@ -2,7 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "game/ar/ar_game_plane_manager.h"
+#include "game/services/display_name.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
 #include "game/services/register.h"
@@ -10,6 +14,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_menu.h"
 #include "game/ui/ui_popup.h"
+#include "platform/gameservices/game_services.h"
 
 namespace game {
 
@@ -57,9 +62,65 @@ void MultiplayerLogin::SetState(State next) {
 
 void MultiplayerLogin::Start() {
   if (IsBusy() || ui_.isConnecting()) return;
+  // The first sign-in asks the player's name first; a bot playing a room plays under the
+  // profile's default.
+  if (ui_.AskForDisplayName && DisplayName::Stored().empty() && StoredCredentials::Username().empty())
+    return AskForName();
   SetState(State::Starting);
   ++step_;
   engine::Start(Run(engine::Handle<UIManager>(&ui_), ++flow_), "DoLogin");
+}
+
+void MultiplayerLogin::ShowNameOnTheMenu() {
+  UIMenu* menu = ui_.MainMenuScreen.get();
+  engine::Button* button = menu ? menu->FindButton(UIManager::kNameButton) : nullptr;
+  if (engine::Text* caption = button ? button->caption() : nullptr)
+    caption->text = DisplayName::Stored().empty() ? "Your name" : "Name: " + DisplayName::Stored();
+}
+
+void MultiplayerLogin::ChangeName(const std::string& name) {
+  if (name == DisplayName::Stored()) return;
+  DisplayName::Store(name);
+  ShowNameOnTheMenu();
+  // An account keeps the name it was made with: a new name is a new player, whose account the
+  // next multiplayer sign-in makes under it. The best score is the profile's and stays.
+  if (StoredCredentials::Username().empty()) return;
+  StoredCredentials::Clear();
+  if (auto services = platform::GetGameServices()) services->ForgetPlayer();
+  LeaderboardHandler::isConnectedToGameServices = false;
+  engine::Log::Info("A new name: the next multiplayer sign-in makes its account");
+}
+
+void MultiplayerLogin::AskForName(const std::string& problem, bool thenSignIn) {
+  UIPopup* popup = ui_.PopupScreen.get();
+  if (!popup) return;
+  ui_.Router().Leave(Screen::MainMenu);
+  engine::Handle<UIManager> ui(&ui_);
+  const std::string typed = popup->InputField ? popup->InputField->text() : "";
+  // What was typed when it is asked again, else the name kept, else a suggestion.
+  std::string initial = !problem.empty() ? typed : "";
+  if (initial.empty())
+    initial = !DisplayName::Stored().empty() ? DisplayName::Stored() : DisplayName::Suggestion();
+  popup->ShowQuestion(
+      "Your name", initial,
+      problem.empty() ? std::string("The name other players see: ") + DisplayName::kRules : problem,
+      PopupButton{"Okay",
+                  [ui, thenSignIn] {
+                    if (!ui || !ui->PopupScreen) return;
+                    const std::string name = ui->PopupScreen->TakeInputText();
+                    if (std::string why = DisplayName::Problem(name); !why.empty())
+                      return ui->AccountLogin().AskForName(why, thenSignIn);
+                    ui->AccountLogin().ChangeName(name);
+                    ui->HidePopup();
+                    if (thenSignIn) return ui->AccountLogin().Start();
+                    ui->ShowMainMenuPerAR();
+                  }},
+      PopupButton{"Back", [ui] {
+                    if (!ui) return;
+                    if (ui->PopupScreen) ui->PopupScreen->TakeInputText();
+                    ui->HidePopup();
+                    ui->ShowMainMenuPerAR();
+                  }});
 }
 
 engine::Task<> MultiplayerLogin::Run(engine::Handle<UIManager> ui, uint64_t flow) {
@@ -132,6 +193,13 @@ void MultiplayerLogin::RegisterThenLogIn(uint64_t flow) {
       [ui, flow, step](const std::string&) {
         if (!ui || !ui->AccountLogin().AwaitingAnswer(flow, step)) return;
         ui->Router().Leave(Screen::CreateAccount);
+        // Another account has the name: the player picks another, and the sign-in asks again.
+        if (ui->AskForDisplayName && Register::Instance &&
+            Register::Instance->lastErrorCode == Register::kNameTaken) {
+          ui->AccountLogin().SetState(State::Idle);
+          ++ui->AccountLogin().flow_;
+          return ui->AccountLogin().AskForName("That name is another player's: pick another");
+        }
         ui->AccountLogin().Failed(Failure::Refused);
       });
   WaitForAnswer(flow, step);

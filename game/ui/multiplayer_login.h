@@ -38,6 +38,13 @@ class MultiplayerLogin {
 
   // The multiplayer button. One login at a time, and none while the room service is being reached.
   void Start();
+  // The name question: at the first sign-in (no name kept yet), and from the lobby's "Name" to
+  // change it. A name that breaks the rules is asked again with the reason.
+  // With `thenSignIn` the sign-in follows the name; without (the menu's name button) the player
+  // goes back to the menu under the new name.
+  void AskForName(const std::string& problem = "", bool thenSignIn = true);
+  // The main menu's name button: "Name: Alma_7", or "Your name" before one is picked.
+  void ShowNameOnTheMenu();
   // The account screen's button: an account for the platform sign-in held now, then its login.
   void CreateAccount();
 
@@ -49,6 +56,9 @@ class MultiplayerLogin {
   static const char* Title(Failure failure);
 
  private:
+  // Keeps a new name; a player with an account becomes a new player, whose account the next
+  // sign-in makes under the new name.
+  void ChangeName(const std::string& name);
   static engine::Task<> Run(engine::Handle<UIManager> ui, uint64_t flow);
   void SetState(State next);
   // The account service's answer to request `step` of login `flow` is still awaited.

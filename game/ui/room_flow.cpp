@@ -238,7 +238,7 @@ void RoomFlow::LeftRoom() {
   ui_.ShowMainMenuPerAR();
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
+    LeaderboardHandler::PostScore(GameScore::Value());
 }
 
 void RoomFlow::Leave() {

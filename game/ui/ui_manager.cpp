@@ -253,8 +253,13 @@ void UIManager::HookUpActions() {
                              if (self) self->ShowLeaderboard();
                            })
         .AddActionToButton(kQuitButton, Quit)
+        .AddActionToButton(kNameButton,
+                           [self] {
+                             if (self) self->login_.AskForName("", false);
+                           })
         .AddActionToButton(kSoundFXButton, ChangeSoundFXStatus);
     if (!SoundButton) SoundButton = engine::Handle<engine::Button>(menu->FindButton(kSoundFXButton));
+    login_.ShowNameOnTheMenu();
   }
   if (UIMenu* lobby = LobbyScreen.get()) {
     lobby->AddActionToButton(kJoinRoomButton, ShowJoinRoom)

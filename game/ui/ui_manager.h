@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ class UIManager : public UIBaseScreen {
   static constexpr const char* kMultiplayerButton = "MultiplayerButton";
   static constexpr const char* kLeaderboardButton = "Leaderboard";
   static constexpr const char* kQuitButton = "QuitButton";
+  static constexpr const char* kNameButton = "NameButton";
   static constexpr const char* kSoundFXButton = "SoundFXButton";
   static constexpr const char* kJoinRoomButton = "JoinRoomButton";
   static constexpr const char* kCreateRoomButton = "CreateRoomButton";
@@ -85,6 +87,8 @@ class UIManager : public UIBaseScreen {
   std::shared_ptr<InitializeGameVariablesSO> GameVariables;
   std::shared_ptr<StringSO> Account;
   GameMode GameState = GameMode::Menu;
+  // Whether the first multiplayer sign-in asks the player's name (a bot's room player does not).
+  bool AskForDisplayName = true;
   engine::Handle<UIBaseScreen> BackgroundPanel;
   std::shared_ptr<BoolSO> IsSinglePlayer;
   std::shared_ptr<BoolSO> IsSoundOn;
@@ -213,7 +217,7 @@ class UIManager : public UIBaseScreen {
   void ShowRoomObjective(int index, bool firstStage);
   void PresentSummary(float timeBonus, int badPropsCollected);
   void ShowPreStageScreen();
-  void PresentRateAppPopup(const std::string& URL);
+  void PresentRateAppPopup(const std::string& URL, Action then);
   void QuitToMenu(bool showAdvert);
   // The game in play ends on this client: the clock runs again, its dialogs and routines go, its
   // scene is unloaded and the belt cleared.
@@ -221,6 +225,8 @@ class UIManager : public UIBaseScreen {
   void QuitEndGameToMenu();
   void ClearBelt();
 
+  // A rate prompt that came due over the end-of-game screen (its store address), for when it goes.
+  std::optional<std::string> waitingRateUrl_;
   MultiplayerLogin login_{*this};
   RoomFlow room_{*this};
   GameDialogs dialogs_{*this};

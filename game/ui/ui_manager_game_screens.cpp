@@ -17,6 +17,7 @@
 #include "game/session/ball_throw_button.h"
 #include "game/session/game_score.h"
 #include "game/session/smash_session_controller.h"
+#include "game/session/smash_stage.h"
 #include "game/session/ui_hud.h"
 #include "game/ui/ui_end_game.h"
 #include "game/ui/ui_manager.h"
@@ -45,6 +46,15 @@ std::string ObjectiveTitle(const std::string& material) {
 
 std::string ObjectiveText(const std::string& material) {
   return "We are collecting " + material + ", smash everything that is NOT " + material;
+}
+
+// How big this stage's goal is, and why it is bigger than a new player's first.
+std::string GoalNote(const std::string& material) {
+  const int needed = SmashStage::GoodPropsNeededToClearStage;
+  const std::string goal = std::to_string(needed) + " " + material + " to clear this stage";
+  if (needed <= SmashStage::kFirstGoodPropsNeeded)
+    return goal + ". Every stage cleared asks for one more, and the next game carries it on.";
+  return goal + ": one more for every stage cleared, your last games' too.";
 }
 
 // The first stage's "Got it!" starts the session; a later stage's resumes it.
@@ -100,6 +110,7 @@ void UIManager::PresentObjective(const std::string& name, bool firstStage) {
                                    self->router_.Show(Screen::HUD);
                                    StartOrResumeSession(firstStage);
                                  }});
+  popup->SetNote(GoalNote(name));
 }
 
 // The objective on every client of a room: only the master client can confirm it.
@@ -124,6 +135,8 @@ void UIManager::ShowRoomObjective(int index, bool firstStage) {
                           StartOrResumeSession(firstStage);
                         }};
   popup->ShowMessage(ObjectiveTitle(name), ObjectiveText(name), std::move(gotIt));
+  // The master runs the stages and knows the goal; the others see it on the HUD.
+  if (IsMasterClient()) popup->SetNote(GoalNote(name));
 }
 
 // ---- stage summary and next stage ----
@@ -239,12 +252,24 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
         .SetPunText()
         .SetQuitToMenuButtonAction([self, isMultiplayer] {
           if (!self) return;
-          if (isMultiplayer) {
-            if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
-            if (AdManager::Instance) AdManager::Instance->ShowAd();
-          } else {
-            self->QuitEndGameToMenu();
-          }
+          Action leave = [self, isMultiplayer] {
+            if (!self) return;
+            if (isMultiplayer) {
+              if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->DoLeaveRoom();
+              if (AdManager::Instance) AdManager::Instance->ShowAd();
+            } else {
+              self->QuitEndGameToMenu();
+            }
+          };
+          // A rate prompt that came due on this screen comes now, as it is left; its answer
+          // goes on the way the button leads.
+          if (!self->waitingRateUrl_) return leave();
+          const std::string url = *self->waitingRateUrl_;
+          self->waitingRateUrl_.reset();
+          self->router_.Leave(Screen::EndGame);
+          self->dialogs_.Present([self, url, leave] {
+            if (self) self->PresentRateAppPopup(url, leave);
+          });
         });
   }
   router_.Show(Screen::EndGame, Backdrop::On);
@@ -252,41 +277,42 @@ void UIManager::ShowEndGameScreen(bool isMultiplayer) {
 
 void UIManager::QuitEndGameToMenu() {
   if (AdManager::Instance) AdManager::Instance->ShowAd();
+  // Back on the menu whole: both AR buttons as AR allows, and the score posted without the
+  // leaderboard coming over the menu (its button opens it).
   ShowMainMenuPerAR();
-  HideButton(DisableARButton);
+  SetButtonPerAR(DisableARButton);
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
-    LeaderboardHandler::PostScoreToLeaderboard(GameScore::Value());
+    LeaderboardHandler::PostScore(GameScore::Value());
 }
 
 void UIManager::ShowRateAppPopup(const std::string& URL) {
-  // The prompt belongs to the end-of-game screen; once the player has left it, it is dropped.
-  if (!EndGameScreen || !EndGameScreen->IsVisible()) {
+  // Never over the end-of-game screen: the prompt waits for the player to leave it, and comes
+  // on the way out. Once the player has left, it is dropped.
+  if (!router_.IsUp(Screen::EndGame)) {
     engine::Log::Info("The end-of-game screen has been left; no rate prompt");
     return;
   }
-  engine::Handle<UIManager> self(this);
-  dialogs_.Present([self, URL] {
-    if (self) self->PresentRateAppPopup(URL);
-  });
+  engine::Log::Info("The rate prompt waits until the end-of-game screen is left");
+  waitingRateUrl_ = URL;
 }
 
-void UIManager::PresentRateAppPopup(const std::string& URL) {
+void UIManager::PresentRateAppPopup(const std::string& URL, Action then) {
   UIPopup* popup = PopupScreen.get();
   if (!popup) return;
-  router_.Leave(Screen::EndGame);
   engine::Handle<UIManager> self(this);
-  auto backToEndGame = [self] {
+  // Either answer goes on the way the player was leaving the end-of-game screen.
+  auto answered = [self, then] {
     if (!self) return;
     self->dialogs_.Answered();
     self->HidePopup();
-    self->router_.Show(Screen::EndGame);
+    if (then) then();
   };
   popup->ShowMessage("Rate us!", "Are you enjoying the game?\nPlease tell us what you think",
-                     PopupButton{"Remind me later", backToEndGame},
-                     PopupButton{"Rate the game", [backToEndGame, URL] {
+                     PopupButton{"Remind me later", answered},
+                     PopupButton{"Rate the game", [answered, URL] {
                                    engine::Application::OpenURL(URL);
                                    engine::PlayerPrefs::SetInt(RateApp::kHasRatedKey, 1);
-                                   backToEndGame();
+                                   answered();
                                  }});
 }
 

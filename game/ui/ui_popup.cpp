@@ -82,12 +82,33 @@ UIPopup& UIPopup::ShowMessage(const std::string& title, const std::string& text,
 
 UIPopup& UIPopup::ShowWaiting(const std::string& title) {
   SetMessage(title, "").SetWaitingMode().SetNoContentPopup();
+  SetOn(Note, false);
   SetOn(InputField, false);  // a wait asks nothing
   Show();
   return *this;
 }
 
+UIPopup& UIPopup::ShowQuestion(const std::string& title, const std::string& initial, const std::string& note,
+                               PopupButton confirm, std::optional<PopupButton> cancel) {
+  ShowMessage(title, "", std::move(confirm), std::move(cancel));
+  SetOn(ContentLabel, false);
+  SetOn(ContentPanel, false);
+  if (engine::InputField* field = InputField.get()) {
+    field->contentType = engine::InputContentType::Standard;  // a name, not a secret
+    field->SetText(initial);
+  }
+  SetOn(InputField, true);
+  return SetNote(note);
+}
+
+UIPopup& UIPopup::SetNote(const std::string& text) {
+  if (engine::Text* note = Note.get()) note->text = text;
+  SetOn(Note, !text.empty());
+  return *this;
+}
+
 UIPopup& UIPopup::SetNormalPopup() {
+  SetOn(Note, false);
   SetOn(TitleLabel, true);
   SetOn(ContentLabel, true);
   SetOn(ContentPanel, true);
@@ -167,6 +188,7 @@ UIPopup& UIPopup::SetNoContentPopup() {
 }
 
 UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
+  SetOn(Note, false);
   SetOn(TitleLabel, false);
   SetOn(ContentLabel, false);
   SetOn(ContentPanel, false);
@@ -178,7 +200,9 @@ UIPopup& UIPopup::SetStageSummary(float timeBonus, int wrongProps) {
 }
 
 UIPopup& UIPopup::SetGetPasswordPopup(Action onComplete) {
+  SetOn(Note, false);
   SetOn(TitleLabel, true);
+  if (engine::InputField* field = InputField.get()) field->contentType = engine::InputContentType::Password;
   SetOn(InputField, true);
   SetOn(ContentLabel, false);
   SetOn(ContentPanel, false);
@@ -208,6 +232,7 @@ UIPopup& UIPopup::DisableAllElements() {
   SetOn(BonusPanel, false);
   SetOn(TimeBonusValueText, false);
   SetOn(WrongItemsCollectedValueText, false);
+  SetOn(Note, false);
   return *this;
 }
 

@@ -34,6 +34,8 @@ class UIPopup : public UIBaseScreen {
   engine::Handle<engine::Button> ButtonPrimary;
   engine::Handle<engine::Button> ButtonSecondary;
   engine::Handle<engine::Text> ContentLabel;
+  // A line under the content for what the player should know besides (the objective's goal).
+  engine::Handle<engine::Text> Note;
   engine::Handle<engine::Text> TitleLabel;
   engine::Handle<engine::Image> WaitingSpinner;
   engine::Handle<engine::GameObject> ContentPanel;
@@ -62,6 +64,12 @@ class UIPopup : public UIBaseScreen {
   UIPopup& SetWaitingMode();
   UIPopup& SetNoContentPopup();
   UIPopup& SetStageSummary(float timeBonus, int wrongProps);
+  // Asks for a line of plain text: the title, the field holding `initial`, `note` under it, and
+  // the buttons; the answer is read with TakeInputText.
+  UIPopup& ShowQuestion(const std::string& title, const std::string& initial, const std::string& note,
+                        PopupButton confirm, std::optional<PopupButton> cancel = std::nullopt);
+  // The note line, shown with `text` until the next layout; empty hides it.
+  UIPopup& SetNote(const std::string& text);
   // Asks for a room password; "Confirm" creates a room with a generated name and that password.
   UIPopup& SetGetPasswordPopup(Action onComplete);
   UIPopup& DisableAllElements();

@@ -48,6 +48,8 @@ class GameServices {
   // The name the next sign-in asks for (empty: the service's own default). A service that
   // names its players itself ignores it.
   virtual void SetDisplayName(std::string name) { (void)name; }
+  // Forgets this device's player: the next sign-in is a new player (a new name's account).
+  virtual void ForgetPlayer() {}
   virtual CurrentPlayerInfo CurrentPlayer() const = 0;
   virtual void SubmitScore(const std::string& leaderboardId, int64_t score, int64_t context, Done onDone) = 0;
   // The same with the score's proof; services that take none submit the score alone.

@@ -37,6 +37,12 @@ std::string ServerGameServices::DefaultDisplayName(const std::string& deviceKey)
   return "Player" + base::SecretDigest(deviceKey).substr(0, 6);
 }
 
+void ServerGameServices::ForgetPlayer() {
+  secureStore_->Remove(kDeviceKeyName);
+  player_ = {};
+  token_.clear();
+}
+
 std::string ServerGameServices::DeviceKey() {
   if (auto key = secureStore_->Get(kDeviceKeyName); key && !key->empty()) return *key;
   std::string key = base::RandomHex(32);

@@ -34,6 +34,7 @@ class ServerGameServices final : public GameServices {
   }
 
   void SetDisplayName(std::string name) override { displayName_ = std::move(name); }
+  void ForgetPlayer() override;
 
   // "Player" and six hex digits from the key's digest: stable for a profile, different across profiles.
   static std::string DefaultDisplayName(const std::string& deviceKey);

@@ -90,7 +90,7 @@ bool RoomClient::ConnectUsingSettings(std::string gameVersion) {
   RoomEndpoint endpoint = settings_.server;
   if (auto it = settings_.regionServers.find(region_); it != settings_.regionServers.end())
     endpoint = it->second;
-  if (!transport_) transport_ = MakeEnetRoomTransport();
+  if (!transport_) transport_ = MakeRoomTransport();
   connectedTo_ = endpoint;
   redirectedJoin_.reset();
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
@@ -414,7 +414,7 @@ void RoomClient::OnServedElsewhere(const rooms::RoomServedElsewhere& where) {
 
 void RoomClient::MoveTo(RoomEndpoint endpoint) {
   if (move_ != Move::Pending) return;
-  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  transport_ = MakeRoomTransport();  // the old one says goodbye as it goes
   connectedTo_ = endpoint;
   if (!transport_->Connect(endpoint.host, endpoint.port, settings_.timeouts)) {
     engine::Log::Warning("rooms: cannot reach " + endpoint.host + ":" + std::to_string(endpoint.port));
@@ -448,7 +448,7 @@ void RoomClient::SwitchToRedirectTarget() {
   if (!redirectTarget_ || state_ != RoomClientState::Connecting) return;
   connectedTo_ = *redirectTarget_;
   redirectTarget_.reset();
-  transport_ = MakeEnetRoomTransport();  // the old one says goodbye as it goes
+  transport_ = MakeRoomTransport();  // the old one says goodbye as it goes
   if (!transport_->Connect(connectedTo_.host, connectedTo_.port, settings_.timeouts))
     FailRedirect(DisconnectCause::ConnectFailed);
 }

@@ -35,6 +35,8 @@ class RoomTransport {
   virtual void Poll(const std::function<void(const Event&)>& onEvent, uint32_t timeoutMs) = 0;
 };
 
-std::unique_ptr<RoomTransport> MakeEnetRoomTransport();
+// The platform's link: ENet on the desktop (room_transport_enet.cpp), a WebSocket to the page's
+// server in the browser (platform/web/room_transport_websocket.cpp).
+std::unique_ptr<RoomTransport> MakeRoomTransport();
 
 }  // namespace platform

@@ -125,7 +125,7 @@ class EnetRoomTransport final : public RoomTransport {
 
 }  // namespace
 
-std::unique_ptr<RoomTransport> MakeEnetRoomTransport() {
+std::unique_ptr<RoomTransport> MakeRoomTransport() {
   return std::make_unique<EnetRoomTransport>();
 }
 

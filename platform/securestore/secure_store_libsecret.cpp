@@ -84,7 +84,11 @@ std::unique_ptr<SecureStore> OpenLibsecretStore(const std::string& profile, std:
 }
 #else
 std::unique_ptr<SecureStore> OpenLibsecretStore(const std::string&, std::string& why) {
+#ifdef __EMSCRIPTEN__
+  why = "a browser has no keyring for the game to use";
+#else
   why = "this build has no libsecret";
+#endif
   return nullptr;
 }
 #endif

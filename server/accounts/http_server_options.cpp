@@ -90,6 +90,8 @@ const std::vector<Flag>& Flags() {
       Text("--tls-cert", "FILE", "PEM certificate chain: with --tls-key, the HTTP service speaks only HTTPS",
            nullptr, &HttpServerOptions::tlsCertFile),
       Text("--tls-key", "FILE", "PEM private key of --tls-cert", nullptr, &HttpServerOptions::tlsKeyFile),
+      Text("--web-root", "DIR", "the browser game's files (scripts/web's build-web/dist), served at /play/",
+           nullptr, &HttpServerOptions::webRoot),
       Flag{"--trusted-proxies", "CIDR,...",
            "balancers whose PROXY protocol header or X-Forwarded-For/Forwarded header names the client "
            "(empty: none; everyone else's are ignored)",

@@ -14,6 +14,7 @@
 #include "server/http/http_server.h"
 #include "server/log/server_log.h"
 #include "server/rooms/room_service_probe.h"
+#include "server/rooms/room_websocket.h"
 #include "server/rooms/rooms_server_main.h"
 
 #ifndef SORTSMASH_VERSION
@@ -143,6 +144,10 @@ int RunServer(const ServerConfig& startConfig) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
+  // Browsers reach the room service over WebSocket on the HTTP port; the rooms exist only now.
+  rooms::RoomWebSocketOptions websocketOptions;
+  websocketOptions.idleTimeout = std::chrono::milliseconds(roomsOptions.peerTimeoutMs);
+  http.SetWebSocketEndpoint(std::make_shared<rooms::RoomWebSocketEndpoint>(*rooms, websocketOptions));
   if (base::Status s = http.Start(); !s.ok()) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "http"}, {"reason", s.message}});
     rooms->Stop();

@@ -29,6 +29,7 @@
 #include "server/http/proxy_header.h"
 #include "server/http/request_parser.h"
 #include "server/http/trusted_proxies.h"
+#include "server/http/websocket_endpoint.h"
 
 namespace server {
 
@@ -45,6 +46,8 @@ struct ConnectionContext {
   mutable std::atomic<bool> stopping{false};
   // Whose PROXY header and forwarded headers name the client; null or empty: nobody's.
   const TrustedProxies* trusted = nullptr;
+  // Takes the upgrades it answers (the room service at /rooms); null: every upgrade is an HTTP request.
+  WebSocketEndpoint* websocket = nullptr;
 };
 
 // Counts one request as unanswered for as long as any copy of it lives: in the handler's answer,
@@ -219,6 +222,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     version_ = parser_->version();
     head_ = request.method == "HEAD";
     parser_.reset();
+    if (context_.websocket && !context_.stopping && context_.websocket->Takes(request)) {
+      // The socket leaves this connection, which ends once this handler returns.
+      Lowest().expires_never();
+      return context_.websocket->Accept(std::move(stream_), std::move(request), std::move(slot_));
+    }
     auto answered = std::make_shared<std::atomic<bool>>(false);
     auto unanswered = std::make_shared<Unanswered>(context_.unanswered);
     HttpRespond respond = [self = this->shared_from_this(), answered, unanswered](HttpResponse response) {

@@ -100,7 +100,9 @@ struct HttpListener::Impl {
         context{options.limits, std::move(dispatch), stats, {}, {}, &options.trustedProxies},
         slots(ConnectionRoom(options.limits.maxConnections), options.limits.maxConnectionsPerAddress, stats),
         handshakes(options.limits.maxPendingHandshakes, options.limits.maxPendingHandshakesPerAddress,
-                   handshakeStats) {}
+                   handshakeStats) {
+    context.websocket = options.websocket.get();
+  }
 
   base::Status Listen();
   base::Status LoadTls();
@@ -329,6 +331,7 @@ void HttpListener::Drain(std::chrono::milliseconds timeout) {
 
 void HttpListener::Stop() {
   if (impl_->threads.empty()) return;
+  if (impl_->options.websocket) impl_->options.websocket->Stopping();
   impl_->work.reset();
   impl_->io.stop();
   for (auto& t : impl_->threads) t.join();

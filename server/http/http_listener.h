@@ -12,6 +12,7 @@
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
 #include "server/http/trusted_proxies.h"
+#include "server/http/websocket_endpoint.h"
 
 namespace server {
 
@@ -24,7 +25,8 @@ struct HttpListenerOptions {
   HttpLimits limits;
   std::string tlsCertFile;  // both set: TLS; both empty: plain HTTP
   std::string tlsKeyFile;
-  TrustedProxies trustedProxies;  // whose PROXY header and forwarded headers name the client
+  std::shared_ptr<WebSocketEndpoint> websocket;  // null: no upgrades taken
+  TrustedProxies trustedProxies;                 // whose PROXY header and forwarded headers name the client
 };
 
 class HttpListener {

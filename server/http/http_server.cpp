@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "server/http/http_listener.h"
 #include "server/http/http_metrics.h"
 #include "server/http/process_metrics.h"
+#include "server/http/web_files.h"
 #include "server/leaderboard/leaderboard_http.h"
 #include "server/leaderboard/leaderboard_service.h"
 #include "server/log/server_log.h"
@@ -90,6 +92,11 @@ base::Status HttpServer::Open() {
                                                       options_.titleId);
   router_ = std::make_unique<HttpRouter>();
   AddServiceRoutes();
+  if (!options_.webRoot.empty()) {
+    webFiles_ = std::make_unique<WebFiles>(options_.webRoot);
+    if (!std::filesystem::is_regular_file(std::filesystem::path(options_.webRoot) / "index.html"))
+      LogEvent(base::LogLevel::Warning, "web_root_without_page", {{"web_root", options_.webRoot}});
+  }
   startedAt_ = std::chrono::steady_clock::now();
   return base::Status::Ok();
 }
@@ -100,8 +107,9 @@ base::Status HttpServer::Start() {
   std::string proxiesError;
   std::optional<TrustedProxies> proxies = TrustedProxies::Parse(options_.trustedProxies, proxiesError);
   if (!proxies) return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidSetting", proxiesError);
-  HttpListenerOptions listen{options_.host,        options_.port,       options_.httpThreads, options_.limits,
-                             options_.tlsCertFile, options_.tlsKeyFile, std::move(*proxies)};
+  HttpListenerOptions listen{options_.host,      options_.port,        options_.httpThreads,
+                             options_.limits,    options_.tlsCertFile, options_.tlsKeyFile,
+                             options_.websocket, std::move(*proxies)};
   listener_ = std::make_unique<HttpListener>(
       listen,
       [this](HttpRequest request, HttpRespond respond) { Handle(std::move(request), std::move(respond)); },
@@ -270,6 +278,7 @@ void HttpServer::Handle(HttpRequest request, HttpRespond respond) {
   std::vector<std::string> segments;
   if (!ParseTarget(request.target, request.path, segments, request.query))
     return respond(ErrorResponse(InvalidParams("The request target could not be read.")));
+  if (webFiles_ && WebFiles::Takes(request.path)) return respond(webFiles_->Serve(request, segments));
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
   const HttpHandler* handler = router_->Find(method, segments, request.pathParams);
   if (!handler)

@@ -22,6 +22,7 @@
 #include "server/http/http_request.h"
 #include "server/http/http_router.h"
 #include "server/http/service_probe.h"
+#include "server/http/websocket_endpoint.h"
 
 namespace server {
 
@@ -32,6 +33,7 @@ class HttpListener;
 class HttpMetrics;
 class LeaderboardService;
 class Store;
+class WebFiles;
 
 // The server app's admin door unless told otherwise: loopback, beside the HTTP port's default.
 inline constexpr const char* kDefaultAdminListen = "127.0.0.1:9080";
@@ -67,6 +69,9 @@ struct HttpServerOptions {
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
   // The room service's figures and health on /metrics, /healthz and the status page (the hook).
   std::shared_ptr<const ServiceProbe> probe;
+  std::string webRoot;  // the browser game's files, served at /play/; empty: not served
+  // The room service's WebSocket door at /rooms (the app wires it to its room server); null: none.
+  std::shared_ptr<WebSocketEndpoint> websocket;
 };
 
 class HttpServer {
@@ -80,6 +85,11 @@ class HttpServer {
   // answers requests handed over in-process. Start opens the server too when it is not open yet.
   base::Status Open();
   base::Status Start();
+  // The WebSocket door the next Start takes (HttpServerOptions::websocket), for an endpoint that
+  // can only be made once the server is open.
+  void SetWebSocketEndpoint(std::shared_ptr<WebSocketEndpoint> endpoint) {
+    options_.websocket = std::move(endpoint);
+  }
   // Answers one request as the listener's connections hand it over: `respond` is called once, at
   // once or later from a hash worker. The server must be open.
   void Handle(HttpRequest request, HttpRespond respond);
@@ -117,6 +127,7 @@ class HttpServer {
   std::unique_ptr<AccountService> accounts_;
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<HttpRouter> router_;
+  std::unique_ptr<WebFiles> webFiles_;
   std::unique_ptr<HttpListener> listener_;
   std::unique_ptr<HttpListener> admin_;
   int adminPort_ = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/rooms/lobby_directory_factory.h"
+#include "server/rooms/room_links.h"
 #include "server/rooms/room_metrics.h"
 #include "server/rooms/room_service.h"
 
@@ -98,6 +99,11 @@ class RoomServer {
 
   std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
 
+  // Where a client of another transport (WebSocket) is served, from any thread: the loop thread
+  // whose hosts include `port`, or for port 0 or a port of none of them the thread with the fewest
+  // sessions. Null when the server is not running.
+  std::shared_ptr<RoomLinks> LinksForPort(uint16_t port) const;
+
   struct Shard;  // one loop's hosts, peers and rooms; defined where the loop is
 
  private:
@@ -125,6 +131,9 @@ class RoomServer {
   RoomServiceOptions newLimits_;
   std::atomic<uint64_t> limitsGeneration_{0};
   void TakeLimits(Shard& shard);
+  // Each loop's links by the ports of its hosts, for LinksForPort; set by Start, cleared by Stop.
+  mutable std::mutex linksMutex_;
+  std::vector<std::pair<std::vector<uint16_t>, std::shared_ptr<RoomLinks>>> links_;
 };
 
 }  // namespace rooms

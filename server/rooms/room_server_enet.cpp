@@ -77,6 +77,8 @@ struct RoomServer::Shard final : RoomOutbox {
   Clock::time_point drainDeadline;  // draining: clients told to go are waited for until then
   uint64_t limitsGeneration = 0;
 
+  std::shared_ptr<RoomLinks> links = std::make_shared<RoomLinks>();  // its WebSocket clients
+
   std::atomic<size_t> sessions{0};
   std::atomic<uint64_t> sent{0}, received{0};
   size_t nextRoomHost = 0;  // this loop's thread only
@@ -100,6 +102,10 @@ struct RoomServer::Shard final : RoomOutbox {
         enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     if (!packet) return;
     for (PeerId id : ids) {
+      if (id & kLinkPeerBit) {
+        links->Send(id, bytes);
+        continue;
+      }
       auto it = peers.find(id);
       if (it == peers.end() || it->second->state != ENET_PEER_STATE_CONNECTED) continue;
       enet_peer_send(it->second, 0, packet.get());
@@ -108,6 +114,11 @@ struct RoomServer::Shard final : RoomOutbox {
   }
 
   void Disconnect(PeerId id, DisconnectReason reason) override {
+    if (id & kLinkPeerBit) {
+      if (links->Disconnect(id, reason) && reason == DisconnectReason::MessageTooLarge)
+        owner->metrics_->OversizeRefused();
+      return;
+    }
     auto it = peers.find(id);
     if (it == peers.end()) return;
     ENetPeer* peer = it->second;
@@ -228,6 +239,11 @@ bool RoomServer::Start(std::string* error) {
     if (struct stat st{}; fstat(host->socket, &st) == 0) socketInodes.push_back(st.st_ino);
   }
   metrics_->SetSocketInodes(std::move(socketInodes));
+  {
+    std::lock_guard lock(linksMutex_);
+    links_.clear();
+    for (auto& shard : shards_) links_.emplace_back(shard->hostPorts, shard->links);
+  }
   drainRequested_ = false;
   directory_ = std::make_unique<RoomDirectory>(threads, options_.service.maxRooms, options_.roomBalanceSlack);
   // Each thread has its own connection to the cluster's lobby, under a name of its own: the other
@@ -266,6 +282,10 @@ bool RoomServer::Start(std::string* error) {
 }
 
 void RoomServer::Stop() {
+  {
+    std::lock_guard lock(linksMutex_);
+    links_.clear();
+  }
   if (!drainRequested_) stop_ = true;  // a drain ends by itself, within its grace
   for (auto& shard : shards_)
     if (shard->thread.joinable()) shard->thread.join();
@@ -300,6 +320,18 @@ RoomServerCounters RoomServer::counters() const {
     }
   }
   return c;
+}
+
+std::shared_ptr<RoomLinks> RoomServer::LinksForPort(uint16_t port) const {
+  std::lock_guard lock(linksMutex_);
+  if (links_.empty()) return nullptr;
+  for (const auto& [ports, links] : links_)
+    if (port != 0 && std::find(ports.begin(), ports.end(), port) != ports.end()) return links;
+  // Port 0, or one of no loop (a browser knows only the usual port): the least busy loop.
+  size_t best = 0;
+  for (size_t i = 1; i < links_.size(); ++i)
+    if (shards_[i]->sessions.load() < shards_[best]->sessions.load()) best = i;
+  return links_[best].second;
 }
 
 uint16_t RoomServer::PortOfShard(int index) const {
@@ -397,6 +429,7 @@ void RoomServer::Loop(Shard& shard) {
   tlsShard = &shard;
   std::vector<pollfd> fds;
   for (ENetHost* h : shard.hosts) fds.push_back({h->socket, POLLIN, 0});
+  fds.push_back({shard.links->wakeFd(), POLLIN, 0});
   metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
@@ -405,6 +438,7 @@ void RoomServer::Loop(Shard& shard) {
     shard.guarding = passStart < shard.guardUntil;
     for (auto& gate : shard.gates) gate->BeginPass(passStart);
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
+    shard.links->Dispatch(*shard.service, shard.Now(), shard.draining);
     shard.service->Pump(shard.Now());
     shard.service->PollDirectory();
     shard.sessions = shard.service->SessionCount();
@@ -430,6 +464,7 @@ void RoomServer::Loop(Shard& shard) {
   }
   // A courteous goodbye so clients learn at once rather than by timeout: to every peer slot in
   // use, a connection still being made included (its connect event may never have come out).
+  shard.links->Shut(*shard.service, shard.Now(), DisconnectReason::ShuttingDown);
   for (ENetHost* host : shard.hosts)
     for (size_t i = 0; i < host->peerCount; ++i)
       if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED &&
@@ -475,6 +510,7 @@ bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
     // "Later": what is queued for a client (the last remote calls of its game) goes out first.
     for (auto& [id, peer] : shard.peers)
       enet_peer_disconnect_later(peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
+    shard.links->CloseAll(*shard.service, DisconnectReason::ShuttingDown, DisconnectKind::Shutdown);
     server::LogEvent(base::LogLevel::Info, "rooms_goodbye",
                      {{"thread", shard.index}, {"peers", shard.peers.size()}});
   }

@@ -52,6 +52,25 @@ TEST(Autoplay, SeedOnePrintsTheLineTheReadmeShows) {
   EXPECT_EQ(PlayAutoplayGame(1, false).ToJson(), shown);
 }
 
+// The browser's frame loop runs the bot a few frames at a time: however the run is cut, it is the
+// same run, and it stays ended once it has ended.
+TEST(Autoplay, ARunAdvancedAFewFramesAtATimeIsTheSameRun) {
+  engine::LogCapture quiet;
+  testing_support::PlayerDataSandbox playerData;
+  const std::string whole = PlayAutoplayGame(2, false).ToJson();
+  for (long long slice : {1LL, 7LL, 600LL}) {
+    testing_support::PlayerDataSandbox fresh;
+    AutoplayRun run(2, false, 1);
+    long long calls = 0;
+    while (!run.Advance(slice)) ++calls;
+    EXPECT_GT(calls, 0) << slice;
+    EXPECT_TRUE(run.result().finished) << slice;
+    EXPECT_EQ(run.result().ToJson(), whole) << slice;
+    EXPECT_TRUE(run.Advance(slice)) << slice;
+    EXPECT_EQ(run.result().ToJson(), whole) << slice;
+  }
+}
+
 TEST(Autoplay, TheGuidedPlacementLeadsToTheSameRoadFromTheMenu) {
   engine::LogCapture quiet;
   testing_support::PlayerDataSandbox playerData;

@@ -212,13 +212,16 @@ TEST_F(MenuRoad, FromTheStartThroughATouchPlacementToAGameQuitFromThePauseThenAW
   EXPECT_FALSE(LevelLoaded());
   EXPECT_FALSE(ui->HUDScreen->IsVisible());
 
+  // The prompt never comes over the end-of-game screen: it comes as the player leaves it.
+  e.RunGameSeconds(1.0);
+  EXPECT_TRUE(ui->EndGameScreen->IsVisible());
+  EXPECT_NE(Title(), "Rate us!");
+  Tap(ui->EndGameScreen->QuitToRoom.get());
   ASSERT_TRUE(e.RunUntil([&] { return Title() == "Rate us!"; }, 60));
   EXPECT_FALSE(ui->EndGameScreen->IsVisible());
   TapWhenThere("Remind me later");
-  ASSERT_TRUE(ui->EndGameScreen->IsVisible());
   EXPECT_EQ(engine::PlayerPrefs::GetInt(game::RateApp::kGameOpenedKey), 2);
   EXPECT_EQ(engine::PlayerPrefs::GetInt(game::RateApp::kHasRatedKey), 0);
-  Tap(ui->EndGameScreen->QuitToRoom.get());
   SitOutTheAdvert();
   EXPECT_TRUE(AtTheMainMenu());
   EXPECT_FALSE(ui->EndGameScreen->IsVisible());

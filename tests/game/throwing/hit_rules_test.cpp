@@ -17,6 +17,7 @@
 #include "game/conveyor/scene_prop_manager.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/smash_stage.h"
+#include "game/throwing/hit_cues.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "throwing_world.h"
 
@@ -137,7 +138,7 @@ TEST(HitRulesInPlay, ATapThrowsABallThatAppliesTheRuleAndReturnsTheProp) {
 
     EXPECT_EQ(GameScore::Value(), c.score);
     EXPECT_NEAR(BeltSpeed::Target() - speedBefore, 0.05f * c.score, 1e-5f);
-    EXPECT_EQ(ShootScriptMultiplayer::ShowCorrectCue, c.reward);
+    EXPECT_EQ(HitCues::ShowCorrectCue, c.reward);
     const int last = prop.transform().childCount() - 1;
     switch (c.fate) {
       case Fate::Spared:
@@ -242,13 +243,13 @@ TEST(HitRulesInPlay, ARewardedHitMakesTheNextOtherHitShowARewardCue) {
   engine::GameObject& fruit = w.AddProp({"Fruits", "Apple (1)", PropShape::Sphere}, {0.3f, 0, 0});
   w.TapOn(glass);
   w.e.RunGameSeconds(0.6);
-  ASSERT_TRUE(ShootScriptMultiplayer::ShowCorrectCue);
+  ASSERT_TRUE(HitCues::ShowCorrectCue);
   w.TapOn(fruit);
   w.e.RunGameSeconds(0.3);
-  EXPECT_FALSE(ShootScriptMultiplayer::ShowCorrectCue);
+  EXPECT_FALSE(HitCues::ShowCorrectCue);
   int rewarded = 0;
-  for (size_t i = 3; i < w.shooter->TextCues.size(); ++i)
-    rewarded += w.shooter->TextCues[i]->activeSelf() ? 1 : 0;
+  for (size_t i = 3; i < w.hitCues->TextCues.size(); ++i)
+    rewarded += w.hitCues->TextCues[i]->activeSelf() ? 1 : 0;
   EXPECT_EQ(rewarded, 1);
 }
 

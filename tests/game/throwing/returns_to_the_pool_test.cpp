@@ -11,6 +11,7 @@
 #include "game/conveyor/check_prop.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/session/main_controller_multiplayer.h"
+#include "game/throwing/prop_return.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "platform/gestures/gestures.h"
 #include "platform/gestures/gestures_fake.h"
@@ -114,7 +115,7 @@ TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
   const bool good = prop->tag == ToText(session->CurrentSmashStageType);
   CheckProp* end = engine::FindObjectOfType<CheckProp>();
   ASSERT_NE(end, nullptr);
-  ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(prop, !good);
+  PropReturn::Instance->ReturnLater(prop, !good);
   end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
   e.RunGameSeconds(1.0);
   PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
@@ -137,7 +138,7 @@ TEST_F(PoolReturns, ALateReturnLeavesAPropThatWasSpawnedAgainOnTheBelt) {
   const bool good = prop->tag == ToText(session->CurrentSmashStageType);
   CheckProp* end = engine::FindObjectOfType<CheckProp>();
   ASSERT_NE(end, nullptr);
-  ShootScriptMultiplayer::Instance->MoveObjectAwaySingleplayer(prop, !good);
+  PropReturn::Instance->ReturnLater(prop, !good);
   end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
   e.Step();
   PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;

@@ -13,6 +13,7 @@
 #include "game/session/smash_session_controller.h"
 #include "game/session/ui_hud.h"
 #include "game/throwing/fake_ball.h"
+#include "game/throwing/hit_cues.h"
 #include "game/throwing/homing_ball.h"
 #include "game/throwing/move_player_object.h"
 #include "throwing_world.h"
@@ -131,37 +132,37 @@ TEST(TapThrowing, HitCuesForGoodItemsAndRewardedHits) {
   engine::GameObject& marker = target.transform().GetChild(target.transform().childCount() - 1).gameObject();
   auto activeCues = [&](size_t from, size_t to) {
     int n = 0;
-    for (size_t i = from; i < to; ++i) n += w.shooter->TextCues[i]->activeSelf() ? 1 : 0;
+    for (size_t i = from; i < to; ++i) n += w.hitCues->TextCues[i]->activeSelf() ? 1 : 0;
     return n;
   };
-  ShootScriptMultiplayer::ShowCorrectCue = true;
-  w.shooter->DisplayOnHit(&target, true);  // a good item: cue 0 or 1, whatever the reward flag says
+  HitCues::ShowCorrectCue = true;
+  w.hitCues->DisplayOnHit(&target, true);  // a good item: cue 0 or 1, whatever the reward flag says
   EXPECT_EQ(activeCues(0, 2), 1);
-  EXPECT_EQ(activeCues(2, w.shooter->TextCues.size()), 0);
-  EXPECT_TRUE(ShootScriptMultiplayer::ShowCorrectCue);
+  EXPECT_EQ(activeCues(2, w.hitCues->TextCues.size()), 0);
+  EXPECT_TRUE(HitCues::ShowCorrectCue);
   EXPECT_TRUE(marker.activeSelf());
 
-  for (auto& cue : w.shooter->TextCues) cue->SetActive(false);
-  w.shooter->DisplayOnHit(&target, false);  // rewarded: one of 3 up to the end, and the flag is used
+  for (auto& cue : w.hitCues->TextCues) cue->SetActive(false);
+  w.hitCues->DisplayOnHit(&target, false);  // rewarded: one of 3 up to the end, and the flag is used
   EXPECT_EQ(activeCues(0, 3), 0);
-  EXPECT_EQ(activeCues(3, w.shooter->TextCues.size()), 1);
-  EXPECT_FALSE(ShootScriptMultiplayer::ShowCorrectCue);
+  EXPECT_EQ(activeCues(3, w.hitCues->TextCues.size()), 1);
+  EXPECT_FALSE(HitCues::ShowCorrectCue);
 
   // The cues share one line: a good-item hit while the rewarded cue plays takes its place.
-  w.shooter->DisplayOnHit(&target, true);
+  w.hitCues->DisplayOnHit(&target, true);
   EXPECT_EQ(activeCues(0, 2), 1);
-  EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 1);
+  EXPECT_EQ(activeCues(0, w.hitCues->TextCues.size()), 1);
 
-  for (auto& cue : w.shooter->TextCues) cue->SetActive(false);
-  w.shooter->DisplayOnHit(&target, false);  // neither: no cue
-  EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 0);
+  for (auto& cue : w.hitCues->TextCues) cue->SetActive(false);
+  w.hitCues->DisplayOnHit(&target, false);  // neither: no cue
+  EXPECT_EQ(activeCues(0, w.hitCues->TextCues.size()), 0);
 
   engine::GameObject& bare = engine::GameObject::Create("Bare");
-  w.shooter->DisplayOnHit(&bare, true);  // no children: nothing shown, nothing breaks
-  EXPECT_EQ(activeCues(0, w.shooter->TextCues.size()), 0);
-  w.shooter->TextCues[0]->SetActive(true);
+  w.hitCues->DisplayOnHit(&bare, true);  // no children: nothing shown, nothing breaks
+  EXPECT_EQ(activeCues(0, w.hitCues->TextCues.size()), 0);
+  w.hitCues->TextCues[0]->SetActive(true);
   w.e.RunGameSeconds(1.5);  // cues hide themselves when their animation ends
-  EXPECT_FALSE(w.shooter->TextCues[0]->activeSelf());
+  EXPECT_FALSE(w.hitCues->TextCues[0]->activeSelf());
 }
 
 TEST(TapThrowing, ThePlayerMarkerFollowsTheCameraUntilStoppedAndThenGoes) {

@@ -21,7 +21,9 @@
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
 #include "game/session/ui_hud.h"
+#include "game/throwing/hit_cues.h"
 #include "game/throwing/homing_ball.h"
+#include "game/throwing/prop_return.h"
 #include "game/throwing/shoot_script_multiplayer.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_popup.h"
@@ -34,7 +36,7 @@ namespace {
 
 void ResetProcessFlags() {
   ShootScriptMultiplayer::SetCanShoot(true, "test setup");
-  ShootScriptMultiplayer::ShowCorrectCue = false;
+  HitCues::ShowCorrectCue = false;
   ShootScriptMultiplayer::SetTarget(nullptr, "test setup");
   MainControllerMultiplayer::SetDonotHitRat(false, "test setup");
   GameScore::Reset("test setup");
@@ -88,7 +90,9 @@ ThrowingWorld::ThrowingWorld() {
   controller->inputImage = engine::Handle<engine::GameObject>(inputImage);
   controller->BonusTextCue = cues.bonusTextCue;
   shooter = &engine::GameObject::Create("Shooter").AddComponent<ShootScriptMultiplayer>();
-  shooter->TextCues = cues.textCues;
+  hitCues = &shooter->gameObject().AddComponent<HitCues>();
+  hitCues->TextCues = cues.textCues;
+  shooter->gameObject().AddComponent<PropReturn>();
   shooter->SwipeRatCue = cues.swipeRatCue;
   shooter->isPaused = false;
 

@@ -24,6 +24,7 @@ namespace game {
 class MainControllerMultiplayer;
 class PlaceTrashOnBelt;
 class ShootScriptMultiplayer;
+class HitCues;
 class SmashSessionController;
 class UIHUD;
 class UIManager;
@@ -68,6 +69,7 @@ class ThrowingWorld {
   SmashSessionController* session = nullptr;
   PlaceTrashOnBelt* spawner = nullptr;
   ShootScriptMultiplayer* shooter = nullptr;
+  HitCues* hitCues = nullptr;  // on the shooter's object, as in the game
   MainControllerMultiplayer* controller = nullptr;
   std::unique_ptr<engine::InputSimulator> input;
 };

@@ -174,10 +174,14 @@ TEST_P(EndGameQuitTest, QuitPostsTheLastGamesScoreOnceWhenReachableAndGoesBackTo
   EXPECT_TRUE(menu->IsVisible());
   EXPECT_FALSE(hud->IsVisible());
   EXPECT_EQ(counting->submitted, c.posts);
+  const std::string board = "/v1/leaderboards/" + LeaderboardHandler::GetLeaderboardID();
   if (c.posts > 0) {
-    ASSERT_TRUE(RunUntil([&] { return view->visible && !view->entries.empty(); }));
-    EXPECT_EQ(view->entries[0].score, 30);
-    EXPECT_TRUE(PanelOpen()) << "a successful post shows the board";
+    ASSERT_TRUE(RunUntil([&] { return server.Get(board).body["entries"].size() == 1u; }));
+    EXPECT_EQ(server.Get(board).body["entries"][0]["score"], 30);
+    e.RunFrames(30);
+    EXPECT_FALSE(view->visible) << "the board opens only when asked";
+    EXPECT_FALSE(PanelOpen());
+    EXPECT_TRUE(menu->IsVisible()) << "the menu stays whole";
   } else {
     e.RunFrames(30);
     EXPECT_FALSE(view->visible);

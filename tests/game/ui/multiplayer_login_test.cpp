@@ -10,6 +10,8 @@
 
 #include "apps/sortsmash/embedded_account_server.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/ui/input_field.h"
+#include "game/services/display_name.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/stored_credentials.h"
 #include "platform/accounts/account_service_http.h"
@@ -99,6 +101,8 @@ class SlowSignIn final : public platform::GameServices {
       done(false);
   }
   platform::CurrentPlayerInfo CurrentPlayer() const override { return inner_->CurrentPlayer(); }
+  void SetDisplayName(std::string name) override { inner_->SetDisplayName(std::move(name)); }
+  void ForgetPlayer() override { inner_->ForgetPlayer(); }
   void SubmitScore(const std::string& id, int64_t score, int64_t context, Done onDone) override {
     inner_->SubmitScore(id, score, context, std::move(onDone));
   }
@@ -181,6 +185,28 @@ class MultiplayerLoginTest : public UISceneTest {
   std::shared_ptr<platform::ServerGameServices> serverSignIn;
   std::shared_ptr<SlowSignIn> signIn;
 };
+
+TEST_F(MultiplayerLoginTest, ANameAnotherAccountHoldsIsAskedAgain) {
+  // The first player takes "Gamer_1"; a second device signing in under it is another player.
+  LogInFromTheMenu();
+  ASSERT_EQ(accounts->registrations, 1);
+  StoredCredentials::Clear();
+  platform::GetGameServices()->ForgetPlayer();
+  ui->AskForDisplayName = true;
+  DisplayName::Store("Gamer_1");
+  TapMenu(UIManager::kMultiplayerButton);
+  ASSERT_TRUE(RunUntilReal([&] { return signIn->signIns == 2; }));
+  signIn->Answer(true);
+  ASSERT_TRUE(RunUntilReal([&] { return PopupTitle() == "Your name"; })) << PopupTitle();
+  EXPECT_TRUE(popup->Note->text.starts_with("That name is another player's")) << popup->Note->text;
+  EXPECT_EQ(popup->InputField->text(), "Gamer_1") << "to edit";
+  popup->InputField->SetText("Gamer_2");
+  Tap("Okay");
+  ASSERT_TRUE(RunUntilReal([&] { return signIn->signIns == 3; }));
+  signIn->Answer(true);
+  ASSERT_TRUE(RunUntilReal([&] { return !StoredCredentials::Username().empty(); }));
+  EXPECT_EQ(StoredCredentials::Username(), "Gamer_2") << "the account made under the new name";
+}
 
 TEST_F(MultiplayerLoginTest, FirstUseRegistersLogsInAndKeepsTheCredentialsForTheNextRun) {
   ASSERT_EQ(StoredCredentials::Username(), "") << "a first start stores an empty name";

@@ -29,6 +29,11 @@ struct CountCase {
 
 class RateCounting : public testing::UISceneTest, public ::testing::WithParamInterface<CountCase> {
  protected:
+  // "Quit to menu", pressed through whatever advert the game before left up.
+  void LeaveTheEndScreen() {
+    ui->EndGameScreen->QuitToRoom->Click();
+    e.RunFrames(2);
+  }
   void BeforeTheScreens() override {
     if (GetParam().gameOpened) PlayerPrefs::SetInt(RateApp::kGameOpenedKey, *GetParam().gameOpened);
     if (GetParam().hasRated) PlayerPrefs::SetInt(RateApp::kHasRatedKey, *GetParam().hasRated);
@@ -43,11 +48,18 @@ TEST_P(RateCounting, ThePromptFollowsEveryIntervalOfFinishedGamesUntilRated) {
   for (int game = 1; game <= c.games; ++game) {
     ui->ShowEndGameScreen(false);
     e.RunGameSeconds(0.6);
+    EXPECT_NE(PopupTitle(), "Rate us!") << "never over the end-of-game screen";
+    LeaveTheEndScreen();
     if (PopupTitle() == "Rate us!") {
       prompted.push_back(game);
-      Tap("Remind me later");
-      EXPECT_TRUE(ui->EndGameScreen->IsVisible());
+      EXPECT_FALSE(ui->EndGameScreen->IsVisible());
+      // Through the advert the game before left up, as "Quit to menu" was.
+      for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+        if (b->caption() && b->caption()->text == "Remind me later") b->Click();
+      e.RunFrames(2);
     }
+    EXPECT_TRUE(ui->MainMenuScreen->IsVisible()) << "where leaving the game leads";
+    ui->MainMenuScreen->Hide();  // as the next game does
   }
   EXPECT_EQ(prompted, c.promptedAfter);
   EXPECT_EQ(PlayerPrefs::GetInt(RateApp::kGameOpenedKey, -1), c.expectedCount);
@@ -74,14 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RatePrompt : public testing::UISceneTest {
  protected:
+  // "Quit to menu", pressed through whatever advert the game before left up.
+  void LeaveTheEndScreen() {
+    ui->EndGameScreen->QuitToRoom->Click();
+    e.RunFrames(2);
+  }
   void BeforeTheScreens() override {
     PlayerPrefs::SetInt(RateApp::kGameOpenedKey, 1);
     PlayerPrefs::SetInt(RateApp::kHasRatedKey, 0);
   }
+  // A game ends and the player leaves its screen: a prompt due comes on the way out.
   void EndAGame() {
     ui->MainMenuScreen->Hide();  // as a game does
     ui->ShowEndGameScreen(false);
     e.RunGameSeconds(0.6);
+    EXPECT_TRUE(ui->EndGameScreen->IsVisible()) << "no prompt over it";
+    LeaveTheEndScreen();
   }
 };
 
@@ -95,7 +115,7 @@ TEST_F(RatePrompt, RateTheGameOpensTheStorePageAndEndsThePrompts) {
   Tap("Rate the game");
   EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/sortsmash"});
   EXPECT_EQ(PlayerPrefs::GetInt(RateApp::kHasRatedKey), 1);
-  EXPECT_TRUE(ui->EndGameScreen->IsVisible());
+  EXPECT_TRUE(ui->MainMenuScreen->IsVisible()) << "on to the menu, as the player was going";
   EXPECT_FALSE(popup->IsVisible());
   EndAGame();
   EXPECT_NE(PopupTitle(), "Rate us!");
@@ -111,7 +131,7 @@ TEST_F(RatePrompt, AStoreAddressThatIsNoWebAddressIsNotOpened) {
   Tap("Rate the game");
   EXPECT_EQ(spawned, 0);
   EXPECT_TRUE(log.ContainsSubstring("Refused to open an address"));
-  EXPECT_TRUE(ui->EndGameScreen->IsVisible()) << "the player is back on the end-of-game screen";
+  EXPECT_TRUE(ui->MainMenuScreen->IsVisible()) << "on to the menu, as the player was going";
 }
 
 TEST_F(RatePrompt, APromptDueAfterThePlayerLeftTheEndScreenIsDropped) {

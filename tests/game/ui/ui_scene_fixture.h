@@ -79,6 +79,8 @@ class UISceneTest : public ::testing::Test {
     e.RunFrames(2);
     ui = UIManager::Instance;
     ASSERT_NE(ui, nullptr);
+    // The first sign-in's name question has tests of its own; the others go straight on.
+    ui->AskForDisplayName = askForName;
     popup = ui->PopupScreen.get();
   }
   void TearDown() override {
@@ -154,6 +156,7 @@ class UISceneTest : public ::testing::Test {
   engine::InputSimulator input;
   ARGamePlaneManager* ar = nullptr;
   UIManager* ui = nullptr;
+  bool askForName = false;  // set before SetUp for the name question
   UIPopup* popup = nullptr;
 };
 
