@@ -419,6 +419,8 @@ class RoomPlayer {
       // The master named after the host's departure is this run's figure: players who end and say
       // goodbye meanwhile would make a later joiner master too.
       masterSettled_ = true;
+      // Stay in the room a while, so that the others settle theirs before this goodbye moves the role.
+      Until([] { return false; }, kStayAfterEndSeconds);
       return true;
     }
     Until([] { return false; }, kStayAfterEndSeconds + (result.master ? 1.0 : 0.0));

@@ -50,4 +50,16 @@ std::optional<std::string> TextResources::Load(std::string_view name) {
   return text;
 }
 
+std::vector<std::string> TextResources::SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find('\n', start);
+    lines.emplace_back(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,9 @@ class TextResources {
   // Letters, digits, '-', '_' and spaces: no separators and no dots.
   static bool IsValidName(std::string_view name);
   static std::filesystem::path AssetsDirectory();
+  // A resource's lines. Splits at line feeds only: a carriage return stays in its line, a final
+  // line feed leaves an empty last line.
+  static std::vector<std::string> SplitLines(std::string_view text);
 };
 
 }  // namespace engine

@@ -11,7 +11,6 @@
 #include "game/session/missing_reference.h"
 #include "game/session/smash_session_controller.h"
 #include "game/session/sound_manager.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -52,12 +51,7 @@ void CheckProp::CheckCollectedItem(SmashStageType, const std::string& collectedI
   if (collectedItemTag == currentText) {
     for (auto& stage : session.SmashStages) {
       if (!stage || stage->Type != current) continue;
-      if (UIManager* ui = UIManager::Instance) {
-        ui->UpdateLeaveText(stage->CountGoodPropCollected(ui->IsSessionController()), currentText);
-      } else {
-        stage->CountGoodPropCollected(true);
-        LogMissing("UIManager.Instance");
-      }
+      stage->GoodPropRodeOff();
       if (SoundManager::Instance) {
         SoundManager::Instance->PlayCorrectItemCollectedSound();
       } else {

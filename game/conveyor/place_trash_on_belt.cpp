@@ -7,7 +7,6 @@
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/prop_body.h"
 #include "game/conveyor/prop_spawns.h"
-#include "game/multiplayer/multiplayer_connect.h"
 #include "game/session/missing_reference.h"
 #include "game/session/sound_manager.h"
 #include "platform/analytics/analytics.h"
@@ -67,17 +66,11 @@ void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
 
   // In a room (this peer is the master client) every peer puts the prop on its own belt, found by
   // its network ID; the master's spawn point goes with it, relative to the belt.
-  MultiplayerConnect* net = MultiplayerConnect::Instance;
-  const int networkID = NetworkIdOf(*prop);
-  if (!net || networkID == 0) {
+  if (!SpawnInRoom) {
     engine::Log::Error("Prop " + prop->name + " has no network view; not spawned in the room");
     return;
   }
-  net->Send<calls::ChangePropParentAndEnableRPC>(networkID, prop->name);
-  prop->transform().SetPosition(point->transform().position());
-  net->Send<calls::SetPropPositionRPC>(networkID, prop->transform().localPosition());
-  net->Send<calls::UnfreezeConstraintsRPC>(networkID);
-  net->Send<calls::RemoveObjectFromListRPC>(isTarget, networkID);
+  SpawnInRoom(*prop, point->transform().position(), isTarget);
 }
 
 }  // namespace game

@@ -2,9 +2,11 @@
 // random spawn point.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "game/conveyor/prop_list.h"
 #include "game/session/variable_assets.h"
 
@@ -13,6 +15,10 @@ namespace game {
 class PlaceTrashOnBelt : public engine::Component {
  public:
   static inline PlaceTrashOnBelt* Instance = nullptr;
+
+  // How the master's spawn reaches every peer of a room: the prop, the spawn point's position and
+  // its pool. The room's connection sets it while it lives; without it nothing spawns in a room.
+  static inline std::function<void(engine::GameObject& prop, engine::Vector3 at, bool isTarget)> SpawnInRoom;
 
   PropListRef Targets = MakePropList();     // waiting props to be smashed
   PropListRef NonTargets = MakePropList();  // waiting good props

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/conveyor/place_trash_on_belt.h"
 #include "game/multiplayer/player_names_panel.h"
 #include "game/services/leaderboard_handler.h"
 #include "game/services/login.h"
@@ -41,6 +42,9 @@ void MultiplayerConnect::Awake() {
     return;
   }
   Instance = this;
+  PlaceTrashOnBelt::SpawnInRoom = [this](engine::GameObject& prop, engine::Vector3 at, bool isTarget) {
+    props().SpawnOnEveryPeer(prop, at, isTarget);
+  };
   engine::DontDestroyOnLoad(gameObject());
   settings_ = ReadRoomServiceSettings();
   JoinRoomTimer = settings_.joinRoomTimer;
@@ -62,6 +66,7 @@ void MultiplayerConnect::Awake() {
 void MultiplayerConnect::OnDestroy() {
   if (Instance != this) return;
   Instance = nullptr;
+  PlaceTrashOnBelt::SpawnInRoom = nullptr;
   StopLoops();
   bestRegion_.Cancel();
   client_.reset();  // says goodbye to the server; the views forget the client

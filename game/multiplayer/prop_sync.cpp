@@ -86,6 +86,19 @@ engine::Transform* PropsOnBelt() {
 
 }  // namespace
 
+void PropSync::SpawnOnEveryPeer(engine::GameObject& prop, engine::Vector3 at, bool isTarget) {
+  const int networkID = NetworkIdOf(prop);
+  if (networkID == 0) {
+    engine::Log::Error("Prop " + prop.name + " has no network view; not spawned in the room");
+    return;
+  }
+  net_.Send<calls::ChangePropParentAndEnableRPC>(networkID, prop.name);
+  prop.transform().SetPosition(at);
+  net_.Send<calls::SetPropPositionRPC>(networkID, prop.transform().localPosition());
+  net_.Send<calls::UnfreezeConstraintsRPC>(networkID);
+  net_.Send<calls::RemoveObjectFromListRPC>(isTarget, networkID);
+}
+
 void PropSync::ChangePropParentAndEnable(int networkID, const std::string& objectName) {
   if (!ActivateNamed(Pool(false), objectName)) ActivateNamed(Pool(true), objectName);
   engine::GameObject* prop = FindProp(networkID);

@@ -23,6 +23,9 @@ class PropSync {
   void RegisterNetworkedProp(platform::NetworkView& view);
   engine::GameObject* FindProp(int networkID) const;
 
+  // The master's spawn of `prop` at `at` sent to every peer, this one included.
+  void SpawnOnEveryPeer(engine::GameObject& prop, engine::Vector3 at, bool isTarget);
+
   // What this peer does with a prop of the master's spawn or of a return.
   void ChangePropParentAndEnable(int networkID, const std::string& objectName);
   void SetPropPosition(int networkID, engine::Vector3 localPosition);

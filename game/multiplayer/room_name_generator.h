@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace game {
@@ -14,10 +13,6 @@ class RoomNameGenerator {
 
   static void GetWordLists();
   static std::string GenerateRoomName();
-
-  // Splits at line feeds only: a carriage return stays in its word, a final line feed leaves an
-  // empty last word.
-  static std::vector<std::string> SplitLines(std::string_view text);
 };
 
 }  // namespace game

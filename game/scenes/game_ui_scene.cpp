@@ -95,6 +95,9 @@ void BuildGameUIScene(engine::Scene& scene) {
   auto& rate = scene.CreateGameObject("RateApp").AddComponent<RateApp>();
   rate.ShowInterval = settings.GetInt("rate.showInterval", rate.ShowInterval);
   rate.URL = settings.GetString("rate.url");
+  rate.ShowPrompt = [](const std::string& url) {
+    if (UIManager::Instance) UIManager::Instance->ShowRateAppPopup(url);
+  };
 
   scene.CreateGameObject("Gestures")
       .AddComponent<platform::GestureRecognizer>(platform::MakeMouseGestureSource());

@@ -6,7 +6,6 @@
 #include "engine/core/random.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/text_resources.h"
-#include "game/multiplayer/room_name_generator.h"
 
 namespace game {
 
@@ -38,7 +37,7 @@ std::string DisplayName::Problem(const std::string& name) {
 
 std::string DisplayName::Suggestion() {
   std::vector<std::string> nouns;
-  if (auto text = engine::TextResources::Load("NounWords")) nouns = RoomNameGenerator::SplitLines(*text);
+  if (auto text = engine::TextResources::Load("NounWords")) nouns = engine::TextResources::SplitLines(*text);
   std::vector<std::string> usable;
   for (std::string& noun : nouns) {
     while (!noun.empty() && (noun.back() == '\r' || noun.back() == ' ')) noun.pop_back();

@@ -1,7 +1,6 @@
 #include "game/services/rate_app.h"
 
 #include "engine/storage/player_prefs.h"
-#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -21,7 +20,7 @@ void RateApp::DoRateAppFlow() {
 
 engine::Routine RateApp::RatePrompt() {
   co_await engine::WaitForSeconds(kPromptDelaySeconds);
-  if (UIManager::Instance) UIManager::Instance->ShowRateAppPopup(URL);
+  if (ShowPrompt) ShowPrompt(URL);
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 // Counts finished games in stored preferences and, every ShowInterval games until the player has
-// rated the game, asks the UI manager for its rate-the-game prompt.
+// rated the game, asks for the rate-the-game prompt through ShowPrompt, which the scene wires to
+// the UI's popup.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -19,6 +21,7 @@ class RateApp : public engine::Component {
   // Configured: the prompt comes when the count is a multiple of this (0: never); the store page.
   int ShowInterval = 3;
   std::string URL;
+  std::function<void(const std::string& url)> ShowPrompt;
   int gameOpenedCount = 0;  // the count after the last increment
 
   // Called each time the end-of-game screen shows. The first finished game only starts the count.

@@ -106,6 +106,15 @@ engine::Routine SmashStage::UpdateSmashStage() {
   }
 }
 
+void SmashStage::GoodPropRodeOff() {
+  if (UIManager* ui = UIManager::Instance) {
+    ui->UpdateLeaveText(CountGoodPropCollected(ui->IsSessionController()), ToText(Type));
+  } else {
+    CountGoodPropCollected(true);
+    LogMissing("UIManager.Instance");
+  }
+}
+
 int SmashStage::CountGoodPropCollected(bool isSessionController) {
   ++GoodPropsCollected;
   ++goodPropsCollectedTotal;

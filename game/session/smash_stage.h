@@ -38,6 +38,8 @@ class SmashStage : public engine::Component {
   // The session controller (the master, or a single player) counts against its own need; any
   // other peer shows the master's last count less what it has seen collected since.
   int CountGoodPropCollected(bool isSessionController);
+  // The same, counted as this peer counts (CountGoodPropCollected) and shown on the HUD.
+  void GoodPropRodeOff();
   // The master's count of good props left, as its "UpdateLeaveTextRPC" said.
   void TakeMastersGoodPropsLeft(int goodPropsLeft);
 

@@ -53,7 +53,8 @@ void ApplyHitOutcome(engine::GameObject& prop, const HitOutcome& outcome, bool i
     if (PropReturn::Instance) PropReturn::Instance->ReturnLater(&prop, outcome.pool);
     if (outcome.singleplayerScore != 0) {
       ScorePopups::ScoredAt(prop.transform().position());
-      CountHit(outcome.singleplayerScore, "a hit", connect ? connect->UpdateScoreUI : nullptr);
+      // Straight to the session and the HUD: only a room's score comes back through its calls.
+      CountHit(outcome.singleplayerScore, "a hit", nullptr);
     }
   } else if (connect) {
     const int networkID = NetworkIdOf(prop);

@@ -205,6 +205,9 @@ void RoomFlow::UpdateNumberOfPlayers(int value) {
 void RoomFlow::GameStarts() {
   SetState(State::InGame);
   ui_.Router().Show(Screen::HUD, Backdrop::Off);
+  // As in a game alone: the AR buttons leave the corner to the game until it ends.
+  ui_.HideButton(ui_.RePositionConveyorButton);
+  ui_.HideButton(ui_.DisableARButton);
   if (auto* b = ui_.ExitMultiplayerGameButton.get()) b->gameObject().SetActive(true);
   if (ui_.IsSinglePlayer) ui_.IsSinglePlayer->Value = false;
   if (UIHUD* hud = ui_.HUDScreen.get()) hud->ShowPauseButton(false);
@@ -236,6 +239,7 @@ void RoomFlow::LeftRoom() {
   ui_.HideButton(ui_.ExitMultiplayerGameButton);
   ui_.GameState = GameMode::Menu;
   ui_.ShowMainMenuPerAR();
+  ui_.SetButtonPerAR(ui_.DisableARButton);  // the menu whole again, both AR buttons as AR allows
   if (MultiplayerConnect::Instance) MultiplayerConnect::Instance->Disconnect();
   if (engine::Application::internetReachability() != engine::NetworkReachability::NotReachable)
     LeaderboardHandler::PostScore(GameScore::Value());

@@ -6,7 +6,6 @@
 #include "engine/storage/text_resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/multiplayer/room_name_generator.h"
 #include "game/services/best_score.h"
 #include "game/session/sound_manager.h"
 
@@ -43,7 +42,7 @@ UIEndGame& UIEndGame::RecordBestScore(int score) {
 UIEndGame& UIEndGame::SetPunText() {
   std::optional<std::string> text = engine::TextResources::Load(kOnelinersResource);
   if (!text) return *this;
-  std::vector<std::string> lines = RoomNameGenerator::SplitLines(*text);
+  std::vector<std::string> lines = engine::TextResources::SplitLines(*text);
   if (auto* t = RecyclingSentence.get())
     t->text = lines[engine::Random::Range(0, static_cast<int>(lines.size()))];
   return *this;

@@ -104,7 +104,8 @@ const std::vector<Flag>& Flags() {
            [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
       Text(
           "--admin-listen", "HOST:PORT",
-          "the admin door: /metrics, the status page, /healthz and POST /admin/drain on a plain HTTP port of "
+          "the admin door: /metrics, the status page, /healthz, the rooms (list, close, remove a player) and "
+          "POST /admin/drain on a plain HTTP port of "
           "its own, with no password (empty: none)",
           nullptr, &HttpServerOptions::adminListen),
       Flag{"--public-metrics", "true|false", "whether the public port serves /metrics and the status page",

@@ -144,6 +144,7 @@ int RunServer(const ServerConfig& startConfig) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
+  http.SetRoomsAdmin(rooms.get());
   // Browsers reach the room service over WebSocket on the HTTP port; the rooms exist only now.
   rooms::RoomWebSocketOptions websocketOptions;
   websocketOptions.idleTimeout = std::chrono::milliseconds(roomsOptions.peerTimeoutMs);

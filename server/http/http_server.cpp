@@ -13,6 +13,7 @@
 #include "server/accounts/redis_ended_tickets.h"
 #include "server/accounts/redis_login_throttle.h"
 #include "server/accounts/server_keys.h"
+#include "server/http/admin_rooms_http.h"
 #include "server/http/html_escape.h"
 #include "server/http/http_json.h"
 #include "server/http/http_listener.h"
@@ -165,6 +166,7 @@ void HttpServer::StartAdminDoor() {
 }
 
 void HttpServer::HandleAdmin(HttpRequest request, HttpRespond respond) {
+  if (HandleAdminRooms(options_.roomsAdmin, request, respond)) return;
   std::string path = request.target.substr(0, request.target.find('?'));
   HttpResponse res;
   if (request.method == "GET" && path == "/metrics") {

@@ -29,7 +29,7 @@ TEST(RoomNameGenerator, SplitsAtLineFeedsOnly) {
       {"", {""}},
       {"\n\n", {"", "", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(RoomNameGenerator::SplitLines(c.text), c.words) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(engine::TextResources::SplitLines(c.text), c.words) << c.text;
 }
 
 TEST(RoomNameGenerator, ShippedListsGiveAVerbThenANoun) {
@@ -63,8 +63,8 @@ TEST(RoomNameGenerator, ShippedListsGiveAVerbThenANoun) {
 }
 
 TEST(RoomNameGenerator, AnEmptyWordGivesAVerbOrANounAlone) {
-  RoomNameGenerator::VerbList = RoomNameGenerator::SplitLines("Smash\n");
-  RoomNameGenerator::NounList = RoomNameGenerator::SplitLines("Can\n");
+  RoomNameGenerator::VerbList = engine::TextResources::SplitLines("Smash\n");
+  RoomNameGenerator::NounList = engine::TextResources::SplitLines("Can\n");
   engine::Random::InitState(11);
   std::set<std::string> names;
   for (int i = 0; i < 200; ++i) names.insert(RoomNameGenerator::GenerateRoomName());

@@ -118,7 +118,7 @@ class EndGameScreenTest : public testing::ServicesTest {
 TEST_F(EndGameScreenTest, ShowsTheScoreAndALineOfTheOneliners) {
   std::optional<std::string> resource = engine::TextResources::Load(UIEndGame::kOnelinersResource);
   ASSERT_TRUE(resource);
-  std::vector<std::string> lines = RoomNameGenerator::SplitLines(*resource);
+  std::vector<std::string> lines = engine::TextResources::SplitLines(*resource);
   const std::set<std::string> known(lines.begin(), lines.end());
   EXPECT_FALSE(known.count("")) << "the resource has no empty line to show";
 

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/storage/text_resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -244,8 +245,8 @@ TEST(Popup, ADialogLaidOutBeforeThePopupsFirstFrameKeepsBothButtons) {
 }
 
 TEST(RoomNames, WordListsSplitAtLineFeedsOnly) {
-  EXPECT_EQ(RoomNameGenerator::SplitLines("a\r\nb\n"), (std::vector<std::string>{"a\r", "b", ""}));
-  EXPECT_EQ(RoomNameGenerator::SplitLines("one"), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(engine::TextResources::SplitLines("a\r\nb\n"), (std::vector<std::string>{"a\r", "b", ""}));
+  EXPECT_EQ(engine::TextResources::SplitLines("one"), (std::vector<std::string>{"one"}));
 }
 
 // The UI manager's dialogs of a single-player game, built on the popup.
