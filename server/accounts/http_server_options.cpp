@@ -140,8 +140,8 @@ const std::vector<Flag>& Flags() {
           1000000, [](auto& o) -> auto& { return o.limits.maxConnectionsPerAddress; }),
       Number(
           "--tls-max-handshakes",
-          "TLS handshakes under way at once; more connections are closed as they arrive", 1, 1000000,
-          [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
+          "TLS handshakes under way at once; beyond it a newcomer takes the oldest's place, which is closed",
+          1, 1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
       Number(
           "--tls-max-handshakes-per-address", "TLS handshakes under way at once from one client address", 1,
           1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakesPerAddress; }),

@@ -137,6 +137,7 @@ int RunServer(const ServerConfig& startConfig) {
     return 1;
   }
   roomsOptions.service.ticketKey = http.sessionTicketKey();
+  roomsOptions.service.endedTickets = http.endedTickets();
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {

@@ -28,6 +28,7 @@
 namespace server {
 
 class AccountService;
+class EndedTickets;
 class HashWorkerPool;
 class HttpListener;
 class HttpMetrics;
@@ -107,6 +108,8 @@ class HttpServer {
   bool running() const { return running_; }
   // The key that signs session tickets, for the room service of the same process; empty until Open.
   std::string sessionTicketKey() const;
+  // The tickets whose sessions ended before they expire, for the same room service; null until Open.
+  std::shared_ptr<EndedTickets> endedTickets() const { return endedTickets_; }
   int port() const { return port_; }
   int adminPort() const { return adminPort_; }  // 0: no admin door
   std::string baseUrl() const;                  // http(s)://host:port, with 127.0.0.1 for a wildcard host
@@ -126,6 +129,7 @@ class HttpServer {
   std::unique_ptr<PasswordHasher> hasher_;
   std::unique_ptr<LoginThrottle> throttle_;
   std::unique_ptr<HttpMetrics> metrics_;
+  std::shared_ptr<EndedTickets> endedTickets_;
   std::unique_ptr<AccountService> accounts_;
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<HttpRouter> router_;

@@ -16,6 +16,7 @@
 
 #include "protocol/room_protocol.h"
 #include "protocol/sealed_password.h"
+#include "server/accounts/ended_tickets.h"
 #include "server/http/rooms_admin.h"
 #include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
@@ -70,6 +71,9 @@ struct RoomServiceOptions {
   // Closed test set-ups only: a Hello without a ticket gets in under the name it gives. A ticket
   // that is given is still checked.
   bool allowUnticketed = false;
+  // The tickets whose sessions have ended (a logout, a new sign-in of the device): refused like a
+  // forged one although their signature checks out. Null: none is known.
+  std::shared_ptr<server::EndedTickets> endedTickets;
   std::function<int64_t()> unixSeconds;  // when tickets expire; default: the system clock
 };
 
