@@ -8,6 +8,8 @@
 // With --servers K, K server processes of T threads each share one lobby in a redis-server this
 // bench starts (on the generator's cores): each room is created through one process and joined
 // through the next, which sends its players on to the room's host.
+// Every player signs in and logs in at the server's HTTP service before the timed window and says
+// Hello with its session ticket, as the game does (signin_s: how long the logins took).
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -32,9 +34,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/secret_text.h"
 #include "bench/bench_help.h"
+#include "bench/rooms_load/load_accounts.h"
 #include "bench/rooms_load/load_players.h"
 #include "protocol/enet_library.h"
+#include "server/accounts/ended_tickets.h"
+#include "server/accounts/password_hasher.h"
+#include "server/http/http_server.h"
+#include "server/log/server_log.h"
 #include "server/rooms/room_server.h"
 
 namespace {
@@ -184,8 +192,11 @@ CounterSample ReadCounters(int fd) {
 
 // The server runs in its own process so that its CPU and memory are its own.
 // SIGUSR1 asks it for its counters, SIGTERM stops it; both answer on the pipe.
+// Its accounts are a SQLite file of its own in `accountsDir`, signed with the key all processes
+// share (`accountsDir`/signin.key), so that a ticket from one process's login is good at all.
 pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, const std::string& redisUrl,
-                  int index, std::vector<uint16_t>& ports, int& countersFd) {
+                  const std::string& accountsDir, int index, uint16_t& httpPort, std::vector<uint16_t>& ports,
+                  int& countersFd) {
   int toParent[2];
   if (pipe(toParent) != 0) return -1;
   pid_t pid = fork();
@@ -203,8 +214,26 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, con
     if (args.serverSocketKb > 0) o.socketBufferBytes = args.serverSocketKb * 1024;
     o.lobby.redisUrl = redisUrl;
     o.lobby.serverId = "load-" + std::to_string(index);
-    // A closed set-up: the simulated players hold no accounts, so Hellos need no ticket here.
-    o.service.allowUnticketed = true;
+    server::SetLogQuiet(true);
+    server::HttpServerOptions h;
+    h.host = "127.0.0.1";
+    h.port = 0;
+    h.dbPath = accountsDir + "/accounts-" + std::to_string(index) + ".db";
+    h.signInKeyFile = accountsDir + "/signin.key";
+    h.redisUrl = redisUrl;
+    // The logins are over before the window opens; their hashes' cost is not what is measured.
+    h.hashParams = server::HashParams::ForTestsOnly();
+    h.hashThreads = 1;
+    h.httpThreads = 1;
+    h.adminListen.clear();
+    server::HttpServer http(h);
+    if (base::Status s = http.Start(); !s.ok()) {
+      std::fprintf(stderr, "server %d: accounts: %s\n", index, s.message.c_str());
+      _exit(1);
+    }
+    // Players show their accounts' session tickets, as the game's do.
+    o.service.ticketKey = http.sessionTicketKey();
+    o.service.endedTickets = http.endedTickets();
     o.service.log = [index](std::string_view line) {
       if (line.find("level=info") != std::string_view::npos)
         return;  // a line per join would drown the figures
@@ -222,7 +251,7 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, con
       _exit(1);
     }
     PinLoopThreads(cpus);
-    std::string line;
+    std::string line = std::to_string(http.port()) + " ";  // the HTTP port first, then the rooms'
     for (uint16_t p : server.ports()) line += std::to_string(p) + " ";
     line += "\n";
     if (write(toParent[1], line.data(), line.size()) < 0) _exit(1);
@@ -234,6 +263,7 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, con
       if (sig == SIGTERM) break;
     }
     server.Stop();
+    http.Stop();
     _exit(0);
   }
   close(toParent[1]);
@@ -246,7 +276,8 @@ pid_t StartServer(const Args& args, int hosts, const std::vector<int>& cpus, con
   }
   countersFd = toParent[0];
   std::istringstream in(buf);
-  int port;
+  int port = 0;
+  if (in >> port) httpPort = uint16_t(port);
   while (in >> port) ports.push_back(uint16_t(port));
   return pid;
 }
@@ -422,6 +453,8 @@ constexpr const char* kUsage =
     "  redis-server the bench starts on a free port (skipped, saying so, if it is not installed); each\n"
     "  room is created through one process and joined through the next, which sends its players on\n"
     "  to the room's host.\n"
+    "  Every player first signs in and logs in at the first process's HTTP service (outside the timed\n"
+    "  window; signin_s) and says Hello with its session ticket.\n"
     "  --datagram-limit D: udp_limit_bench's datagrams_per_s through one core, measured on the same\n"
     "  cores just before; the line then gives the servers' datagrams (in + out) as a share of D per\n"
     "  server core (datagrams_per_s_share_of_limit).\n";
@@ -430,6 +463,7 @@ namespace {
 
 struct ServerChild {
   pid_t pid = -1;
+  uint16_t httpPort = 0;
   int countersFd = -1;
   std::vector<uint16_t> ports;
   std::vector<int> cpus;
@@ -504,6 +538,16 @@ int main(int argc, char** argv) {
     }
     redisUrl = "redis://127.0.0.1:" + std::to_string(redis.port);
   }
+  // The processes' accounts, and the sign-in key they share, in a directory of this run's.
+  std::string accountsDir =
+      (std::filesystem::temp_directory_path() / ("rooms-load-" + std::to_string(getpid()))).string();
+  std::filesystem::remove_all(accountsDir);
+  std::filesystem::create_directories(accountsDir);
+  {
+    std::ofstream key(accountsDir + "/signin.key");
+    key << base::RandomHex(32) << "\n";
+  }
+  std::filesystem::permissions(accountsDir + "/signin.key", std::filesystem::perms::owner_read);
   // Each process on cores of its own, all before any thread of ours.
   std::vector<ServerChild> children(servers);
   bool started = true;
@@ -511,7 +555,8 @@ int main(int argc, char** argv) {
     ServerChild& child = children[i];
     if (!serverCpus.empty())
       child.cpus.assign(serverCpus.begin() + i * serverThreads, serverCpus.begin() + (i + 1) * serverThreads);
-    child.pid = StartServer(args, hosts, child.cpus, redisUrl, i, child.ports, child.countersFd);
+    child.pid = StartServer(args, hosts, child.cpus, redisUrl, accountsDir, i, child.httpPort, child.ports,
+                            child.countersFd);
     if (child.pid <= 0 || child.ports.empty()) started = false;
   }
   PinTo(generatorCpus);
@@ -520,8 +565,24 @@ int main(int argc, char** argv) {
     StopAll(children, redis);
     return 1;
   }
-  for (ServerChild& child : children) child.baselineMb = ProcessMemoryMb(child.pid, "VmRSS:");
   if (cluster) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // each process meets the lobby
+
+  // Every player signs in and logs in at the first process's HTTP service, as a player does,
+  // before any of them connects: outside the timed window (signin_s says how long it took).
+  std::vector<std::string> names;
+  for (int r = 0; r < rooms; ++r)
+    for (int seat = 0; seat < 5; ++seat) names.push_back(rooms_load::PlayerName(r, seat));
+  double signInStart = rooms_load::Now();
+  std::string signInError;
+  std::vector<std::string> tickets = rooms_load::LogPlayersIn(children[0].httpPort, names, 8, signInError);
+  double signInSeconds = rooms_load::Now() - signInStart;
+  if (tickets.empty()) {
+    std::fprintf(stderr, "rooms_load_bench: a player could not log in: %s\n", signInError.c_str());
+    StopAll(children, redis);
+    std::filesystem::remove_all(accountsDir);
+    return 1;
+  }
+  for (ServerChild& child : children) child.baselineMb = ProcessMemoryMb(child.pid, "VmRSS:");
   if (!rooms::AcquireEnet()) {
     StopAll(children, redis);
     return 1;
@@ -531,6 +592,7 @@ int main(int argc, char** argv) {
   plan.serverPorts = children[0].ports;
   if (cluster)
     for (const ServerChild& child : children) plan.processPorts.push_back(child.ports);
+  plan.tickets = std::move(tickets);
   plan.warmupSeconds = args.warmup;
   plan.playersPerSocket = args.playersPerSocket;
   plan.measureSeconds = args.measure;
@@ -585,6 +647,7 @@ int main(int argc, char** argv) {
   }
   StopRedis(redis);
   rooms::ReleaseEnet();
+  std::filesystem::remove_all(accountsDir);
 
   rooms_load::LoadResult total;
   std::vector<float> rtts;
@@ -667,7 +730,7 @@ int main(int argc, char** argv) {
       "\"copies_expected\":%llu,\"copies_delivered\":%llu,\"redirects_followed\":%d,"
       "\"create_failures\":%d,\"join_failures\":%d,\"create_refusals\":%d,\"join_refusals\":%d,"
       "\"join_retries\":%d,\"redis_cpu_percent_of_one_core\":%.1f,\"machine_load_average_end\":%.1f,"
-      "\"held\":%s}\n",
+      "\"signin_s\":%.2f,\"held\":%s}\n",
       args.players, total.connected, total.joined, rooms, serverThreads, cpuList.c_str(),
       double(total.joined) / serverCores, hosts, total.moves, threads, total.sentInWindow / args.measure,
       total.expectedCopies / args.measure, total.deliveredCopies / args.measure, p50, p95, p99, cpu,
@@ -679,6 +742,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(total.expectedCopies),
       static_cast<unsigned long long>(total.deliveredCopies), total.redirects, createFailures, joinFailures,
       total.createRefusals, total.joinRefusals, total.joinRetries,
-      cluster ? 100.0 * (redisCpu1 - redisCpu0) / args.measure : 0.0, load1, held ? "true" : "false");
+      cluster ? 100.0 * (redisCpu1 - redisCpu0) / args.measure : 0.0, load1, signInSeconds,
+      held ? "true" : "false");
   return 0;
 }

@@ -24,7 +24,12 @@ struct LoadPlan {
   // each have their own; on loopback a socket shared by thousands is one receive queue that every
   // server thread's sends contend for.
   int playersPerSocket = 500;
+  // Each player's session ticket, by its number (room * playersPerRoom + seat); see PlayerName.
+  std::vector<std::string> tickets;
 };
+
+// The name of a room's player, which is its account's.
+std::string PlayerName(int room, int seat);
 
 struct LoadShared {
   std::atomic<int> connected{0};

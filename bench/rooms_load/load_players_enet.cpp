@@ -33,6 +33,7 @@ struct Player {
   ENetHost* host = nullptr;
   Room* room = nullptr;
   bool master = false;
+  std::string ticket;  // its account's session ticket, in its Hello
   enum class State { Connecting, Greeting, Welcomed, Joining, InRoom, Lost } state = State::Connecting;
   bool moving = false;      // told the room is served on another port: reconnecting there
   bool redirected = false;  // sent to another process for its room (a client follows that once)
@@ -72,7 +73,9 @@ class LoadThread {
         Player& p = players_[size_t(r) * plan.playersPerRoom + i];
         p.room = &room;
         p.master = i == 0;
-        p.name = room.name + "-" + std::to_string(i);
+        p.name = PlayerName(firstRoom + r, i);
+        size_t number = size_t(firstRoom + r) * plan.playersPerRoom + i;
+        if (number < plan.tickets.size()) p.ticket = plan.tickets[number];
         p.receivedFrom.assign(64, 0);
         room.players.push_back(&p);
       }
@@ -267,7 +270,7 @@ class LoadThread {
           p->state = Player::State::Greeting;
           shared_.connected++;
         }
-        SendMessage(*p, rooms::Hello{"v1", 0, p->name});
+        SendMessage(*p, rooms::Hello{"v1", 0, p->name, p->ticket});
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         if (p->state == Player::State::InRoom) p->room->members--;
@@ -388,6 +391,10 @@ LoadResult RunLoadThread(const LoadPlan& plan, LoadShared& shared, int firstRoom
                          uint32_t seed) {
   LoadThread thread(plan, shared, firstRoom, roomCount, seed);
   return thread.Run();
+}
+
+std::string PlayerName(int room, int seat) {
+  return "Load" + std::to_string(room) + "-" + std::to_string(seat);
 }
 
 }  // namespace rooms_load

@@ -95,28 +95,7 @@ HttpJsonResponse HttpJsonClient::Perform(const Job& job) const {
     out.errorMessage = "Cannot reach the server at " + baseUrl_ + ": " + why + ".";
     return out;
   }
-  out.status = result->status;
-  nlohmann::json body = nlohmann::json::parse(result->body, nullptr, false);
-  bool isObject = !body.is_discarded() && body.is_object();
-  if (result->status >= 200 && result->status < 300) {
-    if (!isObject) {
-      out.errorCode = "MalformedResponse";
-      out.errorMessage = "The server's answer could not be read.";
-      return out;
-    }
-    out.ok = true;
-    out.body = std::move(body);
-    return out;
-  }
-  if (isObject && body.value("error", nlohmann::json()).is_string() &&
-      body.value("errorMessage", nlohmann::json()).is_string()) {
-    out.errorCode = body["error"].get<std::string>();
-    out.errorMessage = body["errorMessage"].get<std::string>();
-  } else {
-    out.errorCode = "HttpError";
-    out.errorMessage = "The server answered with status " + std::to_string(result->status) + ".";
-  }
-  return out;
+  return ReadHttpJsonAnswer(result->status, result->body);
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,11 @@ struct HttpJsonResponse {
   std::string errorCode;     // the server's "error", or "ConnectionFailed", "MalformedResponse"
   std::string errorMessage;  // readable text for every failure
 };
+
+// The server's answer as the game reads it: a 2xx answer must be a JSON object; any other status
+// carries the server's "error" and "errorMessage" where it gave them. Both the socket client and
+// the browser's fetch client read their answers through this.
+HttpJsonResponse ReadHttpJsonAnswer(int status, std::string_view body);
 
 class HttpJsonClient {
  public:

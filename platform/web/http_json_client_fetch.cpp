@@ -18,32 +18,6 @@ namespace platform {
 
 namespace {
 
-HttpJsonResponse ReadAnswer(int status, const char* data, size_t size) {
-  HttpJsonResponse out;
-  out.status = status;
-  nlohmann::json body = nlohmann::json::parse(std::string(data ? data : "", size), nullptr, false);
-  bool isObject = !body.is_discarded() && body.is_object();
-  if (status >= 200 && status < 300) {
-    if (!isObject) {
-      out.errorCode = "MalformedResponse";
-      out.errorMessage = "The server's answer could not be read.";
-      return out;
-    }
-    out.ok = true;
-    out.body = std::move(body);
-    return out;
-  }
-  if (isObject && body.value("error", nlohmann::json()).is_string() &&
-      body.value("errorMessage", nlohmann::json()).is_string()) {
-    out.errorCode = body["error"].get<std::string>();
-    out.errorMessage = body["errorMessage"].get<std::string>();
-  } else {
-    out.errorCode = "HttpError";
-    out.errorMessage = "The server answered with status " + std::to_string(status) + ".";
-  }
-  return out;
-}
-
 // One request in flight; fetch hands it back to the callbacks below.
 struct FetchJob {
   std::string method;
@@ -59,7 +33,8 @@ void Finish(emscripten_fetch_t* fetch, bool answered) {
   std::unique_ptr<FetchJob> job(static_cast<FetchJob*>(fetch->userData));
   HttpJsonResponse response;
   if (answered) {
-    response = ReadAnswer(fetch->status, fetch->data, static_cast<size_t>(fetch->numBytes));
+    response = ReadHttpJsonAnswer(fetch->status, std::string_view(fetch->data ? fetch->data : "",
+                                                                  static_cast<size_t>(fetch->numBytes)));
   } else {
     response.errorCode = "ConnectionFailed";
     response.errorMessage = "Cannot reach the server at " + job->baseUrl + ": no answer within " +

@@ -41,13 +41,15 @@ base::Status NameTaken() {
 }  // namespace
 
 AccountService::AccountService(Store& store, const PasswordHasher& hasher, HashWorkerPool& pool,
-                               LoginThrottle& throttle, ServerKeys keys, std::function<int64_t()> nowSeconds)
+                               LoginThrottle& throttle, ServerKeys keys, std::function<int64_t()> nowSeconds,
+                               std::shared_ptr<EndedTickets> endedTickets)
     : store_(store),
       hasher_(hasher),
       pool_(pool),
       throttle_(throttle),
       keys_(std::move(keys)),
-      now_(std::move(nowSeconds)) {}
+      now_(std::move(nowSeconds)),
+      endedTickets_(std::move(endedTickets)) {}
 
 base::Status AccountService::Busy() const {
   base::Status s = base::Status::Error(base::StatusCode::Unavailable, "ServiceBusy",
@@ -68,6 +70,15 @@ base::StatusOr<std::string> AccountService::NewSession(const std::string& player
       !s.ok())
     return s;
   return ticket;
+}
+
+base::Status AccountService::EndSessions(const std::string& tokenHash, const std::string& deviceId) {
+  auto ended = store_.EndSessions(tokenHash, deviceId);
+  if (!ended.ok()) return ended.status();
+  if (endedTickets_)
+    for (const EndedSession& session : ended.value())
+      if (session.kind == SessionKind::Account) endedTickets_->Add(session.tokenHash, session.expiresAt);
+  return base::Status::Ok();
 }
 
 void AccountService::Register(std::string titleId, std::string username, std::string password,
@@ -228,7 +239,7 @@ base::StatusOr<SignInResult> AccountService::SignIn(const std::string& deviceKey
   auto player = store_.SignInDevice(digest, RandomHex(16), displayName, now);
   if (!player.ok()) return player.status();
   // A new sign-in is the device starting over: whatever it was given before stops working.
-  if (auto ended = store_.EndSessions("", player->playerId); !ended.ok()) return ended.status();
+  if (base::Status ended = EndSessions("", player->playerId); !ended.ok()) return ended;
   auto token = NewSession(player->playerId, SessionKind::GameServices, now, player->playerId);
   if (!token.ok()) return token.status();
   std::string identity = IssueIdentityToken(
@@ -244,9 +255,7 @@ base::Status AccountService::Logout(const std::string& token) {
   auto session = store_.FindSession(digest, now_());
   if (!session.ok()) return session.status();
   if (!session.value()) return unauthorized;
-  auto ended = store_.EndSessions(digest, session.value()->deviceId);
-  if (!ended.ok()) return ended.status();
-  return base::Status::Ok();
+  return EndSessions(digest, session.value()->deviceId);
 }
 
 struct AccountService::GameServicesAttempt {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "server/accounts/ended_tickets.h"
 #include "server/accounts/hash_worker_pool.h"
 #include "server/accounts/login_throttle.h"
 #include "server/accounts/password_hasher.h"
@@ -45,8 +46,10 @@ inline constexpr int64_t kSessionSeconds = 24 * 3600;
 
 class AccountService {
  public:
+  // `endedTickets`, when given, hears of every session ticket whose session ends before it expires.
   AccountService(Store& store, const PasswordHasher& hasher, HashWorkerPool& pool, LoginThrottle& throttle,
-                 ServerKeys keys, std::function<int64_t()> nowSeconds);
+                 ServerKeys keys, std::function<int64_t()> nowSeconds,
+                 std::shared_ptr<EndedTickets> endedTickets = nullptr);
 
   // `done` is called once: at once for a refusal (busy, throttled), else on a hash worker thread.
   void Register(std::string titleId, std::string username, std::string password, std::string email,
@@ -83,6 +86,8 @@ class AccountService {
   // user name, so that the room service can check it with the key alone).
   base::StatusOr<std::string> NewSession(const std::string& playerId, SessionKind kind, int64_t now,
                                          const std::string& deviceId, const std::string& username = {});
+  // The store's EndSessions, telling endedTickets_ of the tickets among them.
+  base::Status EndSessions(const std::string& tokenHash, const std::string& deviceId);
   base::StatusOr<RegisterResult> CreateAccount(const std::string& titleId, const std::string& username,
                                                const std::string& password, const std::string& email);
   struct LoginAttempt;
@@ -107,6 +112,7 @@ class AccountService {
   LoginThrottle& throttle_;
   ServerKeys keys_;
   std::function<int64_t()> now_;
+  std::shared_ptr<EndedTickets> endedTickets_;
   std::atomic<uint64_t> loginSuccesses_{0}, loginFailures_{0}, registrations_{0}, passwordChecks_{0};
 };
 

@@ -104,7 +104,8 @@ const std::vector<Flag>& Flags() {
            [](const HttpServerOptions& o) { return "\"" + o.trustedProxies + "\""; }},
       Text(
           "--admin-listen", "HOST:PORT",
-          "the admin door: /metrics, the status page, /healthz and POST /admin/drain on a plain HTTP port of "
+          "the admin door: /metrics, the status page, /healthz, the rooms (list, close, remove a player) and "
+          "POST /admin/drain on a plain HTTP port of "
           "its own, with no password (empty: none)",
           nullptr, &HttpServerOptions::adminListen),
       Flag{"--public-metrics", "true|false", "whether the public port serves /metrics and the status page",
@@ -139,8 +140,8 @@ const std::vector<Flag>& Flags() {
           1000000, [](auto& o) -> auto& { return o.limits.maxConnectionsPerAddress; }),
       Number(
           "--tls-max-handshakes",
-          "TLS handshakes under way at once; more connections are closed as they arrive", 1, 1000000,
-          [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
+          "TLS handshakes under way at once; beyond it a newcomer takes the oldest's place, which is closed",
+          1, 1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakes; }),
       Number(
           "--tls-max-handshakes-per-address", "TLS handshakes under way at once from one client address", 1,
           1000000, [](auto& o) -> auto& { return o.limits.maxPendingHandshakesPerAddress; }),

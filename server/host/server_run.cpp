@@ -137,12 +137,14 @@ int RunServer(const ServerConfig& startConfig) {
     return 1;
   }
   roomsOptions.service.ticketKey = http.sessionTicketKey();
+  roomsOptions.service.endedTickets = http.endedTickets();
   std::string error;
   auto rooms = rooms::StartRooms(roomsOptions, error);
   if (!rooms) {
     LogEvent(base::LogLevel::Error, "start_failed", {{"service", "rooms"}, {"reason", error}});
     return 1;
   }
+  http.SetRoomsAdmin(rooms.get());
   // Browsers reach the room service over WebSocket on the HTTP port; the rooms exist only now.
   rooms::RoomWebSocketOptions websocketOptions;
   websocketOptions.idleTimeout = std::chrono::milliseconds(roomsOptions.peerTimeoutMs);

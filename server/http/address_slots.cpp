@@ -44,6 +44,29 @@ std::optional<AddressSlot> AddressSlots::Acquire(const std::string& address, boo
   return AddressSlot(this, address);
 }
 
+std::optional<AddressSlot> AddressSlots::AcquireReplacing(const std::string& address,
+                                                          const std::function<bool()>& makeRoom) {
+  std::unique_lock lock(mutex_);
+  auto it = byAddress_.find(address);
+  if (it != byAddress_.end() && it->second >= maxPerAddress_) {
+    ++stats_.refusedPerAddress;
+    return std::nullopt;
+  }
+  if (total_ >= maxTotal_) {
+    lock.unlock();  // what makeRoom closes gives its place back through this lock
+    bool made = makeRoom();
+    lock.lock();
+    if (!made) {
+      ++stats_.refusedLimit;
+      return std::nullopt;
+    }
+  }
+  ++byAddress_[address];
+  ++total_;
+  ++stats_.open;
+  return AddressSlot(this, address);
+}
+
 void AddressSlots::SetLimits(size_t maxTotal, size_t maxPerAddress) {
   std::lock_guard lock(mutex_);
   maxTotal_ = maxTotal;

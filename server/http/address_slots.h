@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ class AddressSlots {
   // A slot for a new connection from `address`, or nullopt (counted in the stats) when a limit is full.
   // `capped` false: a trusted proxy, whose connections carry many clients, is held to the total only.
   std::optional<AddressSlot> Acquire(const std::string& address, bool capped = true);
+  // As Acquire, but when only the total is full, `makeRoom` may free a place (true when it did):
+  // the newcomer then has it at once, before the one it replaces has given it back.
+  std::optional<AddressSlot> AcquireReplacing(const std::string& address,
+                                              const std::function<bool()>& makeRoom);
   // New limits for the connections that come from now on; open ones stay (a reload).
   void SetLimits(size_t maxTotal, size_t maxPerAddress);
 

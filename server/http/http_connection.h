@@ -26,6 +26,7 @@
 #include "server/http/http_metrics.h"
 #include "server/http/http_request.h"
 #include "server/http/http_wire.h"
+#include "server/http/pending_handshakes.h"
 #include "server/http/proxy_header.h"
 #include "server/http/request_parser.h"
 #include "server/http/trusted_proxies.h"
@@ -73,12 +74,27 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       : context_(context), slot_(std::move(slot)), stream_(std::forward<StreamArgs>(streamArgs)...) {
     buffer_.max_size(ReadBufferBytes(context_.limits));
   }
+  ~HttpConnection() {
+    if (pending_) pending_->Remove(pendingId_);
+  }
 
   void Run() {
     boost::asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->OnStart(); });
   }
-  // The handshake's place among those under way, given back when the handshake ends either way.
-  void HoldHandshakeSlot(AddressSlot slot) { handshakeSlot_.emplace(std::move(slot)); }
+  // The handshake's place among those under way, given back when the handshake ends either way;
+  // until then it is among `pending`, where a newcomer may close it to take its place.
+  void HoldHandshakeSlot(AddressSlot slot, PendingHandshakes& pending) {
+    handshakeSlot_.emplace(std::move(slot));
+    pending_ = &pending;
+    std::weak_ptr<HttpConnection> weak = this->shared_from_this();
+    pendingId_ = pending.Add([weak] {
+      if (auto self = weak.lock()) {
+        auto executor = self->stream_.get_executor();
+        // The last reference may go with the handler, on the connection's strand.
+        boost::asio::post(executor, [self = std::move(self)] { self->Close(); });
+      }
+    });
+  }
 
  private:
   using error_code = boost::beast::error_code;
@@ -134,6 +150,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       stream_.async_handshake(boost::asio::ssl::stream_base::server, buffer_.data(),
                               [self = this->shared_from_this()](error_code ec, size_t used) {
                                 self->handshakeSlot_.reset();
+                                self->pending_->Remove(self->pendingId_);
+                                self->pending_ = nullptr;
                                 if (ec) {
                                   if (ec == boost::beast::error::timeout)
                                     ++self->context_.stats.headerTimeouts;
@@ -295,6 +313,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   const ConnectionContext& context_;
   AddressSlot slot_;
   std::optional<AddressSlot> handshakeSlot_;
+  PendingHandshakes* pending_ = nullptr;  // while the handshake is under way
+  uint64_t pendingId_ = 0;
   Stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;

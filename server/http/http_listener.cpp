@@ -115,9 +115,10 @@ struct HttpListener::Impl {
 
   HttpListenerOptions options;
   ConnectionContext context;
-  AddressSlots slots;              // outlives the connections, which the io_context owns
-  ConnectionStats handshakeStats;  // the handshakes' own count, kept apart from the connections'
-  AddressSlots handshakes;         // the TLS handshakes under way
+  AddressSlots slots;                   // outlives the connections, which the io_context owns
+  ConnectionStats handshakeStats;       // the handshakes' own count, kept apart from the connections'
+  AddressSlots handshakes;              // the TLS handshakes under way
+  PendingHandshakes pendingHandshakes;  // the same, oldest first, to make room for a newcomer
   // The most connections open since memory was last given back to the system.
   int64_t openPeak = 0;
   int64_t trimmedAt = -1;  // the connections open at the last release that called for one more
@@ -250,14 +251,20 @@ void HttpListener::Impl::OnAccept(boost::beast::error_code ec, tcp::socket socke
   } else {
     socket.set_option(tcp::no_delay(true), ec);  // small answers go out without waiting for an ACK
     if (std::shared_ptr<net::ssl::context> certificate = CurrentTls()) {
-      std::optional<AddressSlot> handshake = handshakes.Acquire(slot->address());
+      // Every place taken: the oldest handshake under way is closed for the newcomer, so that a
+      // crowd of stalled ones cannot keep a real client out until their deadlines pass.
+      std::optional<AddressSlot> handshake = handshakes.AcquireReplacing(slot->address(), [this] {
+        if (!pendingHandshakes.CloseOldest()) return false;
+        ++context.stats.handshakesReplaced;
+        return true;
+      });
       if (!handshake) {
         ++context.stats.handshakesRefused;
         socket.close(ec);
       } else {
         auto connection =
             std::make_shared<TlsConnection>(context, std::move(*slot), std::move(socket), *certificate);
-        connection->HoldHandshakeSlot(std::move(*handshake));
+        connection->HoldHandshakeSlot(std::move(*handshake), pendingHandshakes);
         connection->Run();
       }
     } else

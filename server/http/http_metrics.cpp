@@ -53,6 +53,10 @@ std::string HttpMetrics::Render() const {
       << "sortsmash_http_connections_refused_total{reason=\"limit\"} " << c.refusedLimit << "\n"
       << "sortsmash_http_connections_refused_total{reason=\"tls_handshakes\"} " << c.handshakesRefused
       << "\n";
+  out << "# HELP sortsmash_http_tls_handshakes_replaced_total Stalled TLS handshakes closed, the oldest "
+         "first, to make room for a newcomer's.\n"
+      << "# TYPE sortsmash_http_tls_handshakes_replaced_total counter\n"
+      << "sortsmash_http_tls_handshakes_replaced_total " << c.handshakesReplaced << "\n";
   out << "# HELP sortsmash_http_timeouts_total Connections closed for a deadline, by phase.\n"
          "# TYPE sortsmash_http_timeouts_total counter\n"
       << "sortsmash_http_timeouts_total{phase=\"idle\"} " << c.idleTimeouts << "\n"

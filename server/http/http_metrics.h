@@ -18,7 +18,8 @@ struct ConnectionStats {
   std::atomic<uint64_t> idleTimeouts{0}, headerTimeouts{0}, bodyTimeouts{0}, writeTimeouts{0};
   std::atomic<uint64_t> handshakeFailures{0};
   std::atomic<uint64_t> handshakesRefused{
-      0};  // TLS connections closed at once: too many handshakes under way
+      0};  // TLS connections closed at once: too many handshakes under way from their address
+  std::atomic<uint64_t> handshakesReplaced{0};  // the oldest handshake closed for a newcomer's
   std::atomic<uint64_t> headerTooLarge{0}, bodyTooLarge{0}, malformed{0};
 };
 

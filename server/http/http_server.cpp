@@ -10,8 +10,10 @@
 #include "server/accounts/account_service.h"
 #include "server/accounts/accounts_http.h"
 #include "server/accounts/hash_worker_pool.h"
+#include "server/accounts/redis_ended_tickets.h"
 #include "server/accounts/redis_login_throttle.h"
 #include "server/accounts/server_keys.h"
+#include "server/http/admin_rooms_http.h"
 #include "server/http/html_escape.h"
 #include "server/http/http_json.h"
 #include "server/http/http_listener.h"
@@ -78,8 +80,15 @@ base::Status HttpServer::Open() {
   pool_ = std::make_unique<HashWorkerPool>(options_.hashThreads, options_.hashQueue,
                                            PasswordHasher::ReleaseThreadMemory);
   metrics_ = std::make_unique<HttpMetrics>();
+  std::string ticketsError;
+  endedTickets_ = MakeEndedTickets(options_.redisUrl, ticketsError);
+  if (!endedTickets_) {
+    store_.reset();
+    return base::Status::Error(base::StatusCode::InvalidArgument, "InvalidRedisUrl",
+                               "--redis: " + ticketsError);
+  }
   accounts_ = std::make_unique<AccountService>(*store_, *hasher_, *pool_, *throttle_, std::move(keys.value()),
-                                               options_.nowSeconds);
+                                               options_.nowSeconds, endedTickets_);
   leaderboard_ = std::make_unique<LeaderboardService>(*store_, options_.nowSeconds, accounts_->signInKey(),
                                                       options_.titleId);
   router_ = std::make_unique<HttpRouter>();
@@ -157,6 +166,7 @@ void HttpServer::StartAdminDoor() {
 }
 
 void HttpServer::HandleAdmin(HttpRequest request, HttpRespond respond) {
+  if (HandleAdminRooms(options_.roomsAdmin, request, respond)) return;
   std::string path = request.target.substr(0, request.target.find('?'));
   HttpResponse res;
   if (request.method == "GET" && path == "/metrics") {

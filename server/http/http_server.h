@@ -21,12 +21,14 @@
 #include "server/http/http_limits.h"
 #include "server/http/http_request.h"
 #include "server/http/http_router.h"
+#include "server/http/rooms_admin.h"
 #include "server/http/service_probe.h"
 #include "server/http/websocket_endpoint.h"
 
 namespace server {
 
 class AccountService;
+class EndedTickets;
 class HashWorkerPool;
 class HttpListener;
 class HttpMetrics;
@@ -58,11 +60,14 @@ struct HttpServerOptions {
   int scoreHistoryDays = 0;
   bool accessLog = false;  // every request to the log: method, path, status, client, milliseconds
   // The admin door: HOST:PORT of a second, plain HTTP listener for the host's own tools, with
-  // /metrics, the status page, /healthz and POST /admin/drain. Empty: none. Keep it on loopback or
+  // /metrics, the status page, /healthz, the rooms and POST /admin/drain. Empty: none. Keep it on loopback or
   // a private network: it asks for no password.
   std::string adminListen;
   bool publicMetrics = true;      // false: the public port answers /metrics and / with 404
   std::function<void()> onDrain;  // what POST /admin/drain starts (the server app: its SIGTERM path)
+  // The rooms the admin door lists and acts on (admin_rooms_http.h); null: none. It must stay
+  // alive until Stop.
+  RoomsAdmin* roomsAdmin = nullptr;
   ThrottleLimits throttle;
   std::string signInKeyFile;            // empty: the sign-in key kept in the database (server_keys.h)
   std::function<int64_t()> nowSeconds;  // Unix seconds; tests inject their own clock
@@ -98,9 +103,13 @@ class HttpServer {
   // A reload of what can change while the server runs: the connection caps and the TLS
   // certificate and key (read again) for new connections. On a failure nothing changes.
   base::Status Reload(const HttpServerOptions& fresh);
+  // The rooms the admin door acts on, for a room service made after Open; before Start only.
+  void SetRoomsAdmin(RoomsAdmin* admin) { options_.roomsAdmin = admin; }
   bool running() const { return running_; }
   // The key that signs session tickets, for the room service of the same process; empty until Open.
   std::string sessionTicketKey() const;
+  // The tickets whose sessions ended before they expire, for the same room service; null until Open.
+  std::shared_ptr<EndedTickets> endedTickets() const { return endedTickets_; }
   int port() const { return port_; }
   int adminPort() const { return adminPort_; }  // 0: no admin door
   std::string baseUrl() const;                  // http(s)://host:port, with 127.0.0.1 for a wildcard host
@@ -120,6 +129,7 @@ class HttpServer {
   std::unique_ptr<PasswordHasher> hasher_;
   std::unique_ptr<LoginThrottle> throttle_;
   std::unique_ptr<HttpMetrics> metrics_;
+  std::shared_ptr<EndedTickets> endedTickets_;
   std::unique_ptr<AccountService> accounts_;
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<HttpRouter> router_;

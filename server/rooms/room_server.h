@@ -7,11 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "server/http/rooms_admin.h"
 #include "server/rooms/lobby_directory_factory.h"
 #include "server/rooms/room_links.h"
 #include "server/rooms/room_metrics.h"
@@ -67,10 +70,10 @@ struct RoomServerCounters {
   uint64_t socketDrops = 0;  // datagrams the kernel dropped at the hosts' sockets (full receive buffer)
 };
 
-class RoomServer {
+class RoomServer final : public server::RoomsAdmin {
  public:
   explicit RoomServer(RoomServerOptions options);
-  ~RoomServer();  // stops
+  ~RoomServer() override;  // stops
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
@@ -98,6 +101,13 @@ class RoomServer {
   RoomServerCounters counters() const;
 
   std::shared_ptr<RoomMetrics> metrics() const { return metrics_; }
+
+  // The admin door's: safe from any thread; answered from the loops' threads, within a pass.
+  // Each loop lists and acts on its own rooms; in a cluster, this process's rooms only.
+  void ListRooms(std::function<void(std::optional<std::vector<server::AdminRoom>>)> done) override;
+  void CloseRoom(server::AdminRoomRef room, std::function<void(server::AdminResult)> done) override;
+  void RemovePlayer(server::AdminRoomRef room, int32_t actor,
+                    std::function<void(server::AdminResult)> done) override;
 
   // Where a client of another transport (WebSocket) is served, from any thread: the loop thread
   // whose hosts include `port`, or for port 0 or a port of none of them the thread with the fewest
@@ -131,6 +141,19 @@ class RoomServer {
   RoomServiceOptions newLimits_;
   std::atomic<uint64_t> limitsGeneration_{0};
   void TakeLimits(Shard& shard);
+  // Work for a loop's thread, run at its next pass with its service; a loop that has ended takes
+  // none (PostToLoop false), and what it had been given before it ended is still run.
+  using LoopTask = std::function<void(RoomService&)>;
+  bool PostToLoop(int loop, LoopTask task);
+  int LoopsTaking() const;  // loops started (0 when stopped); some may have ended since
+  void RunLoopTasks(Shard& shard, bool stillTaking);
+  // The admin's actions on one room: found by a listing first, then done by the loop serving it.
+  void ActOnRoom(server::AdminRoomRef room,
+                 std::function<server::AdminResult(RoomService&, const server::AdminRoomRef&)> act,
+                 std::function<void(server::AdminResult)> done);
+  mutable std::mutex loopTasksMutex_;
+  std::vector<std::vector<LoopTask>> loopTasks_;  // by loop
+  std::vector<bool> loopTaking_;
   // Each loop's links by the ports of its hosts, for LinksForPort; set by Start, cleared by Stop.
   mutable std::mutex linksMutex_;
   std::vector<std::pair<std::vector<uint16_t>, std::shared_ptr<RoomLinks>>> links_;

@@ -274,6 +274,11 @@ bool RoomServer::Start(std::string* error) {
     shard->service = std::make_unique<RoomService>(std::move(o), *shard, std::move(lobbyDirectory));
   }
   stop_ = false;
+  {
+    std::lock_guard lock(loopTasksMutex_);
+    loopTasks_.assign(size_t(threads), {});
+    loopTaking_.assign(size_t(threads), true);
+  }
   for (auto& shard : shards_) {
     Shard* s = shard.get();
     s->thread = std::thread([this, s] { Loop(*s); });
@@ -435,6 +440,7 @@ void RoomServer::Loop(Shard& shard) {
     auto passStart = Clock::now();
     if (StartDrainIfAsked(shard) && DrainDone(shard, passStart)) break;
     TakeLimits(shard);
+    RunLoopTasks(shard, true);
     shard.guarding = passStart < shard.guardUntil;
     for (auto& gate : shard.gates) gate->BeginPass(passStart);
     for (ENetHost* host : shard.hosts) ServiceHost(shard, host);
@@ -472,6 +478,7 @@ void RoomServer::Loop(Shard& shard) {
         enet_peer_disconnect_now(&host->peers[i], static_cast<uint32_t>(DisconnectReason::ShuttingDown));
   shard.peers.clear();
   for (ENetHost* host : shard.hosts) enet_host_flush(host);
+  RunLoopTasks(shard, false);  // what was asked before the loop ended is still answered
   metrics_->LoopStopped(size_t(shard.index));
   tlsShard = nullptr;
 }
@@ -514,7 +521,38 @@ bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
     server::LogEvent(base::LogLevel::Info, "rooms_goodbye",
                      {{"thread", shard.index}, {"peers", shard.peers.size()}});
   }
-  return shard.peers.empty() || now >= shard.drainDeadline;
+  if (now >= shard.drainDeadline) return true;
+  // Clients the service sent away before the goodbye (a leaver, a closed room's players) are no
+  // longer the service's peers, but what was queued for them is still going out: waited for too.
+  bool flushing = std::any_of(shard.hosts.begin(), shard.hosts.end(),
+                              [](const ENetHost* h) { return h->connectedPeers > 0; });
+  return shard.peers.empty() && !flushing;
+}
+
+// ---- Work asked of the loops from other threads (the admin door) ----
+
+bool RoomServer::PostToLoop(int loop, LoopTask task) {
+  std::lock_guard lock(loopTasksMutex_);
+  if (loop < 0 || size_t(loop) >= loopTasks_.size() || !loopTaking_[size_t(loop)]) return false;
+  loopTasks_[size_t(loop)].push_back(std::move(task));
+  return true;
+}
+
+int RoomServer::LoopsTaking() const {
+  std::lock_guard lock(loopTasksMutex_);
+  return int(loopTasks_.size());
+}
+
+void RoomServer::RunLoopTasks(Shard& shard, bool stillTaking) {
+  std::vector<LoopTask> tasks;
+  {
+    std::lock_guard lock(loopTasksMutex_);
+    size_t i = size_t(shard.index);
+    if (i >= loopTasks_.size()) return;
+    tasks.swap(loopTasks_[i]);
+    if (!stillTaking) loopTaking_[i] = false;
+  }
+  for (LoopTask& task : tasks) task(*shard.service);
 }
 
 void RoomServer::UpdateLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom) {

@@ -271,6 +271,9 @@ void RoomService::OnHello(Session& s, Hello& m) {
                                           UnixSeconds());
     const char* why = m.sessionTicket.empty() ? "gave no session ticket"
                       : !account              ? "gave a session ticket that does not check out"
+                      : options_.endedTickets && options_.endedTickets->Contains(
+                                                     base::SecretDigest(m.sessionTicket), UnixSeconds())
+                          ? "gave the session ticket of a session that has ended"
                       : !m.playerName.empty() && !SameName(m.playerName, account->displayName)
                           ? "gave another player's session ticket"
                           : nullptr;

@@ -16,6 +16,8 @@
 
 #include "protocol/room_protocol.h"
 #include "protocol/sealed_password.h"
+#include "server/accounts/ended_tickets.h"
+#include "server/http/rooms_admin.h"
 #include "server/log/server_log.h"
 #include "server/rooms/lobby_directory.h"
 #include "server/rooms/room_directory.h"
@@ -69,6 +71,9 @@ struct RoomServiceOptions {
   // Closed test set-ups only: a Hello without a ticket gets in under the name it gives. A ticket
   // that is given is still checked.
   bool allowUnticketed = false;
+  // The tickets whose sessions have ended (a logout, a new sign-in of the device): refused like a
+  // forged one although their signature checks out. Null: none is known.
+  std::shared_ptr<server::EndedTickets> endedTickets;
   std::function<int64_t()> unixSeconds;  // when tickets expire; default: the system clock
 };
 
@@ -107,6 +112,16 @@ class RoomService final : private LobbyDirectoryListener {
   void Pump(double nowSeconds);
   // Takes in what the lobby directory has answered or heard from other processes; every loop pass.
   void PollDirectory();
+
+  // The host's admin door, on the service's own thread. The rooms it serves, with their players.
+  void AppendAdminRooms(std::vector<server::AdminRoom>& out) const;
+  // Closes the room: every member is told unasked (code 14, "The room was closed by the server's
+  // host.") and taken out of it (LeftRoom), and stays connected, or, while the server drains, is
+  // disconnected as a drain's leaver is. NoSuchRoom when this service has none of that name.
+  server::AdminResult CloseRoom(const server::AdminRoomRef& ref);
+  // Removes a room's player from the server: told unasked (code 21, "You were removed from the
+  // server by its host."), then disconnected (data 5). NoSuchRoom or NoSuchPlayer when not here.
+  server::AdminResult RemovePlayer(const server::AdminRoomRef& ref, int32_t actor);
 
   size_t SessionCount() const { return sessions_.size(); }
   size_t RoomCount() const;
@@ -223,6 +238,7 @@ class RoomService final : private LobbyDirectoryListener {
   bool stopping_ = false;
   double stopAt_ = 0;  // with stopping_: when the drain ends, on the service's clock
   void RefuseGoingAway(Session& s, MessageType request);
+  Room* FindAdminRoom(const server::AdminRoomRef& ref);
   std::vector<PeerId> scratch_;
 };
 

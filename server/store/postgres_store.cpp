@@ -109,7 +109,9 @@ const Statement kStatements[] = {
     {"find_session",
      "SELECT player_id, kind, device_id FROM sessions WHERE token_hash = $1 AND expires_at > $2"},
     {"purge_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
-    {"end_sessions", "DELETE FROM sessions WHERE token_hash = $1 OR ($2 <> '' AND device_id = $2)"},
+    {"end_sessions",
+     "DELETE FROM sessions WHERE token_hash = $1 OR ($2 <> '' AND device_id = $2) "
+     "RETURNING token_hash, kind, expires_at"},
     {"spend_token",
      "INSERT INTO spent_tokens (token_hash, expires_at) VALUES ($1, $2) ON CONFLICT (token_hash) DO NOTHING"},
     {"purge_spent", "DELETE FROM spent_tokens WHERE expires_at <= $1"},
@@ -471,13 +473,17 @@ base::StatusOr<std::optional<SessionRecord>> PostgresStore::FindSession(const st
       SessionRecord{Text(r.get(), 0, 0), static_cast<SessionKind>(Int(r.get(), 0, 1)), Text(r.get(), 0, 2)});
 }
 
-base::StatusOr<int64_t> PostgresStore::EndSessions(const std::string& tokenHash,
-                                                   const std::string& deviceId) {
+base::StatusOr<std::vector<EndedSession>> PostgresStore::EndSessions(const std::string& tokenHash,
+                                                                     const std::string& deviceId) {
   Lease lease(*this);
   if (!lease.get()) return lease.error();
   Result r = Run(lease.get(), "end_sessions", {tokenHash, deviceId});
   if (!Succeeded(r.get())) return Fail(lease.get(), "end sessions", r.get());
-  return static_cast<int64_t>(std::atoll(PQcmdTuples(r.get())));
+  std::vector<EndedSession> ended;
+  for (int row = 0; row < PQntuples(r.get()); ++row)
+    ended.push_back(
+        {Text(r.get(), row, 0), static_cast<SessionKind>(Int(r.get(), row, 1)), Int(r.get(), row, 2)});
+  return ended;
 }
 
 base::StatusOr<bool> PostgresStore::SpendToken(const std::string& tokenHash, int64_t expiresAt) {

@@ -226,7 +226,9 @@ base::Status SqliteStore::PrepareAll() {
       {&findSession_,
        "SELECT player_id, kind, device_id FROM sessions WHERE token_hash = ?1 AND expires_at > ?2"},
       {&purgeSessions_, "DELETE FROM sessions WHERE expires_at <= ?1"},
-      {&endSessions_, "DELETE FROM sessions WHERE token_hash = ?1 OR (?2 <> '' AND device_id = ?2)"},
+      {&endSessions_,
+       "DELETE FROM sessions WHERE token_hash = ?1 OR (?2 <> '' AND device_id = ?2) "
+       "RETURNING token_hash, kind, expires_at"},
       {&spendToken_,
        "INSERT INTO spent_tokens (token_hash, expires_at) VALUES (?1, ?2) ON CONFLICT (token_hash) DO "
        "NOTHING"},
@@ -410,11 +412,16 @@ base::StatusOr<std::optional<SessionRecord>> SqliteStore::FindSession(const std:
   return std::optional<SessionRecord>(std::move(record));
 }
 
-base::StatusOr<int64_t> SqliteStore::EndSessions(const std::string& tokenHash, const std::string& deviceId) {
+base::StatusOr<std::vector<EndedSession>> SqliteStore::EndSessions(const std::string& tokenHash,
+                                                                   const std::string& deviceId) {
   std::lock_guard lock(mutex_);
+  std::vector<EndedSession> ended;
   int rc = endSessions_.Use().Bind(1, tokenHash).Bind(2, deviceId).Step();
+  for (; rc == SQLITE_ROW; rc = endSessions_.Step())
+    ended.push_back(
+        {endSessions_.Text(0), static_cast<SessionKind>(endSessions_.Int(1)), endSessions_.Int(2)});
   if (rc != SQLITE_DONE) return Fail("end sessions", rc);
-  return static_cast<int64_t>(sqlite3_changes(db_));
+  return ended;
 }
 
 base::StatusOr<bool> SqliteStore::SpendToken(const std::string& tokenHash, int64_t expiresAt) {

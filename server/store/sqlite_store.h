@@ -37,7 +37,8 @@ class SqliteStore final : public Store {
                              int64_t expiresAt, const std::string& deviceId) override;
   base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
                                                            int64_t now) override;
-  base::StatusOr<int64_t> EndSessions(const std::string& tokenHash, const std::string& deviceId) override;
+  base::StatusOr<std::vector<EndedSession>> EndSessions(const std::string& tokenHash,
+                                                        const std::string& deviceId) override;
   base::StatusOr<bool> SpendToken(const std::string& tokenHash, int64_t expiresAt) override;
   base::StatusOr<ScoreResult> SubmitScore(const std::string& boardId, const std::string& playerId,
                                           int64_t score, int64_t now) override;

@@ -44,6 +44,14 @@ struct SessionRecord {
   std::string deviceId;  // the game-services player of the device it was made for; empty: none
 };
 
+// A session that EndSessions ended, so that the ones of signed tickets can be refused where only
+// the signature is checked.
+struct EndedSession {
+  std::string tokenHash;
+  SessionKind kind = SessionKind::Account;
+  int64_t expiresAt = 0;
+};
+
 struct ScoreResult {
   int64_t best = 0;
   bool isNewBest = false;
@@ -96,8 +104,9 @@ class Store {
   virtual base::StatusOr<std::optional<SessionRecord>> FindSession(const std::string& tokenHash,
                                                                    int64_t now) = 0;
   // Ends the session of `tokenHash` and, unless `deviceId` is empty, every session of that device;
-  // how many ended.
-  virtual base::StatusOr<int64_t> EndSessions(const std::string& tokenHash, const std::string& deviceId) = 0;
+  // the sessions it ended.
+  virtual base::StatusOr<std::vector<EndedSession>> EndSessions(const std::string& tokenHash,
+                                                                const std::string& deviceId) = 0;
   // Marks a single-use token spent: true the first time, false ever after (until `expiresAt`, when
   // the token itself is no longer accepted and its mark may go).
   virtual base::StatusOr<bool> SpendToken(const std::string& tokenHash, int64_t expiresAt) = 0;

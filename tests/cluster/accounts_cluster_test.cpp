@@ -4,11 +4,15 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/secret_text.h"
+#include "server/accounts/account_service.h"
+#include "server/accounts/ended_tickets.h"
 #include "server/http/http_server.h"
 #include "server/log/server_log.h"
 #include "test_services.h"
@@ -133,6 +137,31 @@ TEST_F(AccountsCluster, ANameRegisteredAtOnceOnSeveralProcessesHasOneOwner) {
   EXPECT_EQ(won, 1);
   EXPECT_EQ(taken, 7);
   EXPECT_EQ(other, 0);
+}
+
+TEST_F(AccountsCluster, ATicketEndedAtOneProcessIsKnownEndedAtEveryOtherAndAtOnesStartedLater) {
+  server::HttpServer& a = StartProcess();
+  server::HttpServer& b = StartProcess();
+  ASSERT_EQ(Register(a, "Alice", "alice@example.com").status, 200);
+  Reply login = Login(a, "alice", "secret-1");
+  ASSERT_EQ(login.status, 200);
+  std::string digest = base::SecretDigest(login.body["sessionTicket"].get<std::string>());
+  Reply kept = Login(a, "alice", "secret-1");
+  ASSERT_EQ(kept.status, 200);
+  ASSERT_EQ(Post(b, "/v1/sessions/logout", json::object(), login.body["sessionTicket"]).status, 200);
+  EXPECT_TRUE(b.endedTickets()->Contains(digest, now_)) << "where it was ended, at once";
+
+  server::HttpServer& later = StartProcess();
+  auto knownEverywhere = [&] {
+    return a.endedTickets()->Contains(digest, now_) && later.endedTickets()->Contains(digest, now_);
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!knownEverywhere() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(knownEverywhere());
+  EXPECT_FALSE(later.endedTickets()->Contains(base::SecretDigest(kept.body["sessionTicket"]), now_))
+      << "a password login's other session lives on";
+  EXPECT_FALSE(a.endedTickets()->Contains(digest, now_ + server::kSessionSeconds))
+      << "forgotten once the ticket would have expired";
 }
 
 TEST_F(AccountsCluster, FailedLoginsAreCountedAcrossProcessesAndLocallyWhileRedisIsAway) {

@@ -159,10 +159,10 @@ TEST_P(BothStores, SessionsEndByTokenOrByDeviceAndTokensAreSpentOnce) {
   ASSERT_TRUE(s.CreateSession("plain", "acct3", server::SessionKind::Account, 100, "").ok());
   EXPECT_EQ(s.FindSession("ticket-1", 0).value()->deviceId, "gs1");
 
-  EXPECT_EQ(s.EndSessions("ticket-1", "gs1").value(), 2) << "the ticket and its device's score token";
+  EXPECT_EQ(s.EndSessions("ticket-1", "gs1").value().size(), 2u) << "the ticket and its device's score token";
   EXPECT_FALSE(s.FindSession("score-1", 0).value().has_value());
   EXPECT_TRUE(s.FindSession("score-2", 0).value().has_value()) << "another device's";
-  EXPECT_EQ(s.EndSessions("plain", "").value(), 1) << "no device: only itself";
+  EXPECT_EQ(s.EndSessions("plain", "").value().size(), 1u) << "no device: only itself";
   EXPECT_TRUE(s.FindSession("score-2", 0).value().has_value()) << "an empty device matches no other";
 
   EXPECT_TRUE(s.SpendToken("once", 100).value());

@@ -9,87 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/apps/sortsmash-server/raw_room_client.h"
-#include "tests/apps/sortsmash-server/server_process.h"
+#include "tests/apps/sortsmash-server/real_server_test.h"
 
 namespace server_app_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class ServerDrainTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sortsmash-server-drain-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::unique_ptr<ServerProcess> Start(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host",
-                                     "127.0.0.1", "--http-port", "0", "--threads", "1", "--db",
-                                     (dir_ / "server.db").string(),
-                                     // its clients test the drain, not the accounts
-                                     "--rooms-allow-unticketed", "true"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    auto process = std::make_unique<ServerProcess>(args);
-    std::string started = process->WaitForLine({"event=server_started"}, 20s);
-    if (started.empty()) {
-      std::string log;
-      for (const std::string& line : process->lines()) log += line + "\n";
-      ADD_FAILURE() << "the server did not start:\n" << log;
-    }
-    roomsPort_ = static_cast<uint16_t>(std::stoi("0" + FieldOf(started, "rooms_port")));
-    httpPort_ = std::stoi("0" + FieldOf(started, "http_port"));
-    return process;
-  }
-
-  std::unique_ptr<RawRoomClient> Greeted(const std::string& name) {
-    auto c = std::make_unique<RawRoomClient>(roomsPort_);
-    EXPECT_TRUE(c->PumpUntil([&] { return c->connected(); }, 5s)) << name;
-    c->Send(rooms::Hello{"v1", 0, name});
-    EXPECT_TRUE(c->PumpUntil([&] { return c->Got<rooms::Welcome>(); }, 5s)) << name;
-    return c;
-  }
-
-  // Two players in room `name`, its master first.
-  std::pair<std::unique_ptr<RawRoomClient>, std::unique_ptr<RawRoomClient>> Game(const std::string& name) {
-    auto master = Greeted("Master");
-    master->Send(rooms::CreateRoom{name, 5, true, true, "", {}});
-    EXPECT_TRUE(master->PumpUntil([&] { return master->Got<rooms::JoinedRoom>(); }, 5s));
-    auto other = Greeted("Other");
-    other->Send(rooms::JoinRoom{name, ""});
-    EXPECT_TRUE(other->PumpUntil([&] { return other->Got<rooms::JoinedRoom>(); }, 5s));
-    return {std::move(master), std::move(other)};
-  }
-
-  // A remote call from `from` that `to` sees relayed: the game goes on.
-  static bool CallReaches(RawRoomClient& from, RawRoomClient& to, int32_t value) {
-    from.Send(rooms::RemoteCall{1, "Score", {value}});
-    return to.PumpUntil(
-        [&] {
-          for (const auto& e : to.All<rooms::RemoteCallEvent>())
-            if (!e.args.empty() && std::get_if<int32_t>(&e.args[0]) && std::get<int32_t>(e.args[0]) == value)
-              return true;
-          return false;
-        },
-        5s);
-  }
-
-  static std::vector<rooms::Refused> RefusalsOf(const RawRoomClient& c, rooms::ErrorCode code) {
-    std::vector<rooms::Refused> out;
-    for (const auto& r : c.All<rooms::Refused>())
-      if (r.code == code) out.push_back(r);
-    return out;
-  }
-
-  std::filesystem::path dir_;
-  uint16_t roomsPort_ = 0;
-  int httpPort_ = 0;
-};
+class ServerDrainTest : public RealServerTest {};
 
 TEST_F(ServerDrainTest, ADrainLetsTheGameFinishRefusesNewRoomsAndSaysDrainingThenExitsZero) {
   auto server = Start({"--drain-timeout-s", "60"});

@@ -49,6 +49,46 @@ TEST_F(RoomTicketsTest, AnExpiredTicketIsRefused) {
   EXPECT_EQ(HelloRefusal(p), rooms::ErrorCode::InvalidTicket);
 }
 
+TEST_F(RoomTicketsTest, TheTicketOfAnEndedSessionIsRefusedBeforeItExpires) {
+  enum class End { LogoutWithTicket, LogoutWithScoreToken, NewSignIn };
+  struct Case {
+    const char* what;
+    End end;
+  };
+  const std::vector<Case> cases = {
+      {"logged out with the ticket", End::LogoutWithTicket},
+      {"logged out with the device's score token", End::LogoutWithScoreToken},
+      {"the device signed in again", End::NewSignIn},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "Cy_" + std::to_string(++n);
+    std::string device = "device-key-00010" + std::to_string(n);
+    Account old = Open(name, device);
+    Account bystander = Open("By_" + std::to_string(n), "device-key-00020" + std::to_string(n));
+    std::string fresh;
+    switch (c.end) {
+      case End::LogoutWithTicket:
+        ASSERT_EQ(accounts_.Post("/v1/sessions/logout", "{}", old.ticket).status, 200) << c.what;
+        break;
+      case End::LogoutWithScoreToken:
+        ASSERT_EQ(accounts_.Post("/v1/sessions/logout", "{}", old.scoreToken).status, 200) << c.what;
+        break;
+      case End::NewSignIn:
+        fresh = Open(name, device).ticket;
+        break;
+    }
+    TestPeer& p = Greet(name, old.ticket);
+    EXPECT_FALSE(p.connected) << c.what;
+    EXPECT_EQ(HelloRefusal(p), rooms::ErrorCode::InvalidTicket) << c.what;
+    EXPECT_TRUE(Greet(bystander.username, bystander.ticket).connected)
+        << c.what << ": another device's ticket";
+    if (!fresh.empty()) {
+      EXPECT_TRUE(Greet(name, fresh).connected) << c.what << ": the new ticket";
+    }
+  }
+}
+
 TEST_F(RoomTicketsTest, ThePlayersNameInTheRoomIsItsAccountsNameAndStaysSo) {
   Account ann = Open("Ann_3", "device-key-000004");
   Account bob = Open("Bob_3", "device-key-000005");

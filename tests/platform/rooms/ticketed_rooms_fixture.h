@@ -27,6 +27,7 @@ class TicketedRoomsFixture : public RoomsFixture {
     configure_ = [this](rooms::RoomServerOptions& o) {
       o.service.allowUnticketed = false;
       o.service.ticketKey = accounts_.server().sessionTicketKey();
+      o.service.endedTickets = accounts_.server().endedTickets();
       o.service.unixSeconds = [this] { return accounts_.now.load(); };
     };
   }

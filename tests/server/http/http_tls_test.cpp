@@ -199,6 +199,29 @@ TEST_F(HttpTlsTest, HandshakesUnderWayAreBoundedAndTheirPlacesComeBack) {
   EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n") << "a finished handshake holds no place";
 }
 
+TEST_F(HttpTlsTest, ANewcomerTakesThePlaceOfTheOldestStalledHandshakeWhenEveryPlaceIsTaken) {
+  server.configure = [this, configure = server.configure](HttpServerOptions& o) {
+    configure(o);
+    o.limits.maxPendingHandshakes = 2;
+    o.limits.maxPendingHandshakesPerAddress = 16;
+  };
+  server.Start();
+  const ConnectionStats& stats = server.server().metrics().connections;
+  testing::RawConnection oldest(server.server().port());
+  ASSERT_TRUE(testing::Eventually([&] { return stats.open == 1; }));
+  testing::RawConnection younger(server.server().port());
+  ASSERT_TRUE(testing::Eventually([&] { return stats.open == 2; }));
+
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n") << "its handshake done, not shut out";
+  EXPECT_TRUE(oldest.ClosedWithin(400)) << "closed for the newcomer, long before its deadline";
+  EXPECT_EQ(stats.handshakesReplaced.load(), 1u);
+  EXPECT_EQ(stats.handshakesRefused.load(), 0u);
+  // The younger one still holds its place; the next newcomer finds a free one and closes nobody.
+  EXPECT_EQ(HttpsHealth(server.server().port(), cert()), "200 ok\n");
+  EXPECT_EQ(stats.handshakesReplaced.load(), 1u) << "a finished handshake holds no place";
+  EXPECT_TRUE(younger.HeldQuietly());
+}
+
 TEST_F(HttpTlsTest, ACertificateThatExpiresSoonOrHasExpiredIsSaidAtStart) {
   struct Row {
     long validSeconds;
