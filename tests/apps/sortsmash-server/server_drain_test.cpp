@@ -163,7 +163,7 @@ TEST_F(ServerDrainTest, TheAdminDoorServesMetricsAndStartsADrainWhileThePublicPo
 
   auto metrics = door.Get("/metrics");
   ASSERT_TRUE(metrics);
-  EXPECT_EQ(metrics->status, 200);
+  EXPECT_EQ(metrics->status, 200) << metrics->body;
   EXPECT_NE(metrics->body.find("sortsmash_build_info{version="), std::string::npos);
   EXPECT_NE(metrics->body.find("sortsmash_rooms_"), std::string::npos) << "the room service's figures too";
   auto page = door.Get("/");
@@ -176,7 +176,7 @@ TEST_F(ServerDrainTest, TheAdminDoorServesMetricsAndStartsADrainWhileThePublicPo
   }
   auto health = open.Get("/healthz");
   ASSERT_TRUE(health);
-  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(health->status, 200) << health->body;
 
   auto drain = door.Post("/admin/drain", "", "text/plain");
   ASSERT_TRUE(drain);
