@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_body.h"
@@ -171,6 +175,38 @@ engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget, int 
     co_return;
   }
   net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+}
+
+// A smashed prop stands still: the smash makes its body kinematic until its return.
+void PropSync::ReturnPropsLeftSmashed() {
+  engine::Transform* belt = PropsOnBelt();
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!belt || !session) {
+    smashedSince_.clear();
+    return;
+  }
+  const double now = engine::Time::timeAsDouble();
+  std::map<int, double> stillSmashed;
+  std::vector<std::pair<int, bool>> due;  // network ID, Targets pool
+  for (engine::Transform* child : belt->children()) {
+    engine::GameObject& prop = child->gameObject();
+    const auto* body = prop.GetComponent<engine::Rigidbody>();
+    const int networkID = NetworkIdOf(prop);
+    if (!prop.activeSelf() || !body || !body->isKinematic() || networkID == 0) continue;
+    auto seen = smashedSince_.find(networkID);
+    const double since = seen == smashedSince_.end() ? now : seen->second;
+    // The end check's rule: a good prop of the stage goes back to NonTargets, any other to Targets.
+    if (now - since >= kLeftSmashed)
+      due.emplace_back(networkID, prop.tag != ToString(session->CurrentSmashStageType));
+    else
+      stillSmashed[networkID] = since;
+  }
+  smashedSince_ = std::move(stillSmashed);
+  for (const auto& [networkID, isTarget] : due) {
+    engine::Log::Info("MultiplayerConnect: prop " + std::to_string(networkID) +
+                      " was left smashed on the belt; back to its pool");
+    net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+  }
 }
 
 }  // namespace game
