@@ -130,12 +130,14 @@ void PropSync::UnfreezeConstraints(int networkID) {
   if (engine::GameObject* prop = FindProp(networkID)) UnfreezeProp(*prop);
 }
 
+// A riding prop waits in no pool. Returns judge the pool each their own way (a hit by the prop's
+// kind, the belt's end by the stage), so one ride's two returns can list it in both: left in the
+// other one, the spawner would draw it while it rides and skip that spawn, again and again.
 void PropSync::RemoveFromPool(bool isTarget, int networkID) {
   engine::GameObject* prop = FindProp(networkID);
-  PropList* list = Pool(isTarget);
-  if (!prop || !list) return;
-  auto it = std::find_if(list->begin(), list->end(), [&](const auto& h) { return h.get() == prop; });
-  if (it != list->end()) list->erase(it);
+  if (!prop) return;
+  for (PropList* list : {Pool(isTarget), Pool(!isTarget)})
+    if (list) std::erase_if(*list, [&](const auto& h) { return h.get() == prop; });
 }
 
 // The return to the pool, as the single-player return does it, into the current stage's pool.

@@ -291,6 +291,22 @@ TEST_F(Calls, APropLeftSmashedOnTheMastersBeltGoesBackToItsPoolOnEveryPeer) {
   }
 }
 
+// A smash returned it to Targets and the belt's end to NonTargets: the spawn takes it out of both,
+// so the spawner never draws it while it rides.
+TEST_F(Calls, APropListedInBothPoolsLeavesBothWhenTheMasterSpawnsIt) {
+  SmashStage& stage = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& prop = *stage.StageNonTargetProps->front().get();
+  const engine::Handle<engine::GameObject> handle(&prop);
+  AddToPool(*stage.StageTargetProps, handle);
+  net->props().SpawnOnEveryPeer(prop,
+                                ConveyorBeltManager::Instance->GeneratePoints.front()->transform().position(),
+                                /*isTarget=*/false);
+  EXPECT_EQ(prop.transform().parent(), &PropsOnBelt());
+  EXPECT_EQ(std::count(stage.StageNonTargetProps->begin(), stage.StageNonTargetProps->end(), handle), 0);
+  EXPECT_EQ(std::count(stage.StageTargetProps->begin(), stage.StageTargetProps->end(), handle), 0);
+}
+
 // The thrower's own return came in time: the master sends none of its own.
 TEST_F(Calls, ASmashedPropWhoseReturnCameIsNotReturnedAgainByTheMaster) {
   SmashStage& stage = PrepareStage(SmashStageType::Glass);
