@@ -13,7 +13,7 @@
 
 namespace base {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 enum class LogFormat { Text, Json };
 
 // One field of an event. Text is copied, so a field may be built from a temporary.

@@ -25,18 +25,7 @@ platform::AccountServerEndpoint StartEmbeddedAccountServer(const std::filesystem
   options.httpThreads = 4;
   // The server's own lines join the game's log (the log file; errors also on the terminal).
   server::SetLogSink([](base::LogLevel level, std::string_view text) {
-    const std::string line = "Account server: " + std::string(text);
-    switch (level) {
-      case base::LogLevel::Error:
-        engine::Log::Error(line);
-        break;
-      case base::LogLevel::Warning:
-        engine::Log::Warning(line);
-        break;
-      case base::LogLevel::Info:
-        engine::Log::Info(line);
-        break;
-    }
+    engine::Log::Write(level, "Account server: " + std::string(text));
   });
   auto server = std::make_shared<server::HttpServer>(options);
   if (base::Status s = server->Start(); !s.ok()) {

@@ -60,20 +60,6 @@ struct FlushAtExit {
 
 }  // namespace
 
-const char* LogLevelName(LogLevel level) {
-  switch (level) {
-    case LogLevel::Debug:
-      return "debug";
-    case LogLevel::Info:
-      return "info";
-    case LogLevel::Warning:
-      return "warning";
-    case LogLevel::Error:
-      return "error";
-  }
-  return "?";
-}
-
 bool RepeatFolder::ShouldPrint(LogLevel level, std::string_view text) {
   std::string key = Key(level, text);
   if (auto it = seen_.find(key); it != seen_.end()) {

@@ -11,16 +11,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log_line.h"
+
 namespace engine {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+using LogLevel = base::LogLevel;  // one set of levels for the game's and the server's lines
+using base::LogLevelName;         // "debug", "info", "warning", "error"
 
 struct LogLine {
   LogLevel level;
   std::string text;
 };
-
-const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 
 class Log {
  public:

@@ -35,6 +35,8 @@ bool StderrIsJournal() {
 
 const char* JournalPrefix(base::LogLevel level) {
   switch (level) {
+    case base::LogLevel::Debug:
+      return "<7>";
     case base::LogLevel::Info:
       return "<6>";
     case base::LogLevel::Warning:
