@@ -81,7 +81,9 @@ void MultiplayerConnect::Update() {
   } else if (gameSceneSeen_) {
     engine::Log::Info("MultiplayerConnect: the game scene is gone; this peer has left its game");
     EndGame();
+    return;
   }
+  if (IsMasterClient()) props_.ReturnPropsLeftSmashed();
 }
 
 // ---- connection ----

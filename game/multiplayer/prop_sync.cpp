@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/conveyor/prop_body.h"
@@ -126,12 +130,14 @@ void PropSync::UnfreezeConstraints(int networkID) {
   if (engine::GameObject* prop = FindProp(networkID)) UnfreezeProp(*prop);
 }
 
+// A riding prop waits in no pool. Returns judge the pool each their own way (a hit by the prop's
+// kind, the belt's end by the stage), so one ride's two returns can list it in both: left in the
+// other one, the spawner would draw it while it rides and skip that spawn, again and again.
 void PropSync::RemoveFromPool(bool isTarget, int networkID) {
   engine::GameObject* prop = FindProp(networkID);
-  PropList* list = Pool(isTarget);
-  if (!prop || !list) return;
-  auto it = std::find_if(list->begin(), list->end(), [&](const auto& h) { return h.get() == prop; });
-  if (it != list->end()) list->erase(it);
+  if (!prop) return;
+  for (PropList* list : {Pool(isTarget), Pool(!isTarget)})
+    if (list) std::erase_if(*list, [&](const auto& h) { return h.get() == prop; });
 }
 
 // The return to the pool, as the single-player return does it, into the current stage's pool.
@@ -171,6 +177,38 @@ engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget, int 
     co_return;
   }
   net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+}
+
+// A smashed prop stands still: the smash makes its body kinematic until its return.
+void PropSync::ReturnPropsLeftSmashed() {
+  engine::Transform* belt = PropsOnBelt();
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!belt || !session) {
+    smashedSince_.clear();
+    return;
+  }
+  const double now = engine::Time::timeAsDouble();
+  std::map<int, double> stillSmashed;
+  std::vector<std::pair<int, bool>> due;  // network ID, Targets pool
+  for (engine::Transform* child : belt->children()) {
+    engine::GameObject& prop = child->gameObject();
+    const auto* body = prop.GetComponent<engine::Rigidbody>();
+    const int networkID = NetworkIdOf(prop);
+    if (!prop.activeSelf() || !body || !body->isKinematic() || networkID == 0) continue;
+    auto seen = smashedSince_.find(networkID);
+    const double since = seen == smashedSince_.end() ? now : seen->second;
+    // The end check's rule: a good prop of the stage goes back to NonTargets, any other to Targets.
+    if (now - since >= kLeftSmashed)
+      due.emplace_back(networkID, prop.tag != ToString(session->CurrentSmashStageType));
+    else
+      stillSmashed[networkID] = since;
+  }
+  smashedSince_ = std::move(stillSmashed);
+  for (const auto& [networkID, isTarget] : due) {
+    engine::Log::Info("MultiplayerConnect: prop " + std::to_string(networkID) +
+                      " was left smashed on the belt; back to its pool");
+    net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+  }
 }
 
 }  // namespace game

@@ -36,11 +36,20 @@ class PropSync {
   // Returns the prop to its pool on every peer 0.8 s from now, unless the game ends first.
   void StartMoveObjectAwayWithDelay(int networkID, bool isTarget);
 
+  // The master's watch, every frame of its game: a prop smashed on its belt whose return has not
+  // come kLeftSmashed after the smash goes back to its pool on every peer. The thrower's return can
+  // miss it: a ball that hit the ride before, on a peer that had not yet seen the master's new
+  // spawn, smashes the new ride while the thrower drops its return as a late one; a smash that
+  // reaches a prop waiting in its pool leaves it stuck where the next spawn puts it.
+  void ReturnPropsLeftSmashed();
+  static constexpr double kLeftSmashed = 2.5;  // seconds; a return comes 0.8 s after its hit
+
  private:
   engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit);
 
   MultiplayerConnect& net_;
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;
+  std::map<int, double> smashedSince_;  // network ID -> game time the master first saw it smashed
 };
 
 }  // namespace game

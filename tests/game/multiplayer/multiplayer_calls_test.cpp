@@ -250,6 +250,83 @@ TEST_F(Calls, ThePropCallsMoveAPropOntoTheBeltSmashItAndReturnItOnce) {
             1);
 }
 
+// The thrower's return can miss the master's ride: its ball hit the ride before, so it drops its
+// return as a late one while its smash reaches the new ride, or the smash reaches the prop while it
+// waits in its pool and the next spawn puts it on the belt smashed. Nothing else takes a smashed
+// prop off the belt; the master returns it on every peer, once.
+TEST_F(Calls, APropLeftSmashedOnTheMastersBeltGoesBackToItsPoolOnEveryPeer) {
+  SmashStage& stage = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  PropList& pool = *stage.StageNonTargetProps;
+  const int master = net->client()->LocalActorNumber();
+  const engine::Vector3 spawnPoint =
+      ConveyorBeltManager::Instance->GeneratePoints.front()->transform().position();
+  struct Case {
+    const char* what;
+    bool smashedInPool;
+  };
+  for (const Case c : {Case{"smashed on its ride", false}, Case{"smashed while waiting", true}}) {
+    SCOPED_TRACE(c.what);
+    engine::GameObject& prop = *pool.front().get();
+    const int id = NetworkIdOf(prop);
+    if (c.smashedInPool) SendAndDeliver(*cid, "SmashGlassRPC", {id});
+    net->props().SpawnOnEveryPeer(prop, spawnPoint, /*isTarget=*/false);
+    if (!c.smashedInPool) SendAndDeliver(*cid, "SmashGlassRPC", {id});
+    ASSERT_EQ(prop.transform().parent(), &PropsOnBelt());
+    ASSERT_TRUE(prop.GetComponent<engine::Rigidbody>()->isKinematic());
+
+    const auto returnsFromMaster = [&] {
+      return std::count_if(cid->calls.begin(), cid->calls.end(), [&](const platform::RemoteCallInfo& call) {
+        return call.name == "MoveObjectAwayRPC" && call.senderActor == master && *call.Get<int32_t>(0) == id;
+      });
+    };
+    e.RunGameSeconds(PropSync::kLeftSmashed + 1.0);
+    EXPECT_FALSE(prop.activeSelf());
+    EXPECT_EQ(prop.transform().parent(), &stage.transform());
+    EXPECT_FALSE(prop.GetComponent<engine::Rigidbody>()->isKinematic()) << "whole again";
+    EXPECT_EQ(std::count(pool.begin(), pool.end(), engine::Handle<engine::GameObject>(&prop)), 1);
+    ASSERT_TRUE(Deliver([&] { return returnsFromMaster() == 1; })) << "every peer's belt lets it go";
+    e.RunGameSeconds(PropSync::kLeftSmashed + 1.0);
+    EXPECT_EQ(returnsFromMaster(), 1);
+  }
+}
+
+// A smash returned it to Targets and the belt's end to NonTargets: the spawn takes it out of both,
+// so the spawner never draws it while it rides.
+TEST_F(Calls, APropListedInBothPoolsLeavesBothWhenTheMasterSpawnsIt) {
+  SmashStage& stage = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& prop = *stage.StageNonTargetProps->front().get();
+  const engine::Handle<engine::GameObject> handle(&prop);
+  AddToPool(*stage.StageTargetProps, handle);
+  net->props().SpawnOnEveryPeer(prop,
+                                ConveyorBeltManager::Instance->GeneratePoints.front()->transform().position(),
+                                /*isTarget=*/false);
+  EXPECT_EQ(prop.transform().parent(), &PropsOnBelt());
+  EXPECT_EQ(std::count(stage.StageNonTargetProps->begin(), stage.StageNonTargetProps->end(), handle), 0);
+  EXPECT_EQ(std::count(stage.StageTargetProps->begin(), stage.StageTargetProps->end(), handle), 0);
+}
+
+// The thrower's own return came in time: the master sends none of its own.
+TEST_F(Calls, ASmashedPropWhoseReturnCameIsNotReturnedAgainByTheMaster) {
+  SmashStage& stage = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& prop = *stage.StageNonTargetProps->front().get();
+  const int id = NetworkIdOf(prop);
+  net->props().SpawnOnEveryPeer(prop,
+                                ConveyorBeltManager::Instance->GeneratePoints.front()->transform().position(),
+                                /*isTarget=*/false);
+  SendAndDeliver(*cid, "SmashGlassRPC", {id});
+  e.RunGameSeconds(MultiplayerConnect::kMoveObjectAwayDelay);
+  SendAndDeliver(*cid, "MoveObjectAwayRPC", {id, false});
+  ASSERT_FALSE(prop.activeSelf());
+  e.RunGameSeconds(PropSync::kLeftSmashed + 1.0);
+  EXPECT_FALSE(log.ContainsSubstring("was left smashed on the belt"));
+  EXPECT_EQ(std::count(stage.StageNonTargetProps->begin(), stage.StageNonTargetProps->end(),
+                       engine::Handle<engine::GameObject>(&prop)),
+            1);
+}
+
 TEST_F(Calls, AnotherPlayersThrowFliesAsAFakeBallAndTheThrowersOwnIsNotShownTwice) {
   InGameAsSecondPlayer();
   engine::GameObject* camera = engine::FindWithTag("MainCamera");
