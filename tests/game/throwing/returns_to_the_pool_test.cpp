@@ -100,23 +100,30 @@ TEST(RatReturns, ABonusWithNoRatToReturnSaysSoAndStillSpeedsTheBeltUp) {
   }
 }
 
-class PoolReturns : public testing::LevelFixture {};
+class PoolReturns : public testing::LevelFixture {
+ protected:
+  // The first prop to ride is smashed just as the belt's end takes it: both send it back.
+  void SmashAsItEntersTheBeltsEnd(engine::GameObject*& prop) {
+    ASSERT_TRUE(e.RunUntil(
+        [&] {
+          if (PropsOnBelt().childCount() == 0) return false;
+          prop = &PropsOnBelt().GetChild(0).gameObject();
+          return true;
+        },
+        600));
+    const bool good = prop->tag == ToText(session->CurrentSmashStageType);
+    CheckProp* end = engine::FindObjectOfType<CheckProp>();
+    ASSERT_NE(end, nullptr);
+    PropReturn::Instance->ReturnLater(prop, !good);
+    end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
+  }
+};
 
 TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
   StartGame();
   engine::GameObject* prop = nullptr;
-  ASSERT_TRUE(e.RunUntil(
-      [&] {
-        if (PropsOnBelt().childCount() == 0) return false;
-        prop = &PropsOnBelt().GetChild(0).gameObject();
-        return true;
-      },
-      600));
+  ASSERT_NO_FATAL_FAILURE(SmashAsItEntersTheBeltsEnd(prop));
   const bool good = prop->tag == ToText(session->CurrentSmashStageType);
-  CheckProp* end = engine::FindObjectOfType<CheckProp>();
-  ASSERT_NE(end, nullptr);
-  PropReturn::Instance->ReturnLater(prop, !good);
-  end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
   e.RunGameSeconds(1.0);
   PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
   EXPECT_EQ(Listed(good ? *spawner.NonTargets : *spawner.Targets, prop), 1);
@@ -128,18 +135,8 @@ TEST_F(PoolReturns, APropTakenByTheBeltsEndAndASmashAtOnceIsListedOnce) {
 TEST_F(PoolReturns, ALateReturnLeavesAPropThatWasSpawnedAgainOnTheBelt) {
   StartGame();
   engine::GameObject* prop = nullptr;
-  ASSERT_TRUE(e.RunUntil(
-      [&] {
-        if (PropsOnBelt().childCount() == 0) return false;
-        prop = &PropsOnBelt().GetChild(0).gameObject();
-        return true;
-      },
-      600));
+  ASSERT_NO_FATAL_FAILURE(SmashAsItEntersTheBeltsEnd(prop));
   const bool good = prop->tag == ToText(session->CurrentSmashStageType);
-  CheckProp* end = engine::FindObjectOfType<CheckProp>();
-  ASSERT_NE(end, nullptr);
-  PropReturn::Instance->ReturnLater(prop, !good);
-  end->OnTriggerEnter(*prop->GetComponent<engine::Collider>());
   e.Step();
   PlaceTrashOnBelt& spawner = *PlaceTrashOnBelt::Instance;
   PropList& pool = good ? *spawner.NonTargets : *spawner.Targets;
