@@ -84,6 +84,13 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long version_ = 0;
+  // The world matrix and rotation as last computed, and the version they were computed at: both
+  // are asked for many times between moves (physics, the camera, every child's placement).
+  static constexpr unsigned long long kNotComputed = ~0ULL;
+  mutable unsigned long long matrixVersion_ = kNotComputed;
+  mutable unsigned long long rotationVersion_ = kNotComputed;
+  mutable Matrix4x4 matrix_;
+  mutable Quaternion rotation_;
 };
 
 }  // namespace engine
