@@ -19,7 +19,6 @@
 #include "engine/input/input_simulator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_module.h"
@@ -98,10 +97,7 @@ bool Visible(const engine::Handle<T>& screen) {
 // asks every frame.
 bool CanvasUp(std::string_view name) {
   engine::UIModule* ui = engine::UIModule::Get();
-  if (!ui) return engine::Find(name) != nullptr;
-  for (const engine::Canvas* canvas : ui->CanvasesInDrawOrder())
-    if (canvas->gameObject().name == name) return true;
-  return false;
+  return ui ? ui->RootCanvasUp(name) : engine::Find(name) != nullptr;
 }
 
 // The screen the player sees on top, by the name the bot reports; "" while nothing is up.
