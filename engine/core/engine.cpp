@@ -357,10 +357,15 @@ void Engine::CompactComponents() {
   if (!componentsDirty_) return;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
   walkFlags_.resize(components_.size());
-  for (WalkSet& set : walkSets_) set.bits.assign((components_.size() + 63) / 64, 0);
   for (size_t i = 0; i < components_.size(); ++i) {
     components_[i]->registryIndex_ = i;
-    SetWalkFlags(i, components_[i]->walkFlags());
+    walkFlags_[i] = components_[i]->walkFlags();
+  }
+  // Every walk's bits afresh, a word at a time (this runs whenever a component went).
+  for (WalkSet& set : walkSets_) {
+    set.bits.assign((components_.size() + 63) / 64, 0);
+    for (size_t i = 0; i < components_.size(); ++i)
+      set.bits[i / 64] |= static_cast<uint64_t>((walkFlags_[i] & set.mask) == set.want) << (i % 64);
   }
   componentsDirty_ = false;
 }
