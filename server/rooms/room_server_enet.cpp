@@ -350,7 +350,8 @@ uint16_t RoomServer::PortOfShard(int index) const {
 void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
-      if (shard.draining) {  // going away: a newcomer is told at once
+      // Going away: a newcomer is told at once, unless its new room can be made elsewhere.
+      if (shard.draining && (shard.saidGoodbye || !shard.service->SendsNewRoomsElsewhere())) {
         enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
         break;
       }
