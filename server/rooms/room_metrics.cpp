@@ -227,6 +227,7 @@ RoomMetrics::Snapshot RoomMetrics::Read(Clock::time_point now) const {
   s.unreadableDatagrams = load(unreadableDatagrams_);
   s.serviceErrors = load(serviceErrors_);
   s.oversizeMessages = load(oversizeMessages_);
+  s.creationsMoved = load(creationsMoved_);
   s.unknownSenderDatagrams = load(unknownSenderDatagrams_);
   s.misbehavingSenderDatagrams = load(misbehavingSenderDatagrams_);
   uint64_t cumulative = 0;

@@ -67,6 +67,7 @@ class RoomMetrics {
   void UnreadableDropped(uint64_t datagrams) { Add(unreadableDatagrams_, datagrams); }
   void ServiceError() { Add(serviceErrors_, 1); }
   void OversizeRefused() { Add(oversizeMessages_, 1); }
+  void CreationMoved() { Add(creationsMoved_, 1); }
   void StrayDropped(uint64_t unknown, uint64_t misbehaving) {
     Add(unknownSenderDatagrams_, unknown);
     Add(misbehavingSenderDatagrams_, misbehaving);
@@ -88,6 +89,7 @@ class RoomMetrics {
     uint64_t unreadableDatagrams = 0;         // dropped unread: over 4,096 bytes, or empty
     uint64_t serviceErrors = 0;               // negative results of enet_host_service (the pass went on)
     uint64_t oversizeMessages = 0;            // peers refused and disconnected for a packet over the limit
+    uint64_t creationsMoved = 0;              // draining: new rooms sent to another process of the cluster
     uint64_t unknownSenderDatagrams = 0;      // dropped before ENet: naming no live peer from its address
     uint64_t misbehavingSenderDatagrams = 0;  // the same, and connects, from an address flooding them
     std::array<uint64_t, kPassBuckets.size()> passBuckets{};  // cumulative, as Prometheus has them
@@ -125,6 +127,7 @@ class RoomMetrics {
   std::atomic<uint64_t> unreadableDatagrams_{0};
   std::atomic<uint64_t> serviceErrors_{0};
   std::atomic<uint64_t> oversizeMessages_{0};
+  std::atomic<uint64_t> creationsMoved_{0};
   std::atomic<uint64_t> unknownSenderDatagrams_{0};
   std::atomic<uint64_t> misbehavingSenderDatagrams_{0};
   std::array<std::atomic<uint64_t>, kPassBuckets.size()> passBuckets_{};  // per bucket, not cumulative

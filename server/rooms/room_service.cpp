@@ -390,6 +390,7 @@ void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
     bool mayMove = !s.room && !s.creating && !m.name.empty() && StaysWhileDraining(s);
     const ClusterServer* stays = mayMove ? ServerThatStays() : nullptr;
     if (!stays) return RefuseGoingAway(s, MessageType::CreateRoom);
+    metrics_->CreationMoved();
     Log(base::LogLevel::Info, "room_create_moved",
         {{"peer", s.id}, {"room", m.name}, {"host", stays->host}, {"port", stays->port}});
     return SendTo(s, RoomServedElsewhere{MessageType::CreateRoom, m.name, stays->host, stays->port});

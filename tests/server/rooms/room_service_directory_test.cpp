@@ -269,6 +269,7 @@ TEST_F(RoomServiceDirectoryTest, ADrainingServiceSendsNewRoomsToAProcessThatStay
       EXPECT_EQ(moves[0].roomName, "New");
       EXPECT_EQ(moves[0].host, "10.0.0.3");
       EXPECT_EQ(moves[0].port, 5057);
+      EXPECT_EQ(service_->metrics().Read(std::chrono::steady_clock::now()).creationsMoved, 1u);
       EXPECT_EQ(Refusals(c.peer), std::vector<ErrorCode>{ErrorCode::ServerGoingAway}) << "the join";
     } else {
       EXPECT_TRUE(moves.empty());
