@@ -28,6 +28,9 @@ class RoomLink {
   virtual void Close(DisconnectReason reason) = 0;
 };
 
+// Peer ids of links carry this bit, so that they never meet an ENet peer's.
+inline constexpr PeerId kLinkPeerBit = PeerId(1) << 63;
+
 class RoomLinks {
  public:
   RoomLinks();

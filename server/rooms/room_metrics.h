@@ -51,6 +51,8 @@ class RoomMetrics {
   void RoomClosed(uint8_t region) { Add(roomsByRegion_[region], -1); }
   void EnteredRoom(uint8_t region, bool created);
   void LeftRoom(uint8_t region) { Add(playersInRoomsByRegion_[region], -1); }
+  // Players in rooms on every loop of the server (what the gauges sum to).
+  int64_t PlayersInRooms() const;
   void Refused(ErrorCode code);
   void Struck(StrikeReason reason) { Add(strikes_[size_t(reason)], 1); }
   void Dropped(DropReason reason) { Add(dropped_[size_t(reason)], 1); }

@@ -245,7 +245,7 @@ void RoomService::Handle(Session& s, Message& m) {
         LeaveCurrentRoom(s, true);
         // Draining: a player whose game is over has nothing left to do here, unless its next room
         // can be made on another process of the cluster.
-        if (stopping_ && !StaysWhileDraining(s)) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
+        if (stopping_ && !SendsNewRoomsElsewhere()) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
       [&](SetRoomPassword& password) { OnSetPassword(s, password); },
@@ -387,7 +387,7 @@ void RoomService::SendElsewhere(Session& s, MessageType request, const std::stri
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
   if (stopping_) {
     // In a cluster the room is made on a process that stays, as if it had been asked there.
-    bool mayMove = !s.room && !s.creating && !m.name.empty() && StaysWhileDraining(s);
+    bool mayMove = !s.room && !s.creating && !m.name.empty() && SendsNewRoomsElsewhere();
     const ClusterServer* stays = mayMove ? ServerThatStays() : nullptr;
     if (!stays) return RefuseGoingAway(s, MessageType::CreateRoom);
     metrics_->CreationMoved();
@@ -507,11 +507,6 @@ bool RoomService::SendsNewRoomsElsewhere() const {
     any = any || (!server.draining && !OfThisProcess(server.host, server.port));
   });
   return any;
-}
-
-bool RoomService::StaysWhileDraining(const Session& s) const {
-  // A browser's connection reaches only its page's server: it cannot follow a move to another.
-  return (s.id & kLinkPeerBit) == 0 && SendsNewRoomsElsewhere();
 }
 
 const ClusterServer* RoomService::ServerThatStays() {
@@ -724,7 +719,7 @@ void RoomService::BeginStopping(double secondsLeft) {
   for (auto& [id, session] : sessions_) {
     if (session->room) {
       RefuseGoingAway(*session, MessageType(0));
-    } else if (!StaysWhileDraining(*session)) {
+    } else if (!SendsNewRoomsElsewhere()) {
       leaving.push_back(id);
     } else if (session->inLobby) {
       SendLobbyListing(*session);  // without this process's rooms

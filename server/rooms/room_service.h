@@ -27,9 +27,6 @@
 namespace rooms {
 
 using PeerId = uint64_t;
-// Peer ids of clients that come through another transport than ENet (RoomLinks: WebSocket on the
-// HTTP port) carry this bit, so that they never meet an ENet peer's.
-inline constexpr PeerId kLinkPeerBit = PeerId(1) << 63;
 
 // Where the service's replies go. Bytes are one encoded message, sent reliable and in order.
 class RoomOutbox {
@@ -105,9 +102,9 @@ class RoomService final : private LobbyDirectoryListener {
   void BeginStopping(double secondsLeft = 0);
   // Players in this service's rooms: a drain ends when none is left.
   size_t PlayersInRooms() const;
-  // Draining in a cluster where another process takes new rooms: newcomers, the lobby's players and
-  // a game's leavers stay connected while the games play on, and each new room they ask for is made
-  // there (RoomServedElsewhere). Browsers' connections are sent away as without a cluster.
+  // Draining in a cluster where another process takes new rooms: the lobby's players and a game's
+  // leavers stay connected while the games play on (and ENet newcomers are let in), and each new
+  // room they ask for is made there (RoomServedElsewhere).
   bool SendsNewRoomsElsewhere() const;
   // Limits a reload may change while the service runs.
   void SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
@@ -221,7 +218,6 @@ class RoomService final : private LobbyDirectoryListener {
   bool OfThisProcess(const std::string& host, uint16_t port) const;
   // Draining: another process of the cluster that takes new rooms, or null.
   const ClusterServer* ServerThatStays();
-  bool StaysWhileDraining(const Session& s) const;
   RoomInfo InfoOf(const Room& room) const;
   ListedRoom ListingOf(const Room& room) const;
   void OpenRoom(Session& s, std::unique_ptr<Room> room);

@@ -8,6 +8,8 @@
 #include "rooms_cluster_harness.h"
 #include "server/redis/redis_connection.h"
 #include "server/rooms/lobby_record.h"
+#include "server/rooms/room_websocket.h"
+#include "tests/server/rooms/websocket_room_client.h"
 
 #ifndef SORTSMASH_SERVER_BINARY
 #error "the cluster tests need the path of sortsmash-server"
@@ -363,6 +365,14 @@ TEST_F(RoomsCluster, ADrainingProcessMakesNewRoomsOnOneThatStaysWhileItsGamePlay
   ASSERT_TRUE(Until([&] { return bob->InRoom(); })) << bob.failedMessage;
   Peer& idle = Connect("Idle", port);
   ASSERT_NE(idle.Listed("Leaving"), nullptr);
+  // And a browser in its lobby, over WebSocket on the process's HTTP port.
+  auto started = draining->WaitForLine("event=server_started", In(kAnswerDeadline));
+  ASSERT_TRUE(started) << draining->Output();
+  int httpPort = std::stoi(started->substr(started->find("http_port=") + 10));
+  rooms::WebSocketRoomClient browser;
+  ASSERT_TRUE(browser.Join(httpPort, "Browser")) << browser.error;
+  browser.Send(rooms::JoinLobby{});
+  ASSERT_TRUE(browser.WaitUntil([&] { return browser.Has<rooms::RoomList>(); }));
   std::vector<int> notices;
   ann->OnOperationRefused = [&](int code, const std::string&) { notices.push_back(code); };
 
@@ -385,6 +395,16 @@ TEST_F(RoomsCluster, ADrainingProcessMakesNewRoomsOnOneThatStaysWhileItsGamePlay
     EXPECT_TRUE(Until([&] { return watcher.Listed(room) != nullptr; }));
   }
   EXPECT_NE(draining->Output().find("event=room_create_moved"), std::string::npos);
+  // The browser is sent on too, by port (it reconnects through its page's address); a browser that
+  // comes now is turned back.
+  browser.Send(rooms::CreateRoom{"AfterBrowser", 5, true, true, "", {}});
+  ASSERT_TRUE(browser.WaitUntil([&] { return browser.Has<rooms::RoomServedElsewhere>(); }));
+  EXPECT_EQ(browser.All<rooms::RoomServedElsewhere>().at(0).port, stays.port());
+  EXPECT_FALSE(browser.closed);
+  rooms::WebSocketRoomClient late;
+  ASSERT_TRUE(late.Connect(httpPort)) << late.error;
+  ASSERT_TRUE(late.WaitClosed());
+  EXPECT_EQ(late.closeCode, rooms::kCloseCodeBase + uint32_t(rooms::DisconnectReason::ShuttingDown));
 
   // The game on the draining process plays on to its end, then the process stops by itself.
   ASSERT_TRUE(bob->SendRemoteCall(1, "MasterConnectedRpc", {}));

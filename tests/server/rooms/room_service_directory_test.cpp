@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "server/rooms/room_links.h"
 #include "tests/server/rooms/fake_outbox.h"
 
 namespace rooms {
@@ -222,8 +223,8 @@ TEST_F(RoomServiceDirectoryTest, EveryChangeOfAClaimedRoomIsPublishedAndTheLastL
 }
 
 // Draining with other processes in the cluster: a creation goes to one that takes new rooms, and
-// the players who could ask for one stay connected; with none that stays, or for a browser's
-// connection, which can reach only its own server, the going-away refusal stays.
+// the players who could ask for one stay connected; with none that stays, the going-away refusal
+// stays.
 TEST_F(RoomServiceDirectoryTest, ADrainingServiceSendsNewRoomsToAProcessThatStays) {
   struct Case {
     const char* what;
@@ -236,7 +237,7 @@ TEST_F(RoomServiceDirectoryTest, ADrainingServiceSendsNewRoomsToAProcessThatStay
       {"another that stays", {{"10.0.0.2", 5055, true}, {"10.0.0.3", 5057, false}}, 1, true},
       {"only draining others", {{"10.0.0.2", 5055, true}}, 1, false},
       {"alone", {}, 1, false},
-      {"a browser", {{"10.0.0.3", 5057, false}}, browser, false},
+      {"a browser's, moved by port on its page's server", {{"10.0.0.3", 5057, false}}, browser, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,7 +268,7 @@ TEST_F(RoomServiceDirectoryTest, ADrainingServiceSendsNewRoomsToAProcessThatStay
       ASSERT_EQ(moves.size(), 1u);
       EXPECT_EQ(moves[0].request, MessageType::CreateRoom);
       EXPECT_EQ(moves[0].roomName, "New");
-      EXPECT_EQ(moves[0].host, "10.0.0.3");
+      EXPECT_EQ(moves[0].host, "10.0.0.3");  // a browser ignores it and asks its own server for the port
       EXPECT_EQ(moves[0].port, 5057);
       EXPECT_EQ(service_->metrics().Read(std::chrono::steady_clock::now()).creationsMoved, 1u);
       EXPECT_EQ(Refusals(c.peer), std::vector<ErrorCode>{ErrorCode::ServerGoingAway}) << "the join";
