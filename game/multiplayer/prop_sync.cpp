@@ -111,6 +111,10 @@ void PropSync::ChangePropParentAndEnable(int networkID, const std::string& objec
     engine::Log::Error("ARScene missing");
     return;
   }
+  // The stages share prop names ("soda_can (1)" waits in every stage), and returns carry props
+  // from one stage's pool into another's: the name can switch on another prop of the pools while
+  // the spawned one would ride switched off, reaching no end and taking no hit, never to come back.
+  prop->SetActive(true);
   prop->transform().SetParent(belt, /*worldPositionStays=*/false);
   CountSpawn(*prop);
 }
