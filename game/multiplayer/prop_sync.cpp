@@ -183,6 +183,31 @@ engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget, int 
   net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
 }
 
+template <class Take>
+void PropSync::ReturnFromBelt(Take take, const char* why) {
+  engine::Transform* belt = PropsOnBelt();
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!belt || !session) return;
+  std::vector<std::pair<int, bool>> due;  // network ID, Targets pool
+  for (engine::Transform* child : belt->children()) {
+    engine::GameObject& prop = child->gameObject();
+    const int networkID = NetworkIdOf(prop);
+    // The end check's rule: a good prop of the stage goes back to NonTargets, any other to Targets.
+    if (networkID != 0 && take(prop))
+      due.emplace_back(networkID, prop.tag != ToString(session->CurrentSmashStageType));
+  }
+  for (const auto& [networkID, isTarget] : due) {
+    engine::Log::Info("MultiplayerConnect: prop " + std::to_string(networkID) + " " + why +
+                      "; back to its pool");
+    net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+  }
+}
+
+void PropSync::ReturnPropsSwitchedOff() {
+  ReturnFromBelt([](const engine::GameObject& prop) { return !prop.activeSelf(); },
+                 "was switched off on the belt");
+}
+
 // A smashed prop stands still: the smash makes its body kinematic until its return.
 void PropSync::ReturnPropsLeftSmashed() {
   engine::Transform* belt = PropsOnBelt();

@@ -44,8 +44,16 @@ class PropSync {
   void ReturnPropsLeftSmashed();
   static constexpr double kLeftSmashed = 2.5;  // seconds; a return comes 0.8 s after its hit
 
+  // The master's watch, every frame of its game: a prop switched off on its belt (its own ball
+  // flew through a fruit on its way to another prop) rides nowhere and reaches no end; it goes back
+  // to its pool on every peer at once.
+  void ReturnPropsSwitchedOff();
+
  private:
   engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit);
+  // Sends the return of every prop on the belt that `take` picks, as the belt's end would pool it.
+  template <class Take>
+  void ReturnFromBelt(Take take, const char* why);
 
   MultiplayerConnect& net_;
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;

@@ -50,5 +50,34 @@ TEST_F(RoomPools, ASpawnedPropRidesSwitchedOnWhenAnotherPropOfItsNameWaitsInTheP
   EXPECT_EQ(session->BadPropsCollected, 1);
 }
 
+// The master's ball flew through a fruit on its way to another prop and switched it off, on the
+// master's belt only: switched off it rides nowhere, reaches no end and takes no hit.
+TEST_F(RoomPools, AFruitSwitchedOffOnTheMastersBeltGoesBackToItsPoolOnEveryPeer) {
+  SmashStage& glass = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& apple = Named(glass, "Apple (1)");
+  const int id = NetworkIdOf(apple);
+  net->props().SpawnOnEveryPeer(apple, SpawnPoint(), /*isTarget=*/true);
+  e.RunFrames(5);
+  apple.SetActive(false);  // what the ball's pass through a fruit does
+
+  e.RunFrames(2);
+  EXPECT_EQ(apple.transform().parent(), &glass.transform());
+  EXPECT_TRUE(FullyFrozen(apple));
+  EXPECT_EQ(Listed(*glass.StageTargetProps, apple), 1u);
+  const int master = net->client()->LocalActorNumber();
+  ASSERT_TRUE(Deliver([&] {
+    return std::any_of(cid->calls.begin(), cid->calls.end(), [&](const platform::RemoteCallInfo& call) {
+      return call.name == "MoveObjectAwayRPC" && call.senderActor == master && *call.Get<int32_t>(0) == id &&
+             *call.Get<bool>(1);
+    });
+  })) << "the others' belts let it go too";
+
+  // Drawn again, it rides switched on.
+  net->props().SpawnOnEveryPeer(apple, SpawnPoint(), /*isTarget=*/true);
+  EXPECT_TRUE(apple.activeSelf());
+  EXPECT_EQ(apple.transform().parent(), &PropsOnBelt());
+}
+
 }  // namespace
 }  // namespace game::testing
