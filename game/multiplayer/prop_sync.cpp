@@ -208,6 +208,10 @@ void PropSync::ReturnPropsSwitchedOff() {
                  "was switched off on the belt");
 }
 
+void PropSync::ReturnRidingProps() {
+  ReturnFromBelt([](const engine::GameObject&) { return true; }, "was on the belt as the stage ended");
+}
+
 // A smashed prop stands still: the smash makes its body kinematic until its return.
 void PropSync::ReturnPropsLeftSmashed() {
   engine::Transform* belt = PropsOnBelt();

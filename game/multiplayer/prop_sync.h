@@ -49,6 +49,10 @@ class PropSync {
   // to its pool on every peer at once.
   void ReturnPropsSwitchedOff();
 
+  // The master's stage end: every prop on its belt goes back to its pool on every peer, so the
+  // others' belts are cleared as the master's is, and the master's pools have them again.
+  void ReturnRidingProps();
+
  private:
   engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit);
   // Sends the return of every prop on the belt that `take` picks, as the belt's end would pool it.

@@ -79,5 +79,48 @@ TEST_F(RoomPools, AFruitSwitchedOffOnTheMastersBeltGoesBackToItsPoolOnEveryPeer)
   EXPECT_EQ(apple.transform().parent(), &PropsOnBelt());
 }
 
+// The master's stage end took its riding props off its belt as they were, moving and switched on,
+// while they rode on along the others' belts: in no pool of the master's, and not waiting when
+// the stage, played again, listed them.
+TEST_F(RoomPools, PropsRidingWhenTheMastersStageEndsGoBackToTheirPoolsOnEveryPeer) {
+  SmashStage& glass = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& bottle = *glass.StageNonTargetProps->front().get();
+  engine::GameObject& can = Named(glass, "soda_can (2)");
+  net->props().SpawnOnEveryPeer(bottle, SpawnPoint(), /*isTarget=*/false);
+  net->props().SpawnOnEveryPeer(can, SpawnPoint(), /*isTarget=*/true);
+  e.RunFrames(10);
+
+  glass.StopSmashStage();
+  EXPECT_EQ(PropsOnBelt().childCount(), 0);
+  for (engine::GameObject* prop : {&bottle, &can}) {
+    EXPECT_FALSE(prop->activeSelf()) << prop->name;
+    EXPECT_TRUE(FullyFrozen(*prop)) << prop->name;
+    EXPECT_EQ(prop->transform().parent(), &glass.transform()) << prop->name;
+  }
+  EXPECT_EQ(Listed(*glass.StageNonTargetProps, bottle), 1u);
+  EXPECT_EQ(Listed(*glass.StageTargetProps, can), 1u);
+  ASSERT_TRUE(Deliver([&] { return cid->Count("MoveObjectAwayRPC") == 2; }))
+      << "the others' belts let them go";
+
+  // Played again after another stage, the stage's rebuilt pools hold them waiting, and the
+  // spawner puts them on the belt.
+  PrepareStage(SmashStageType::Metal);
+  PrepareStage(SmashStageType::Glass);
+  GameAssets::Current().IsSinglePlayer->Value = false;
+  for (engine::GameObject* prop : {&bottle, &can}) {
+    const bool isTarget = prop == &can;
+    PropList& pool = *(isTarget ? glass.StageTargetProps : glass.StageNonTargetProps);
+    ASSERT_EQ(Listed(pool, *prop), 1u) << prop->name;
+    pool.erase(std::remove_if(pool.begin(), pool.end(), [&](const auto& h) { return h.get() != prop; }),
+               pool.end());
+    isTarget ? PlaceTrashOnBelt::Instance->GeneratePropTarget()
+             : PlaceTrashOnBelt::Instance->GeneratePropNonTarget();
+    EXPECT_EQ(prop->transform().parent(), &PropsOnBelt()) << prop->name;
+    EXPECT_TRUE(prop->activeSelf()) << prop->name;
+  }
+  EXPECT_FALSE(log.ContainsSubstring("skipped prop instantiation"));
+}
+
 }  // namespace
 }  // namespace game::testing
