@@ -91,6 +91,12 @@ engine::Transform* PropsOnBelt() {
 }  // namespace
 
 void PropSync::SpawnOnEveryPeer(engine::GameObject& prop, engine::Vector3 at, bool isTarget) {
+  // The stage's spawn steps go on until the game scene goes, a few frames after the game over,
+  // which the others have had first: they would refuse the spawn's calls.
+  if (!net_.IsInGame()) {
+    engine::Log::Debug("MultiplayerConnect: the game is over; " + prop.name + " is not spawned");
+    return;
+  }
   const int networkID = NetworkIdOf(prop);
   if (networkID == 0) {
     engine::Log::Error("Prop " + prop.name + " has no network view; not spawned in the room");
@@ -187,7 +193,7 @@ template <class Take>
 void PropSync::ReturnFromBelt(Take take, const char* why) {
   engine::Transform* belt = PropsOnBelt();
   SmashSessionController* session = SmashSessionController::Instance;
-  if (!belt || !session) return;
+  if (!belt || !session || !net_.IsInGame()) return;
   std::vector<std::pair<int, bool>> due;  // network ID, Targets pool
   for (engine::Transform* child : belt->children()) {
     engine::GameObject& prop = child->gameObject();

@@ -122,5 +122,26 @@ TEST_F(RoomPools, PropsRidingWhenTheMastersStageEndsGoBackToTheirPoolsOnEveryPee
   EXPECT_FALSE(log.ContainsSubstring("skipped prop instantiation"));
 }
 
+// A stage's spawn steps and its end go on until the game scene goes, a few frames after the game
+// over; the others, who had the game over first, would refuse whatever the master sent after it.
+TEST_F(RoomPools, AfterTheGameOverTheMasterPutsNothingOnTheBeltNorTakesItBack) {
+  SmashStage& glass = PrepareStage(SmashStageType::Glass);
+  InGameAsMaster();
+  engine::GameObject& bottle = *glass.StageNonTargetProps->front().get();
+  net->props().SpawnOnEveryPeer(bottle, SpawnPoint(), /*isTarget=*/false);
+  net->Send<calls::GameOver>();
+  const size_t waiting = glass.StageTargetProps->size();
+  GameAssets::Current().IsSinglePlayer->Value = false;
+  PlaceTrashOnBelt::Instance->GeneratePropTarget();
+  glass.StopSmashStage();
+
+  EXPECT_EQ(glass.StageTargetProps->size(), waiting);
+  net->Send<calls::UpdateTimerHUDTextRPC>(0.0f);  // the last call, to wait for
+  ASSERT_TRUE(Deliver([&] { return cid->Count("UpdateTimerHUDTextRPC") == 1; }));
+  EXPECT_EQ(cid->CallNames().back(), "UpdateTimerHUDTextRPC");
+  EXPECT_EQ(cid->Count("ChangePropParentAndEnableRPC"), 1) << "the spawn before the game over only";
+  EXPECT_EQ(cid->Count("MoveObjectAwayRPC"), 0);
+}
+
 }  // namespace
 }  // namespace game::testing
