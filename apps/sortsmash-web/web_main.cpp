@@ -1,7 +1,8 @@
 // sortsmash-web: the game in the browser, from the same sources as the desktop game. The page's
 // query chooses what runs: `?autoplay=1&seed=N&games=N` walks the bot through the whole road on
 // the game's virtual clock, as many frames as fit in each animation frame, and writes its JSON
-// line to the console and into <pre id="autoplay-result">.
+// line to the console and into <pre id="autoplay-result">; with `&room=NAME` the room player plays
+// that room's game instead (web_room_player.h; the query's keys are in README.md, "Play in a browser").
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -9,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "apps/sortsmash-web/web_room_player.h"
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
 #include "apps/sortsmash/autoplay_mode.h"
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "game/services/display_name.h"
 
 namespace {
 
@@ -53,23 +56,58 @@ std::string TakeText(char* text) {
   return out;
 }
 
-std::map<std::string, std::string> ParseQuery(const std::string& search) {
-  std::map<std::string, std::string> query;
+// A query's value as it was before the URL encoded it: %XX is the byte XX, + a space.
+std::string Decode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto hex = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
+    };
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The query's keys and their decoded values; a key given twice keeps each value, in order.
+std::multimap<std::string, std::string> ParseQuery(const std::string& search) {
+  std::multimap<std::string, std::string> query;
   size_t start = search.empty() || search[0] != '?' ? 0 : 1;
   while (start < search.size()) {
     size_t end = search.find('&', start);
     if (end == std::string::npos) end = search.size();
     std::string pair = search.substr(start, end - start);
     size_t eq = pair.find('=');
-    query.emplace(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
+    query.emplace(Decode(pair.substr(0, eq)), eq == std::string::npos ? "" : Decode(pair.substr(eq + 1)));
     start = end + 1;
   }
   return query;
 }
 
+using Query = std::multimap<std::string, std::string>;
+
+// The first value of `key`, or "" when it is missing.
+std::string Text(const Query& query, const std::string& key) {
+  auto it = query.find(key);
+  return it == query.end() ? "" : it->second;
+}
+
+// A flag: given, and not "0".
+bool Flag(const Query& query, const std::string& key) {
+  return query.count(key) && Text(query, key) != "0";
+}
+
 // A whole number from the query, or the fallback for one that is missing or not a number.
-long long Number(const std::map<std::string, std::string>& query, const std::string& key, long long fallback,
-                 long long lo, long long hi) {
+long long Number(const Query& query, const std::string& key, long long fallback, long long lo, long long hi) {
   auto it = query.find(key);
   if (it == query.end() || it->second.empty()) return fallback;
   char* end = nullptr;
@@ -90,6 +128,27 @@ void Tick() {
   if (!run->result().finished) engine::Log::Error("sortsmash: the autoplay games did not reach their end");
 }
 
+// The room player's options from the query; false, with the reason shown, when one is refused.
+bool RoomOptions(const Query& query, app::AppOptions& options) {
+  options.room = Text(query, "room");
+  options.createRoom = Flag(query, "create");
+  options.roomPlayers = static_cast<int>(Number(query, "players", 1, 1, 5));
+  options.roomPassword = Text(query, "room-password");
+  options.leaveAfter = static_cast<double>(Number(query, "leave-after", 0, 0, 3600));
+  if (query.count("seconds")) {
+    options.seconds = static_cast<double>(Number(query, "seconds", 300, 1, 3600));
+    options.secondsGiven = true;
+  }
+  if (std::string name = Text(query, "name"); !name.empty()) {
+    if (std::string problem = game::DisplayName::Problem(name); !problem.empty()) {
+      ShowStatus(("The name " + name + " is refused: " + problem).c_str());
+      return false;
+    }
+    options.displayName = name;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -104,13 +163,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   options.profile = "browser";
   options.seed = static_cast<uint64_t>(Number(query, "seed", 1, 0, 1LL << 53));
   options.games = static_cast<int>(Number(query, "games", 1, 1, 100));
+  const bool autoplay = Flag(query, "autoplay");
+  // A bot's run may shorten the game (set=session.startSeconds=8), as --set does on the desktop.
+  if (autoplay)
+    for (auto [it, end] = query.equal_range("set"); it != end; ++it)
+      options.settingOverrides.push_back(it->second);
   app::SetUpTerminalLog(options);
-  if (std::string error = app::SetUpPlayerData(options); !error.empty()) engine::Log::Error(error);
-  // Accounts and leaderboards on the page's own server.
+  if (std::string error = app::SetUpPlayerData(options); !error.empty()) {
+    engine::Log::Error(error);
+    ShowStatus(error.c_str());
+    return;
+  }
+  // Accounts and leaderboards on the page's own server, whatever a setting said.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
-  if (query.count("autoplay") && query["autoplay"] != "0") {
+  if (autoplay && query.count("room")) {
+    if (Text(query, "room").empty()) return ShowStatus("room= needs the room's name");
+    if (!RoomOptions(query, options)) return;
+    web::StartRoomPlayer(options);
+    return;
+  }
+  if (autoplay) {
     ShowStatus("The bot is playing...");
-    run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
+    run =
+        std::make_unique<app::AutoplayRun>(options.seed, Text(query, "autoplay") == "random", options.games);
     emscripten_set_main_loop(Tick, 0, false);
     return;
   }
