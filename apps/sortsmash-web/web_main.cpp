@@ -168,6 +168,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   if (autoplay)
     for (auto [it, end] = query.equal_range("set"); it != end; ++it)
       options.settingOverrides.push_back(it->second);
+  const bool roomPlayer = autoplay && query.count("room");
+  if (roomPlayer && Text(query, "room").empty()) return ShowStatus("room= needs the room's name");
+  if (roomPlayer && !RoomOptions(query, options)) return;
   app::SetUpTerminalLog(options);
   if (std::string error = app::SetUpPlayerData(options); !error.empty()) {
     engine::Log::Error(error);
@@ -176,12 +179,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   }
   // Accounts and leaderboards on the page's own server, whatever a setting said.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
-  if (autoplay && query.count("room")) {
-    if (Text(query, "room").empty()) return ShowStatus("room= needs the room's name");
-    if (!RoomOptions(query, options)) return;
-    web::StartRoomPlayer(options);
-    return;
-  }
+  if (roomPlayer) return web::StartRoomPlayer(options);
   if (autoplay) {
     ShowStatus("The bot is playing...");
     run =
