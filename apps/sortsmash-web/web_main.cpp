@@ -9,14 +9,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/sortsmash-web/web_room_player.h"
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
 #include "apps/sortsmash/autoplay_mode.h"
+#include "apps/sortsmash/room_player_run.h"
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
-#include "game/services/display_name.h"
 
 namespace {
 
@@ -128,24 +129,32 @@ void Tick() {
   if (!run->result().finished) engine::Log::Error("sortsmash: the autoplay games did not reach their end");
 }
 
-// The room player's options from the query; false, with the reason shown, when one is refused.
+// The room player's options from the query: its keys are the desktop's flags of the same names
+// (`room=NAME` is `--room NAME`, `create=1` is `--create`), read by the desktop's own parser with
+// its checks and its words. False, with the reason shown, when it refuses them.
 bool RoomOptions(const Query& query, app::AppOptions& options) {
-  options.room = Text(query, "room");
-  options.createRoom = Flag(query, "create");
-  options.roomPlayers = static_cast<int>(Number(query, "players", 1, 1, 5));
-  options.roomPassword = Text(query, "room-password");
-  options.leaveAfter = static_cast<double>(Number(query, "leave-after", 0, 0, 3600));
-  if (query.count("seconds")) {
-    options.seconds = static_cast<double>(Number(query, "seconds", 300, 1, 3600));
-    options.secondsGiven = true;
-  }
-  if (std::string name = Text(query, "name"); !name.empty()) {
-    if (std::string problem = game::DisplayName::Problem(name); !problem.empty()) {
-      ShowStatus(("The name " + name + " is refused: " + problem).c_str());
-      return false;
+  std::vector<std::string> args = {"--autoplay"};
+  for (const char* key : {"room", "players", "room-password", "name", "leave-after", "seconds", "set"})
+    for (auto [it, end] = query.equal_range(key); it != end; ++it) {
+      args.push_back(std::string("--") + key);
+      args.push_back(it->second);
     }
-    options.displayName = name;
+  if (Flag(query, "create")) args.push_back("--create");
+  app::ParseResult parsed = app::ParseAppOptions(args);
+  if (!parsed.error.empty()) {
+    // The line a room player that gave up writes, so that whoever waits for it need not wait on.
+    app::RoomPlayerResult refused;
+    refused.room = Text(query, "room");
+    refused.error = "the query is refused: " + parsed.error;
+    engine::Log::Error("sortsmash: room player: " + refused.error);
+    ShowStatus("The room player did not start:");
+    ShowResult(refused.ToJson().c_str());
+    return false;
   }
+  parsed.options.profile = options.profile;
+  parsed.options.seed = options.seed;
+  parsed.options.games = options.games;
+  options = parsed.options;
   return true;
 }
 
@@ -164,13 +173,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   options.seed = static_cast<uint64_t>(Number(query, "seed", 1, 0, 1LL << 53));
   options.games = static_cast<int>(Number(query, "games", 1, 1, 100));
   const bool autoplay = Flag(query, "autoplay");
+  const bool roomPlayer = autoplay && query.count("room");
+  if (roomPlayer && !RoomOptions(query, options)) return;
   // A bot's run may shorten the game (set=session.startSeconds=8), as --set does on the desktop.
-  if (autoplay)
+  if (autoplay && !roomPlayer)
     for (auto [it, end] = query.equal_range("set"); it != end; ++it)
       options.settingOverrides.push_back(it->second);
-  const bool roomPlayer = autoplay && query.count("room");
-  if (roomPlayer && Text(query, "room").empty()) return ShowStatus("room= needs the room's name");
-  if (roomPlayer && !RoomOptions(query, options)) return;
   app::SetUpTerminalLog(options);
   if (std::string error = app::SetUpPlayerData(options); !error.empty()) {
     engine::Log::Error(error);
