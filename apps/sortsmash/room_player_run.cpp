@@ -29,6 +29,7 @@
 #include "platform/accounts/account_services_setup.h"
 #include "platform/analytics/analytics.h"
 #include "platform/analytics/analytics_factory.h"
+#include "platform/gameservices/game_services.h"
 #include "platform/gyroscope/gyroscope_factory.h"
 
 namespace app {
@@ -125,8 +126,12 @@ void StandThePhone(const AppOptions& options) {
 
 const char* RoomPlayerStageName(RoomPlayerStage stage) {
   switch (stage) {
+    case RoomPlayerStage::SigningIn:
+      return "signing in";
     case RoomPlayerStage::LoggingIn:
       return "logging in";
+    case RoomPlayerStage::Connecting:
+      return "connecting to the room service";
     case RoomPlayerStage::LookingAtRoomList:
       return "looking at the room list";
     case RoomPlayerStage::EnteringRoom:
@@ -175,7 +180,7 @@ struct RoomPlayerRun::Impl {
   // Plays no game of its own: it answers the game's dialogs (the safety warning first) and throws.
   std::optional<AutoplayBot> bot;
   RoomPlayerResult result;
-  RoomPlayerStage stage = RoomPlayerStage::LoggingIn;
+  RoomPlayerStage stage = RoomPlayerStage::SigningIn;
   std::optional<Wait> wait;
   double now = 0;  // the wall time Advance was given last
   long long frames = 0;
@@ -360,8 +365,9 @@ struct RoomPlayerRun::Impl {
     ui.DoLogin();
     loginFailed.clear();
     Await(
-        RoomPlayerStage::LoggingIn,
+        RoomPlayerStage::SigningIn,
         [this] {
+          stage = WayToTheLobby();
           const std::string title = PopupTitle(Ui());
           if (title == "Failed to login" || title == "Login Failed" || title == "Error") loginFailed = title;
           return !loginFailed.empty() || Visible(Ui().LobbyScreen);
@@ -374,6 +380,17 @@ struct RoomPlayerRun::Impl {
           if (options.screenshotWhen == "room-list") return LookAtRoomList();
           EnterRoom();
         });
+  }
+
+  // Where the multiplayer button's flow stands on its way to the lobby.
+  RoomPlayerStage WayToTheLobby() {
+    if (platform::RoomClient* client = Connect().client();
+        client && client->state() != platform::RoomClientState::Disconnected)
+      return RoomPlayerStage::Connecting;
+    const std::shared_ptr<platform::GameServices> services = platform::GetGameServices();
+    if (services && services->CurrentPlayer().state == platform::SignInState::SignedIn)
+      return RoomPlayerStage::LoggingIn;
+    return RoomPlayerStage::SigningIn;
   }
 
   // As a player who opens "Join a room" once the lobby knows the room: the list shows its row.

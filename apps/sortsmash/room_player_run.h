@@ -61,7 +61,11 @@ class RoomPlayerWindow {
 
 // Where a room player's run stands.
 enum class RoomPlayerStage {
-  LoggingIn,          // sign-in, login and the room service's connection, up to the lobby
+  // On the way to the lobby, as the multiplayer button's flow goes: the platform's sign-in, the
+  // account's login, the room service's connection.
+  SigningIn,
+  LoggingIn,
+  Connecting,
   LookingAtRoomList,  // --screenshot-when room-list: the lobby's list of rooms
   EnteringRoom,       // creating the room, or joining it once it is there
   WaitingForPlayers,  // the creator waits for the room to fill

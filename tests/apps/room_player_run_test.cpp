@@ -127,7 +127,7 @@ TEST_F(RoomPlayerRunTest, FramesStartNoEarlierThanTheirWallTimeInAnySteps) {
   EXPECT_EQ(engine.time().frameCount - before, 36) << "at most the frames asked for";
   EXPECT_FALSE(run.Advance(0.9));
   EXPECT_EQ(engine.time().frameCount - before, 55) << "the late frames catch up";
-  EXPECT_EQ(run.stage(), RoomPlayerStage::LoggingIn);
+  EXPECT_EQ(run.stage(), RoomPlayerStage::SigningIn) << "the sign-in's answer never comes";
   EXPECT_FALSE(run.Played());
   server.HangUp();
 }
