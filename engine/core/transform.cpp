@@ -98,6 +98,15 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   return matrix_;
 }
 
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  const unsigned long long v = version();
+  if (v != inverseVersion_) {
+    inverse_ = localToWorldMatrix().Inverse();
+    inverseVersion_ = v;
+  }
+  return inverse_;
+}
+
 void Transform::Translate(Vector3 delta, Space relativeTo) {
   SetPosition(position() + (relativeTo == Space::Self ? rotation() * delta : delta));
 }

@@ -84,10 +84,12 @@ TEST_F(TransformTest, WorldPlacementFollowsEveryChangeAboveItAfterBeingRead) {
   for (const Change& change : changes) {
     leaf.localToWorldMatrix();  // read before each change, so that what was read could go stale
     leaf.rotation();
+    middle.worldToLocalMatrix();
     change.apply();
     EXPECT_TRUE(SameBits(leaf.localToWorldMatrix(), FreshMatrix(leaf))) << change.what;
     EXPECT_TRUE(SameBits(leaf.rotation(), FreshRotation(leaf))) << change.what;
     EXPECT_TRUE(SameBits(middle.localToWorldMatrix(), FreshMatrix(middle))) << change.what;
+    EXPECT_TRUE(SameBits(middle.worldToLocalMatrix(), FreshMatrix(middle).Inverse())) << change.what;
     const Vector3 p = leaf.position();
     const Vector3 fresh = leaf.parent() ? FreshMatrix(*leaf.parent()).MultiplyPoint(leaf.localPosition())
                                         : leaf.localPosition();
