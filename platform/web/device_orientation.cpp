@@ -19,4 +19,15 @@ void OrientationReading::Update(bool hasAngles, double alpha, double beta, doubl
   attitude = AttitudeFromOrientation(alpha, beta, gamma, std::isfinite(screenAngle) ? screenAngle : 0);
 }
 
+void OrientationGyroscope::SetEnabled(bool on) {
+  enabled_ = on;
+  if (fallback_) fallback_->SetEnabled(on);
+}
+
+engine::Quaternion OrientationGyroscope::attitude() {
+  if (!enabled()) return engine::Quaternion::Identity();
+  if (heard()) return reading_->attitude;
+  return fallback_->attitude();
+}
+
 }  // namespace platform

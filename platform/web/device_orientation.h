@@ -27,22 +27,25 @@ struct OrientationReading {
   void Update(bool hasAngles, double alpha, double beta, double gamma, double screenAngle);
 };
 
-// The gyroscope of a browser page, on its orientation events. A browser that sends none (most
-// desktops, or a page the player has not let read the sensor) reads as a device without a
-// gyroscope, so the camera rig stays as it is.
+// The gyroscope of a browser page, on its orientation events. Until the browser has sent one with
+// angles (most desktops never do, nor a page the player has not let read the sensor) it is
+// `fallback`, the window's stand-in (G and the mouse), or, without one, a device without a
+// gyroscope, so that the camera rig stays as it is.
 class OrientationGyroscope final : public Gyroscope {
  public:
-  explicit OrientationGyroscope(std::shared_ptr<const OrientationReading> reading)
-      : reading_(std::move(reading)) {}
-  bool supported() const override { return reading_ && reading_->heard; }
+  explicit OrientationGyroscope(std::shared_ptr<const OrientationReading> reading,
+                                std::unique_ptr<Gyroscope> fallback = nullptr)
+      : reading_(std::move(reading)), fallback_(std::move(fallback)) {}
+  bool supported() const override { return heard() || (fallback_ && fallback_->supported()); }
   bool enabled() const override { return enabled_ && supported(); }
-  void SetEnabled(bool on) override { enabled_ = on; }
-  engine::Quaternion attitude() override {
-    return enabled() ? reading_->attitude : engine::Quaternion::Identity();
-  }
+  void SetEnabled(bool on) override;
+  engine::Quaternion attitude() override;
 
  private:
+  bool heard() const { return reading_ && reading_->heard; }
+
   std::shared_ptr<const OrientationReading> reading_;
+  std::unique_ptr<Gyroscope> fallback_;
   bool enabled_ = false;
 };
 

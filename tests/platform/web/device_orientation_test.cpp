@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "platform/gyroscope/gyroscope_fake.h"
 #include "platform/gyroscope/gyroscope_simulated.h"
 
 namespace platform {
@@ -92,6 +93,27 @@ TEST(DeviceOrientation, WithoutEventsWithAnglesThePageHasNoGyroscope) {
   ExpectSameTurn(gyro.attitude(), AttitudeFromOrientation(40, 90, 0), "read afresh");
   gyro.SetEnabled(false);
   EXPECT_EQ(gyro.attitude(), Quaternion::Identity()) << "a disabled gyroscope is at rest";
+}
+
+// A desktop browser sends no orientation: the window's stand-in turns the phone until one comes.
+TEST(DeviceOrientation, TheStandInTurnsThePhoneUntilTheFirstEvent) {
+  auto reading = std::make_shared<OrientationReading>();
+  auto fake = std::make_unique<FakeGyroscope>();
+  FakeGyroscope* standIn = fake.get();
+  standIn->deviceAttitude = Quaternion::AngleAxis(30, Vector3::Right());
+  OrientationGyroscope gyro(reading, std::move(fake));
+  EXPECT_TRUE(gyro.supported());
+  gyro.SetEnabled(true);
+  EXPECT_EQ(standIn->enableCalls, 1);
+  ExpectSameTurn(gyro.attitude(), standIn->deviceAttitude, "the stand-in's");
+  reading->Update(true, 0, 90, 0, 0);
+  ExpectSameTurn(gyro.attitude(), AttitudeFromOrientation(0, 90, 0), "the device's from its first event");
+
+  standIn = nullptr;
+  auto none = std::make_unique<FakeGyroscope>();
+  none->isSupported = false;
+  OrientationGyroscope withoutOne(std::make_shared<OrientationReading>(), std::move(none));
+  EXPECT_FALSE(withoutOne.supported()) << "a stand-in without a gyroscope is none";
 }
 
 }  // namespace
