@@ -14,6 +14,7 @@
 #include "apps/sortsmash/autoplay_mode.h"
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "platform/web/web_input.h"
 
 namespace {
 
@@ -104,15 +105,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   options.profile = "browser";
   options.seed = static_cast<uint64_t>(Number(query, "seed", 1, 0, 1LL << 53));
   options.games = static_cast<int>(Number(query, "games", 1, 1, 100));
+  // The page's own flags, as the window's --verbose, --mute and --gyro-rig: every log line on the
+  // console, no sound at all, the gyroscope rig's scene instead of the game.
+  options.verbose = query.count("verbose") && query["verbose"] != "0";
+  options.mute = query.count("mute") && query["mute"] != "0";
+  options.gyroRig = query.count("gyro-rig") && query["gyro-rig"] != "0";
   app::SetUpTerminalLog(options);
   if (std::string error = app::SetUpPlayerData(options); !error.empty()) engine::Log::Error(error);
   // Accounts and leaderboards on the page's own server.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
+  // placement=guided: the belt is placed through the tutorial, as --placement guided.
+  if (query.count("placement")) engine::Settings::Instance().Set("placement", query["placement"]);
   if (query.count("autoplay") && query["autoplay"] != "0") {
     ShowStatus("The bot is playing...");
     run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
     emscripten_set_main_loop(Tick, 0, false);
     return;
   }
+  // The player's own mouse, touches and keys; the bot's runs above take none.
+  platform::StartWebInput({.canvas = "#canvas"});
   ShowStatus("SortSmash in the browser runs the bot so far: open /play/?autoplay=1");
 }
