@@ -1,5 +1,5 @@
-// The page's event handlers (emscripten's html5 callbacks): each turns a browser event into the
-// engine's raw input through the plain mappings of web_input_mapping.h and touch_tracker.h.
+// The page's event handlers (emscripten's html5 callbacks): each reads a browser event's place on
+// the canvas and hands it to PageInputFeed, which the desktop's tests cover.
 // The desktop build compiles this file to nothing.
 #ifdef __EMSCRIPTEN__
 
@@ -8,13 +8,10 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <set>
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/input/input_module.h"
-#include "platform/gestures/two_finger_gestures.h"
-#include "platform/web/touch_tracker.h"
+#include "platform/web/page_input_feed.h"
 #include "platform/web/web_input_mapping.h"
 
 namespace platform {
@@ -89,10 +86,7 @@ EM_JS(void, StopListeningToOrientation, (), {
 struct PageInput {
   std::string canvas;
   bool listening = false;
-  TouchTracker touches;
-  std::set<engine::KeyCode> keysHeld;
-  std::set<int> buttonsHeld;
-  engine::Vector2 lastPointer;
+  PageInputFeed feed;
 };
 
 PageInput& Page() {
@@ -103,11 +97,6 @@ PageInput& Page() {
 std::shared_ptr<OrientationReading>& Orientation() {
   static auto reading = std::make_shared<OrientationReading>();
   return reading;
-}
-
-engine::RawInput* Queue() {
-  engine::InputModule* m = engine::InputModule::Get();
-  return m ? &m->raw() : nullptr;
 }
 
 CanvasBox Box() {
@@ -127,28 +116,17 @@ bool InsideCanvas(const CanvasBox& box, long clientX, long clientY) {
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
-  PageInput& page = Page();
-  engine::RawInput* queue = Queue();
   const CanvasBox box = Box();
   const engine::Vector2 at = ToGame(box, e->clientX, e->clientY);
-  const int button = MouseButtonFromDom(e->button);
+  PageInputFeed& feed = Page().feed;
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
-      if (button < 0 || !queue) return EM_FALSE;
-      page.buttonsHeld.insert(button);
-      page.lastPointer = at;
-      queue->PointerDown(button, at);
-      return EM_TRUE;
+      return feed.MouseDown(e->button, at);
     case EMSCRIPTEN_EVENT_MOUSEUP:
-      // Released anywhere on the page: a drag that left the canvas still ends.
-      if (button < 0 || !page.buttonsHeld.erase(button) || !queue) return EM_FALSE;
-      page.lastPointer = at;
-      queue->PointerUp(button, at);
+      feed.MouseUp(e->button, at);
       return EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
-      if (!queue || (page.buttonsHeld.empty() && !InsideCanvas(box, e->clientX, e->clientY))) return EM_FALSE;
-      page.lastPointer = at;
-      queue->PointerMove(at);
+      feed.MouseMove(at, InsideCanvas(box, e->clientX, e->clientY));
       return EM_FALSE;
     default:
       return EM_FALSE;
@@ -156,13 +134,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
-  engine::RawInput* queue = Queue();
-  if (!queue) return EM_FALSE;
-  const CanvasBox box = Box();
-  // The wheel acts on what is under it: the pointer goes there first, as the desktop's has.
-  queue->PointerMove(ToGame(box, e->mouse.clientX, e->mouse.clientY));
-  queue->Wheel(WheelNotches(e->deltaX, e->deltaY, static_cast<int>(e->deltaMode), e->mouse.shiftKey));
-  return EM_TRUE;  // the page does not scroll under the game
+  const engine::Vector2 at = ToGame(Box(), e->mouse.clientX, e->mouse.clientY);
+  return Page().feed.Wheel(
+      at, WheelNotches(e->deltaX, e->deltaY, static_cast<int>(e->deltaMode), e->mouse.shiftKey));
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -172,72 +146,22 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (t.isChanged) changed.push_back({t.identifier, ToGame(box, t.clientX, t.clientY)});
   }
-  TouchTracker& touches = Page().touches;
-  std::vector<TouchAction> actions;
-  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-    actions = touches.Start(changed);
-  } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-    actions = touches.Move(changed);
-  } else {
-    actions = touches.End(changed);  // touchend and touchcancel alike
-  }
-  engine::RawInput* queue = Queue();
-  for (const TouchAction& a : actions) {
-    if (!queue) break;
-    switch (a.kind) {
-      case TouchAction::Kind::PointerDown:
-        queue->PointerDown(0, a.position);
-        break;
-      case TouchAction::Kind::PointerMove:
-        queue->PointerMove(a.position);
-        break;
-      case TouchAction::Kind::PointerUp:
-        queue->PointerUp(0, a.position);
-        break;
-      case TouchAction::Kind::PinchTwist:
-        if (TwoFingerGestures* fingers = TwoFingerGestures::Get())
-          fingers->Add(a.pinchFactor, a.twistDegrees, a.position);
-        break;
-    }
-  }
-  return EM_TRUE;  // no mouse events made up from the touches, no scrolling
+  PageInputFeed& feed = Page().feed;
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) return feed.TouchStart(changed);
+  if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) return feed.TouchMove(changed);
+  return feed.TouchEnd(changed);
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-  const engine::KeyCode key = KeyFromDom(e->key, e->code);
-  engine::RawInput* queue = Queue();
-  const bool shortcut = e->ctrlKey || e->metaKey;
   if (type == EMSCRIPTEN_EVENT_KEYUP) {
-    if (key == engine::KeyCode::None || !Page().keysHeld.erase(key) || !queue) return EM_FALSE;
-    queue->Key(key, false);
+    Page().feed.KeyUp(e->key, e->code);
     return EM_FALSE;
   }
-  if (!queue) return EM_FALSE;
-  if (key != engine::KeyCode::None) {
-    if (e->repeat && Page().keysHeld.count(key)) {
-      queue->KeyRepeat(key);
-    } else {
-      Page().keysHeld.insert(key);
-      queue->Key(key, true);
-    }
-  }
-  queue->Text(TypedText(e->key, e->ctrlKey, e->metaKey));
-  // The browser keeps its own shortcuts (reload, the developer tools, Ctrl+anything); the
-  // game's keys do not also scroll the page or move its focus.
-  const bool functionKey = key >= engine::KeyCode::F1 && key <= engine::KeyCode::F12;
-  return key != engine::KeyCode::None && !shortcut && !functionKey;
+  return Page().feed.KeyDown(e->key, e->code, e->ctrlKey, e->metaKey, e->repeat);
 }
 
-// A page that loses the focus hears no more key-ups: what was held is let go.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
-  PageInput& page = Page();
-  engine::RawInput* queue = Queue();
-  for (engine::KeyCode key : page.keysHeld)
-    if (queue) queue->Key(key, false);
-  for (int button : page.buttonsHeld)
-    if (queue) queue->PointerUp(button, page.lastPointer);
-  page.keysHeld.clear();
-  page.buttonsHeld.clear();
+  Page().feed.LetGo();
   return EM_FALSE;
 }
 
@@ -263,7 +187,7 @@ void StartWebInput(const WebInputOptions& options) {
   PageInput& page = Page();
   page.canvas = options.canvas;
   page.listening = true;
-  page.touches = TouchTracker{};
+  page.feed.Reset();
   SetCallbacks(page.canvas.c_str(), true);
   ListenToOrientation();
   if (!KeepCanvasGestures(page.canvas.c_str()))
@@ -276,7 +200,7 @@ void StartWebInput(const WebInputOptions& options) {
 void StopWebInput() {
   PageInput& page = Page();
   if (!page.listening) return;
-  OnBlur(0, nullptr, nullptr);
+  page.feed.LetGo();
   SetCallbacks(page.canvas.c_str(), false);
   StopListeningToOrientation();
   page.listening = false;
