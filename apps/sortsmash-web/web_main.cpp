@@ -1,7 +1,10 @@
 // sortsmash-web: the game in the browser, from the same sources as the desktop game. The page's
-// query chooses what runs: `?autoplay=1&seed=N&games=N` walks the bot through the whole road on
-// the game's virtual clock, as many frames as fit in each animation frame, and writes its JSON
-// line to the console and into <pre id="autoplay-result">.
+// query chooses what runs: without `autoplay` the game itself, drawn on the page's canvas from its
+// front door; `?autoplay=1&seed=N&games=N` walks the bot through the whole road on the game's
+// virtual clock, as many frames as fit in each animation frame, and writes its JSON line to the
+// console and into <pre id="autoplay-result">; `&draw=1` draws the bot as it plays (the last of
+// each animation frame's frames), `&frames=N` stops it at frame N; `&bench-frames=N` times N drawn
+// frames and writes their times as the line instead.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/sortsmash-web/web_game.h"
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
 #include "apps/sortsmash/autoplay_mode.h"
@@ -108,11 +112,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   if (std::string error = app::SetUpPlayerData(options); !error.empty()) engine::Log::Error(error);
   // Accounts and leaderboards on the page's own server.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
-  if (query.count("autoplay") && query["autoplay"] != "0") {
+  const bool autoplay = query.count("autoplay") && query["autoplay"] != "0";
+  app::WebDrawOptions draw;
+  draw.stopAtFrame = Number(query, "frames", 0, 1, 1LL << 40);
+  draw.benchFrames = static_cast<int>(Number(query, "bench-frames", 0, 1, 100000));
+  const bool drawn = !autoplay || Number(query, "draw", 0, 0, 1) == 1 || draw.benchFrames > 0;
+  if (autoplay && !drawn) {
     ShowStatus("The bot is playing...");
     run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
     emscripten_set_main_loop(Tick, 0, false);
     return;
   }
-  ShowStatus("SortSmash in the browser runs the bot so far: open /play/?autoplay=1");
+  auto report = [](const std::string& status, const std::string& line) {
+    ShowStatus(status.c_str());
+    if (!line.empty()) ShowResult(line.c_str());
+  };
+  options.autoplayRandom = query["autoplay"] == "random";
+  std::string error;
+  const bool started = autoplay ? app::StartDrawnAutoplay(options, draw, report, error)
+                                : app::StartWebGame(options, draw, report, error);
+  if (!started) {
+    engine::Log::Error("sortsmash: " + error);
+    ShowStatus(("SortSmash cannot start here: " + error).c_str());
+  }
 }

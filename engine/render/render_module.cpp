@@ -1,12 +1,11 @@
 #include "engine/render/render_module.h"
 
-#include <epoxy/gl.h>
-
 #include <chrono>
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui_recorder.h"
 #include "engine/input/input_module.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/gui_overlay.h"
 
 namespace engine {

@@ -1,7 +1,5 @@
 #include "engine/render/ui_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/graphics/sprite_recipes.h"
 #include "engine/input/input_module.h"
+#include "engine/render/gl_api.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -28,8 +27,7 @@ namespace engine {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kVertex = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
@@ -48,8 +46,7 @@ void main() {
 // Modes: 0 sprite, 1 SDF text (p0: outline), 2 rounded rect (p0, p1: half size, p2: radius),
 // 3 the same with a soft edge (drop shadows), 4 text from a strike (coverage, then the outline's,
 // p0: outline). Rect modes carry the offset from the centre in uv.
-const char* kFragment = R"(#version 330 core
-in vec2 vUV;
+const char* kFragment = R"(in vec2 vUV;
 in vec4 vColor;
 in vec4 vParams;
 uniform sampler2D uSprite;

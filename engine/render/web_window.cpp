@@ -1,0 +1,118 @@
+#include "engine/render/web_window.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_api.h"
+
+namespace engine {
+
+namespace {
+
+// clang-format off
+EM_JS(void, CanvasRequestFullscreen, (const char* target), {
+  const canvas = document.querySelector(UTF8ToString(target));
+  if (!canvas || !canvas.requestFullscreen) return;
+  canvas.requestFullscreen().catch(function(error) {
+    console.warn('SortSmash: the browser kept the page out of fullscreen (' + error.message + ')');
+  });
+});
+EM_JS(void, PageExitFullscreen, (), {
+  if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+});
+EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// clang-format on
+
+}  // namespace
+
+std::unique_ptr<WebWindow> WebWindow::Open(const std::string& target, std::string& error) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  // The canvas is opaque, as the desktop's window is: no page shows through where alpha is below 1.
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_TRUE;
+  attributes.premultipliedAlpha = EM_FALSE;
+  attributes.preserveDrawingBuffer = EM_FALSE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  attributes.failIfMajorPerformanceCaveat = EM_FALSE;
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+      emscripten_webgl_create_context(target.c_str(), &attributes);
+  if (context <= 0) {
+    error = "this browser gives the canvas " + target + " no WebGL2 context";
+    return nullptr;
+  }
+  if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    emscripten_webgl_destroy_context(context);
+    error = "the canvas's WebGL2 context cannot be made current";
+    return nullptr;
+  }
+  std::unique_ptr<WebWindow> w(new WebWindow());
+  w->target_ = target;
+  w->context_ = context;
+  w->FollowPage();
+  return w;
+}
+
+WebWindow::~WebWindow() {
+  if (context_ > 0) emscripten_webgl_destroy_context(context_);
+}
+
+bool WebWindow::FollowPage() {
+  double cssWidth = 0, cssHeight = 0;
+  emscripten_get_element_css_size(target_.c_str(), &cssWidth, &cssHeight);
+  const double density = emscripten_get_device_pixel_ratio();
+  // A canvas the page has hidden or not laid out yet keeps a pixel, so the viewport is never empty.
+  const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
+  const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
+  css_ = {static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))};
+  int current = 0, currentHeight = 0;
+  emscripten_get_canvas_element_size(target_.c_str(), &current, &currentHeight);
+  drawable_ = {static_cast<float>(width), static_cast<float>(height)};
+  if (current == width && currentHeight == height) return false;
+  emscripten_set_canvas_element_size(target_.c_str(), width, height);
+  return true;
+}
+
+float WebWindow::pixelsPerPoint() const {
+  return css_.x > 0 ? drawable_.x / css_.x : 1.0f;
+}
+
+Vector2 WebWindow::ToScreen(float cssX, float cssY) const {
+  const float sx = css_.x > 0 ? drawable_.x / css_.x : 1.0f;
+  const float sy = css_.y > 0 ? drawable_.y / css_.y : 1.0f;
+  return {cssX * sx, drawable_.y - cssY * sy};
+}
+
+void WebWindow::RequestFullscreen() {
+  CanvasRequestFullscreen(target_.c_str());
+}
+
+void WebWindow::ExitFullscreen() {
+  PageExitFullscreen();
+}
+
+bool WebWindow::fullscreen() const {
+  return PageIsFullscreen() != 0;
+}
+
+void WebWindow::ToggleFullscreen() {
+  if (fullscreen()) {
+    ExitFullscreen();
+  } else {
+    RequestFullscreen();
+  }
+}
+
+std::string WebWindow::glRenderer() const {
+  const GLubyte* r = glGetString(GL_RENDERER);
+  return r ? reinterpret_cast<const char*>(r) : "unknown";
+}
+
+}  // namespace engine
