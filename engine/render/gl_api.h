@@ -62,4 +62,15 @@ inline void EndShadowEdge() {
   if (kEs) glDisable(GL_SCISSOR_TEST);
 }
 
+// Waits until the GPU has drawn everything asked of it (benchmarks time whole frames). WebGL's
+// finish returns at once; reading back a pixel waits for the drawing before it.
+inline void WaitForGpu() {
+#ifdef SORTSMASH_GLES
+  unsigned char pixel[4];
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+  glFinish();
+#endif
+}
+
 }  // namespace engine::gl

@@ -20,7 +20,7 @@ void RenderModule::Render() {
   auto start = std::chrono::steady_clock::now();
   scene_.Draw(viewport_);
   ui_.Draw(viewport_);
-  if (finishEachFrame) glFinish();
+  if (finishEachFrame) gl::WaitForGpu();
   lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

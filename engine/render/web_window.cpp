@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/render/gl_api.h"
@@ -24,6 +25,13 @@ EM_JS(void, PageExitFullscreen, (), {
   if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
 });
 EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// WebGL names itself only in general terms; the debug extension, where the browser has it, names
+// what really draws (a GPU, or SwiftShader in software).
+EM_JS(char*, UnmaskedRenderer, (), {
+  const info = GLctx && GLctx.getExtension('WEBGL_debug_renderer_info');
+  const name = info ? GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
+  return name ? allocateUTF8(String(name)) : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -111,6 +119,11 @@ void WebWindow::ToggleFullscreen() {
 }
 
 std::string WebWindow::glRenderer() const {
+  if (char* unmasked = UnmaskedRenderer()) {
+    std::string name(unmasked);
+    free(unmasked);
+    return name;
+  }
   const GLubyte* r = glGetString(GL_RENDERER);
   return r ? reinterpret_cast<const char*>(r) : "unknown";
 }
