@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "apps/sortsmash-web/fullscreen_key.h"
@@ -25,6 +26,9 @@ namespace {
 
 // Real time one animation frame may spend on the bot's frames, as in the headless page.
 constexpr double kTickBudgetMs = 12;
+// A run that stops at a frame draws it again in this many more animation frames before it says so,
+// so that the browser shows that frame (not the one before it) when the line comes.
+constexpr int kHeldFrames = 2;
 
 // clang-format off
 // The page shows the canvas (and hides its status lines) while the game draws.
@@ -46,6 +50,8 @@ struct Page {
   WebDrawOptions draw;
   PageReport report;
   bool warningDrawn = false;
+  int heldFrames = -1;  // >= 0 once stopped: the last frame drawn again so many times
+  std::string heldStatus, heldLine;
   double lastFrameStart = 0;  // ms, the previous animation frame's
   std::vector<double> frameMs, renderMs, intervalMs;
 };
@@ -130,13 +136,38 @@ bool TimeFrame(double startMs) {
   return true;
 }
 
+// The run stops here: the frame it reached stays on the canvas, and the line comes once the
+// browser shows it.
+void StopAt(std::string status, std::string line) {
+  page.heldFrames = 0;
+  page.heldStatus = std::move(status);
+  page.heldLine = std::move(line);
+}
+
+// True while stopped: draws the frame reached again, and reports it once it is up.
+bool Held() {
+  if (page.heldFrames < 0) return false;
+  FitToCanvas();
+  page.render->drawing = true;
+  page.render->Render();
+  page.render->EndFrame();
+  if (++page.heldFrames < kHeldFrames) return true;
+  emscripten_cancel_main_loop();
+  page.report(page.heldStatus, page.heldLine);
+  return true;
+}
+
 void GameFrame() {
+  if (Held()) return;
   const double start = emscripten_get_now();
   FitToCanvas();
   BeforeDesktopFrame(*page.engine);
   page.engine->Step();
   NoteDrawnFrame();
   if (page.draw.benchFrames > 0 && TimeFrame(start)) return;
+  const long long frames = page.engine->time().frameCount;
+  if (page.draw.stopAtFrame > 0 && frames >= page.draw.stopAtFrame)
+    return StopAt("The game stopped at its frame:", "{\"frames\":" + std::to_string(frames) + "}");
   if (!page.engine->quitRequested) return;
   emscripten_cancel_main_loop();
   EndDesktopGame();
@@ -144,6 +175,7 @@ void GameFrame() {
 }
 
 void BotFrame() {
+  if (Held()) return;
   const double start = emscripten_get_now();
   FitToCanvas();
   AutoplayRun& run = *page.run;
@@ -159,11 +191,9 @@ void BotFrame() {
     ended = run.Advance(1);
     NoteDrawnFrame();
     if (stop > 0 && engine.time().frameCount >= stop) {
-      emscripten_cancel_main_loop();
       char status[80];
       std::snprintf(status, sizeof status, "The bot stopped at frame %lld:", engine.time().frameCount);
-      page.report(status, run.ResultSoFar().ToJson());
-      return;
+      return StopAt(status, run.ResultSoFar().ToJson());
     }
   } while (!ended && !page.render->drawing);
   if (page.draw.benchFrames > 0 && TimeFrame(start)) return;
@@ -175,9 +205,10 @@ void BotFrame() {
 
 bool StartGameFromTheFrontDoor(const AppOptions& options, std::string& error) {
   if (!OpenCanvas(error)) return false;
-  // A bench runs on the virtual clock, as the desktop's does: the same frames however slow.
+  // A bench, or a run to a frame, is on the virtual clock, as the desktop's screenshot and bench
+  // runs are: the same frames however slow the drawing.
   std::unique_ptr<engine::Clock> clock;
-  if (page.draw.benchFrames > 0) {
+  if (page.draw.benchFrames > 0 || page.draw.stopAtFrame > 0) {
     clock = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
   } else {
     clock = std::make_unique<engine::SteadyClock>();

@@ -22,8 +22,9 @@ inline constexpr const char* kCanvasTarget = "#canvas";
 using PageReport = std::function<void(const std::string& status, const std::string& line)>;
 
 struct WebDrawOptions {
-  // With the bot: stop once this many frames have run (0: play to the end), leaving the last
-  // frame on the canvas and its figures so far as the line.
+  // Stop once this many frames have run (0: never), leaving the last frame on the canvas; the
+  // bot's figures so far are the line. The game then runs on the virtual clock, as the desktop's
+  // --screenshot --frames does.
   long long stopAtFrame = 0;
   // > 0: step and draw this many frames, one per animation frame on the virtual clock, time each
   // and report their times as the line.

@@ -3,8 +3,9 @@
 // front door; `?autoplay=1&seed=N&games=N` walks the bot through the whole road on the game's
 // virtual clock, as many frames as fit in each animation frame, and writes its JSON line to the
 // console and into <pre id="autoplay-result">; `&draw=1` draws the bot as it plays (the last of
-// each animation frame's frames), `&frames=N` stops it at frame N; `&bench-frames=N` times N drawn
-// frames and writes their times as the line instead.
+// each animation frame's frames), `&frames=N` stops it (or the game, then on the virtual clock)
+// at frame N; `&bench-frames=N` times N drawn frames and writes their times as the line instead;
+// `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props' contact sheet.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -128,6 +129,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
     if (!line.empty()) ShowResult(line.c_str());
   };
   options.autoplayRandom = query["autoplay"] == "random";
+  options.demo = query.count("demo") > 0;
+  options.propSheet = query.count("prop-sheet") > 0;
   std::string error;
   const bool started = autoplay ? app::StartDrawnAutoplay(options, draw, report, error)
                                 : app::StartWebGame(options, draw, report, error);
