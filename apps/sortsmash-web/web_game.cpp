@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/sortsmash-web/fullscreen_key.h"
 #include "apps/sortsmash/autoplay_mode.h"
 #include "apps/sortsmash/camera_image_view.h"
 #include "apps/sortsmash/desktop_game.h"
 #include "engine/core/engine.h"
-#include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/input/input_module.h"
 #include "engine/render/render_module.h"
@@ -225,9 +223,6 @@ bool StartGameFromTheFrontDoor(const AppOptions& options, std::string& error) {
     error = "the game's first scene did not load";
     return false;
   }
-  engine::GameObject& keys = engine::GameObject::Create("PageShortcuts");
-  engine::DontDestroyOnLoad(keys);
-  keys.AddComponent<FullscreenKey>().window = page.window.get();
   emscripten_set_main_loop(GameFrame, 0, false);
   return true;
 }

@@ -25,6 +25,23 @@ EM_JS(void, PageExitFullscreen, (), {
   if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
 });
 EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+// F11 puts the canvas (not the whole page) in fullscreen and back, in the key's own event, where
+// the browser grants it; every other key goes on to whoever listens.
+EM_JS(void, ListenForFullscreenKey, (const char* target), {
+  const selector = UTF8ToString(target);
+  document.addEventListener('keydown', function(event) {
+    if (event.key !== 'F11' || event.repeat) return;
+    event.preventDefault();
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+      return;
+    }
+    const canvas = document.querySelector(selector);
+    if (canvas && canvas.requestFullscreen) canvas.requestFullscreen().catch(function(error) {
+      console.warn('SortSmash: the browser kept the page out of fullscreen (' + error.message + ')');
+    });
+  });
+});
 // WebGL names itself only in general terms; the debug extension, where the browser has it, names
 // what really draws (a GPU, or SwiftShader in software).
 EM_JS(char*, UnmaskedRenderer, (), {
@@ -65,6 +82,7 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& target, std::strin
   w->target_ = target;
   w->context_ = context;
   w->FollowPage();
+  ListenForFullscreenKey(w->target_.c_str());
   return w;
 }
 

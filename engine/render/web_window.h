@@ -1,9 +1,9 @@
 // The browser's window: a WebGL2 context on the page's canvas, whose backing store follows the
 // size the page gives the canvas (CSS pixels) times the screen's density (devicePixelRatio), so
 // the picture is sharp on a high-density screen and never stretched; also in and out of
-// fullscreen. The browser presents each frame when its animation-frame callback returns, so
-// there is no swap. Input is not read here: the page's input backends listen on target() and turn
-// positions into the engine's with ToScreen.
+// fullscreen (F11, or a request from the game). The browser presents each frame when its
+// animation-frame callback returns, so there is no swap. Input is not read here: the page's input
+// backends listen on target() and turn positions into the engine's with ToScreen.
 #pragma once
 
 #include <memory>
