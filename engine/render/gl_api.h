@@ -12,18 +12,21 @@
 
 namespace engine::gl {
 
-#ifdef SORTSMASH_GLES
-inline constexpr bool kEs = true;
-// ES asks every shader for its precisions; the shadow sampler has no default one.
-inline constexpr const char* kShaderPrologue =
+// The first lines of every shader, by dialect. ES asks every shader for its precisions; the
+// shadow sampler has no default one.
+inline constexpr const char* kDesktopShaderPrologue = "#version 330 core\n";
+inline constexpr const char* kEsShaderPrologue =
     "#version 300 es\n"
     "precision highp float;\n"
     "precision highp int;\n"
     "precision highp sampler2D;\n"
     "precision highp sampler2DShadow;\n";
+#ifdef SORTSMASH_GLES
+inline constexpr bool kEs = true;
+inline constexpr const char* kShaderPrologue = kEsShaderPrologue;
 #else
 inline constexpr bool kEs = false;
-inline constexpr const char* kShaderPrologue = "#version 330 core\n";
+inline constexpr const char* kShaderPrologue = kDesktopShaderPrologue;
 #endif
 
 // The bound framebuffer has no colour buffer to draw into (a depth-only shadow map).
