@@ -169,6 +169,7 @@ void GameFrame() {
   if (!page.engine->quitRequested) return;
   emscripten_cancel_main_loop();
   EndDesktopGame();
+  ShowCanvas(0);
   page.report("The game has ended.", "");
 }
 
