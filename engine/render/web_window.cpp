@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/log.h"
 #include "engine/render/gl_api.h"
 
 namespace engine {
@@ -14,34 +13,31 @@ namespace engine {
 namespace {
 
 // clang-format off
-EM_JS(void, CanvasRequestFullscreen, (const char* target), {
-  const canvas = document.querySelector(UTF8ToString(target));
-  if (!canvas || !canvas.requestFullscreen) return;
-  canvas.requestFullscreen().catch(function(error) {
-    console.warn('SortSmash: the browser kept the page out of fullscreen (' + error.message + ')');
-  });
-});
-EM_JS(void, PageExitFullscreen, (), {
-  if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
-});
-EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
-// F11 puts the canvas (not the whole page) in fullscreen and back, in the key's own event, where
-// the browser grants it; every other key goes on to whoever listens.
-EM_JS(void, ListenForFullscreenKey, (const char* target), {
+// The canvas's fullscreen, kept with the page's script: F11 puts the canvas (not the whole page)
+// in fullscreen and back in the key's own event, where the browser grants it; every other key
+// goes on to whoever listens. The game's own requests come through FullscreenDo.
+EM_JS(void, InstallFullscreen, (const char* target), {
   const selector = UTF8ToString(target);
+  const enter = function() {
+    const canvas = document.querySelector(selector);
+    if (!canvas || !canvas.requestFullscreen || document.fullscreenElement) return;
+    canvas.requestFullscreen().catch(function(error) {
+      console.warn('SortSmash: the browser kept the page out of fullscreen (' + error.message + ')');
+    });
+  };
+  const leave = function() {
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+  };
+  Module.sortsmashFullscreen = [enter, leave, function() { (document.fullscreenElement ? leave : enter)(); }];
   document.addEventListener('keydown', function(event) {
     if (event.key !== 'F11' || event.repeat) return;
     event.preventDefault();
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(function() {});
-      return;
-    }
-    const canvas = document.querySelector(selector);
-    if (canvas && canvas.requestFullscreen) canvas.requestFullscreen().catch(function(error) {
-      console.warn('SortSmash: the browser kept the page out of fullscreen (' + error.message + ')');
-    });
+    Module.sortsmashFullscreen[2]();
   });
 });
+// 0: into fullscreen, 1: out of it, 2: the other way.
+EM_JS(void, FullscreenDo, (int what), { if (Module.sortsmashFullscreen) Module.sortsmashFullscreen[what](); });
+EM_JS(int, PageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
 // WebGL names itself only in general terms; the debug extension, where the browser has it, names
 // what really draws (a GPU, or SwiftShader in software).
 EM_JS(char*, UnmaskedRenderer, (), {
@@ -82,7 +78,7 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& target, std::strin
   w->target_ = target;
   w->context_ = context;
   w->FollowPage();
-  ListenForFullscreenKey(w->target_.c_str());
+  InstallFullscreen(w->target_.c_str());
   return w;
 }
 
@@ -117,11 +113,11 @@ Vector2 WebWindow::ToScreen(float cssX, float cssY) const {
 }
 
 void WebWindow::RequestFullscreen() {
-  CanvasRequestFullscreen(target_.c_str());
+  FullscreenDo(0);
 }
 
 void WebWindow::ExitFullscreen() {
-  PageExitFullscreen();
+  FullscreenDo(1);
 }
 
 bool WebWindow::fullscreen() const {
@@ -129,11 +125,7 @@ bool WebWindow::fullscreen() const {
 }
 
 void WebWindow::ToggleFullscreen() {
-  if (fullscreen()) {
-    ExitFullscreen();
-  } else {
-    RequestFullscreen();
-  }
+  FullscreenDo(2);
 }
 
 std::string WebWindow::glRenderer() const {
