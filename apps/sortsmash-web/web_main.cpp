@@ -3,8 +3,9 @@
 // front door; `?autoplay=1&seed=N&games=N` walks the bot through the whole road on the game's
 // virtual clock, as many frames as fit in each animation frame, and writes its JSON line to the
 // console and into <pre id="autoplay-result">; `&draw=1` draws the bot as it plays (the last of
-// each animation frame's frames), `&frames=N` stops it (or the game, then on the virtual clock)
-// at frame N; `&bench-frames=N` times N drawn frames and writes their times as the line instead;
+// each animation frame's frames), `&frames=N` draws it and stops it (or the game, then on the
+// virtual clock) at frame N; `&bench-frames=N` times N drawn frames and writes their times as the line
+// instead;
 // `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props' contact sheet.
 #include <emscripten/emscripten.h>
 
@@ -117,7 +118,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   app::WebDrawOptions draw;
   draw.stopAtFrame = Number(query, "frames", 0, 1, 1LL << 40);
   draw.benchFrames = static_cast<int>(Number(query, "bench-frames", 0, 1, 100000));
-  const bool drawn = !autoplay || Number(query, "draw", 0, 0, 1) == 1 || draw.benchFrames > 0;
+  const bool drawn =
+      !autoplay || Number(query, "draw", 0, 0, 1) == 1 || draw.benchFrames > 0 || draw.stopAtFrame > 0;
   if (autoplay && !drawn) {
     ShowStatus("The bot is playing...");
     run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
