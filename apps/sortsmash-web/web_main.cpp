@@ -4,9 +4,9 @@
 // virtual clock, as many frames as fit in each animation frame, and writes its JSON line to the
 // console and into <pre id="autoplay-result">; `&draw=1` draws the bot as it plays (the last of
 // each animation frame's frames), `&frames=N` draws it and stops it (or the game, then on the
-// virtual clock) at frame N; `&bench-frames=N` times N drawn frames and writes their times as the line
-// instead;
-// `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props' contact sheet.
+// virtual clock) at frame N; `&bench-frames=N` times N drawn frames and writes their times as
+// the line instead; `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props'
+// contact sheet.
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
