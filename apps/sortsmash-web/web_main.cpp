@@ -114,7 +114,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   if (std::string error = app::SetUpPlayerData(options); !error.empty()) engine::Log::Error(error);
   // Accounts and leaderboards on the page's own server.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
-  const bool autoplay = query.count("autoplay") && query["autoplay"] != "0";
+  const auto autoplayKey = query.find("autoplay");
+  const bool autoplay = autoplayKey != query.end() && autoplayKey->second != "0";
+  options.autoplayRandom = autoplay && autoplayKey->second == "random";
   app::WebDrawOptions draw;
   draw.stopAtFrame = Number(query, "frames", 0, 1, 1LL << 40);
   draw.benchFrames = static_cast<int>(Number(query, "bench-frames", 0, 1, 100000));
@@ -122,7 +124,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
       !autoplay || Number(query, "draw", 0, 0, 1) == 1 || draw.benchFrames > 0 || draw.stopAtFrame > 0;
   if (autoplay && !drawn) {
     ShowStatus("The bot is playing...");
-    run = std::make_unique<app::AutoplayRun>(options.seed, query["autoplay"] == "random", options.games);
+    run = std::make_unique<app::AutoplayRun>(options.seed, options.autoplayRandom, options.games);
     emscripten_set_main_loop(Tick, 0, false);
     return;
   }
@@ -130,7 +132,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
     ShowStatus(status.c_str());
     if (!line.empty()) ShowResult(line.c_str());
   };
-  options.autoplayRandom = query["autoplay"] == "random";
   options.demo = query.count("demo") > 0;
   options.propSheet = query.count("prop-sheet") > 0;
   std::string error;
