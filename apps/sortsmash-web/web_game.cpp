@@ -76,6 +76,18 @@ bool StartRenderer(std::string& error) {
   return true;
 }
 
+// True once the browser has taken the canvas's context away: the loop ends and the page says so.
+bool DrawingLost() {
+  if (!page.window->contextLost()) return false;
+  emscripten_cancel_main_loop();
+  ShowCanvas(0);
+  page.report(
+      "The browser took the game's drawing away (its WebGL context was lost): load the page again to "
+      "play on.",
+      "");
+  return true;
+}
+
 // The engine's screen, viewport and UI scale follow the canvas (device pixels).
 void FitToCanvas() {
   page.window->FollowPage();
@@ -156,7 +168,7 @@ bool Held() {
 }
 
 void GameFrame() {
-  if (Held()) return;
+  if (DrawingLost() || Held()) return;
   const double start = emscripten_get_now();
   FitToCanvas();
   BeforeDesktopFrame(*page.engine);
@@ -174,7 +186,7 @@ void GameFrame() {
 }
 
 void BotFrame() {
-  if (Held()) return;
+  if (DrawingLost() || Held()) return;
   const double start = emscripten_get_now();
   FitToCanvas();
   AutoplayRun& run = *page.run;

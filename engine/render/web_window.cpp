@@ -128,6 +128,10 @@ void WebWindow::ToggleFullscreen() {
   FullscreenDo(2);
 }
 
+bool WebWindow::contextLost() const {
+  return emscripten_is_webgl_context_lost(context_) != 0;
+}
+
 std::string WebWindow::glRenderer() const {
   if (char* unmasked = UnmaskedRenderer()) {
     std::string name(unmasked);

@@ -41,6 +41,10 @@ class WebWindow {
   bool fullscreen() const;
   void ToggleFullscreen();
 
+  // The browser took the context away (a phone short of memory, a GPU reset): nothing is drawn
+  // from then on, and the page has to be loaded again.
+  bool contextLost() const;
+
   std::string glRenderer() const;
 
  private:
