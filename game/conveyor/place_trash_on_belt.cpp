@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "game/conveyor/conveyor_belt_manager.h"
 #include "game/conveyor/prop_body.h"
+#include "game/conveyor/prop_census.h"
 #include "game/conveyor/prop_spawns.h"
 #include "game/session/missing_reference.h"
 #include "game/session/sound_manager.h"
@@ -28,19 +29,21 @@ void PlaceTrashOnBelt::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+void PlaceTrashOnBelt::SkipSpawn(const PropList& list, bool isTarget, const engine::GameObject* drawn) const {
+  engine::Log::Warning("skipped prop instantiation");
+  const PropList& other = *(isTarget ? NonTargets : Targets);
+  const std::string what = list.empty() ? "an empty pool" : drawn ? drawn->name : "a destroyed prop";
+  engine::Log::Debug("Skipped spawn of " + what + ": " +
+                     DescribePropCensus(isTarget, TakePropCensus(AllProps, isTarget, list, other)));
+}
+
 void PlaceTrashOnBelt::PutOnBelt(PropList& list, bool isTarget) {
   // An empty pool or a prop that is not waiting (destroyed, or still riding after a stage ended)
   // spawns nothing this step; the stage goes on.
-  if (list.empty()) {
-    engine::Log::Warning("skipped prop instantiation");
-    return;
-  }
+  if (list.empty()) return SkipSpawn(list, isTarget, nullptr);
   engine::Handle<engine::GameObject> drawn = list[engine::Random::Range(0, static_cast<int>(list.size()))];
   engine::GameObject* prop = drawn.get();
-  if (!prop || !IsWaiting(*prop)) {
-    engine::Log::Warning("skipped prop instantiation");
-    return;
-  }
+  if (!prop || !IsWaiting(*prop)) return SkipSpawn(list, isTarget, prop);
 
   ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
   if (!belt || !belt->PropsOnBelt || belt->GeneratePoints.empty()) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -24,6 +25,8 @@ class PlaceTrashOnBelt : public engine::Component {
   PropListRef NonTargets = MakePropList();  // waiting good props
 
   void SetIsSinglePlayer(std::shared_ptr<BoolSO> flag) { IsSinglePlayer = std::move(flag); }
+  // Every prop of the game, for the debug line that says where a skipped spawn's pool went.
+  void SetAllProps(std::vector<engine::Handle<engine::GameObject>> props) { AllProps = std::move(props); }
 
   void GeneratePropTarget() { PutOnBelt(*Targets, true); }
   void GeneratePropNonTarget() { PutOnBelt(*NonTargets, false); }
@@ -33,8 +36,11 @@ class PlaceTrashOnBelt : public engine::Component {
 
  private:
   void PutOnBelt(PropList& list, bool isTarget);
+  // Warns, and says in a debug line where the pool's props are.
+  void SkipSpawn(const PropList& list, bool isTarget, const engine::GameObject* drawn) const;
 
   std::shared_ptr<BoolSO> IsSinglePlayer;
+  std::vector<engine::Handle<engine::GameObject>> AllProps;
 };
 
 }  // namespace game

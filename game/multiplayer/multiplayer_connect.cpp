@@ -83,7 +83,10 @@ void MultiplayerConnect::Update() {
     EndGame();
     return;
   }
-  if (IsMasterClient()) props_.ReturnPropsLeftSmashed();
+  if (IsMasterClient()) {
+    props_.ReturnPropsLeftSmashed();
+    props_.ReturnPropsSwitchedOff();
+  }
 }
 
 // ---- connection ----

@@ -91,6 +91,12 @@ engine::Transform* PropsOnBelt() {
 }  // namespace
 
 void PropSync::SpawnOnEveryPeer(engine::GameObject& prop, engine::Vector3 at, bool isTarget) {
+  // The stage's spawn steps go on until the game scene goes, a few frames after the game over,
+  // which the others have had first: they would refuse the spawn's calls.
+  if (!net_.IsInGame()) {
+    engine::Log::Debug("MultiplayerConnect: the game is over; " + prop.name + " is not spawned");
+    return;
+  }
   const int networkID = NetworkIdOf(prop);
   if (networkID == 0) {
     engine::Log::Error("Prop " + prop.name + " has no network view; not spawned in the room");
@@ -111,6 +117,10 @@ void PropSync::ChangePropParentAndEnable(int networkID, const std::string& objec
     engine::Log::Error("ARScene missing");
     return;
   }
+  // The stages share prop names ("soda_can (1)" waits in every stage), and returns carry props
+  // from one stage's pool into another's: the name can switch on another prop of the pools while
+  // the spawned one would ride switched off, reaching no end and taking no hit, never to come back.
+  prop->SetActive(true);
   prop->transform().SetParent(belt, /*worldPositionStays=*/false);
   CountSpawn(*prop);
 }
@@ -177,6 +187,35 @@ engine::Routine PropSync::MoveObjectAwayAfter(int networkID, bool isTarget, int 
     co_return;
   }
   net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+}
+
+template <class Take>
+void PropSync::ReturnFromBelt(Take take, const char* why) {
+  engine::Transform* belt = PropsOnBelt();
+  SmashSessionController* session = SmashSessionController::Instance;
+  if (!belt || !session || !net_.IsInGame()) return;
+  std::vector<std::pair<int, bool>> due;  // network ID, Targets pool
+  for (engine::Transform* child : belt->children()) {
+    engine::GameObject& prop = child->gameObject();
+    const int networkID = NetworkIdOf(prop);
+    // The end check's rule: a good prop of the stage goes back to NonTargets, any other to Targets.
+    if (networkID != 0 && take(prop))
+      due.emplace_back(networkID, prop.tag != ToString(session->CurrentSmashStageType));
+  }
+  for (const auto& [networkID, isTarget] : due) {
+    engine::Log::Info("MultiplayerConnect: prop " + std::to_string(networkID) + " " + why +
+                      "; back to its pool");
+    net_.Send<calls::MoveObjectAwayRPC>(networkID, isTarget);
+  }
+}
+
+void PropSync::ReturnPropsSwitchedOff() {
+  ReturnFromBelt([](const engine::GameObject& prop) { return !prop.activeSelf(); },
+                 "was switched off on the belt");
+}
+
+void PropSync::ReturnRidingProps() {
+  ReturnFromBelt([](const engine::GameObject&) { return true; }, "was on the belt as the stage ended");
 }
 
 // A smashed prop stands still: the smash makes its body kinematic until its return.

@@ -44,8 +44,20 @@ class PropSync {
   void ReturnPropsLeftSmashed();
   static constexpr double kLeftSmashed = 2.5;  // seconds; a return comes 0.8 s after its hit
 
+  // The master's watch, every frame of its game: a prop switched off on its belt (its own ball
+  // flew through a fruit on its way to another prop) rides nowhere and reaches no end; it goes back
+  // to its pool on every peer at once.
+  void ReturnPropsSwitchedOff();
+
+  // The master's stage end: every prop on its belt goes back to its pool on every peer, so the
+  // others' belts are cleared as the master's is, and the master's pools have them again.
+  void ReturnRidingProps();
+
  private:
   engine::Routine MoveObjectAwayAfter(int networkID, bool isTarget, int spawnsAtHit);
+  // Sends the return of every prop on the belt that `take` picks, as the belt's end would pool it.
+  template <class Take>
+  void ReturnFromBelt(Take take, const char* why);
 
   MultiplayerConnect& net_;
   std::map<int, engine::Handle<platform::NetworkView>> propViews_;

@@ -123,7 +123,9 @@ void BuildLevelScene(engine::Scene& scene) {
   });
 
   GameObject& spawnerObject = scene.CreateGameObject("PropSpawner");
-  spawnerObject.AddComponent<PlaceTrashOnBelt>().SetIsSinglePlayer(GameAssets::Current().IsSinglePlayer);
+  auto& spawner = spawnerObject.AddComponent<PlaceTrashOnBelt>();
+  spawner.SetIsSinglePlayer(GameAssets::Current().IsSinglePlayer);
+  spawner.SetAllProps(allProps);
   spawnerObject.AddComponent<ConfigureProps>().SetProps(allProps);
 
   auto& gameController =

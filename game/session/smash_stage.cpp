@@ -130,6 +130,10 @@ void SmashStage::TakeMastersGoodPropsLeft(int goodPropsLeft) {
 
 void SmashStage::StopSmashStage() {
   GoodPropsCollected = 0;
+  // In a room the master's riding props go back to their pools on every peer: taken off its belt
+  // alone, they would ride on to the others' belt ends and wait in no pool of the master's.
+  if (UIManager* ui = UIManager::Instance; ui && ui->IsSinglePlayer && !ui->IsSinglePlayer->Value)
+    if (MultiplayerConnect* net = MultiplayerConnect::Instance) net->props().ReturnRidingProps();
   ConveyorBeltManager* belt = ConveyorBeltManager::Instance;
   ScenePropManager* parent = GetComponent<ScenePropManager>();
   if (!belt || !belt->PropsOnBelt) {
