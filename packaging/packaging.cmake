@@ -21,7 +21,30 @@ add_custom_target(package_docs ALL DEPENDS ${package_docs_dir}/changelog.gz
 # The server: the binary, its systemd unit and its configuration (a conffile).
 install(TARGETS sortsmash-server RUNTIME DESTINATION bin COMPONENT server)
 install(FILES ${packaging_dir}/server/sortsmash-server.service DESTINATION lib/systemd/system COMPONENT server)
-install(FILES ${packaging_dir}/server/server.conf DESTINATION /etc/sortsmash COMPONENT server)
+
+# The browser game's built files (scripts/web), where they have been built: served at /play/ by
+# the packaged configuration, whose web-root line then points at them. Without them the package
+# is made all the same, its web-root left at the default (no /play/).
+set(SORTSMASH_WEB_DIST ${CMAKE_SOURCE_DIR}/build-web/dist
+    CACHE PATH "the browser game's files (scripts/web), packaged with the server when present")
+set(server_web_root /usr/share/sortsmash-server/web)
+set(server_conf ${packaging_dir}/server/server.conf)
+if(EXISTS ${SORTSMASH_WEB_DIST}/index.html)
+  install(DIRECTORY ${SORTSMASH_WEB_DIST}/ DESTINATION share/sortsmash-server/web COMPONENT server
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  install(FILES ${packaging_dir}/server/lintian-overrides-web DESTINATION share/lintian/overrides
+          RENAME sortsmash-server COMPONENT server)
+  file(READ ${server_conf} conf_text)
+  string(REGEX REPLACE "\n# web-root = \"\"[^\n]*"
+                       "\n# the browser game, from this package, at /play/ (default \"\": none)\nweb-root = ${server_web_root}"
+                       conf_text "${conf_text}")
+  set(server_conf ${package_docs_dir}/server.conf)
+  file(WRITE ${server_conf} "${conf_text}")
+  set(SORTSMASH_PACKAGE_HAS_WEB ON)
+else()
+  set(SORTSMASH_PACKAGE_HAS_WEB OFF)
+endif()
+install(FILES ${server_conf} DESTINATION /etc/sortsmash COMPONENT server)
 install(FILES ${package_docs_dir}/sortsmash-server.1.gz DESTINATION share/man/man1 COMPONENT server)
 install(FILES ${packaging_dir}/common/copyright ${package_docs_dir}/changelog.gz
         DESTINATION share/doc/sortsmash-server COMPONENT server)

@@ -29,6 +29,13 @@ struct ListedRoom {
   uint16_t port = 0;
 };
 
+// A process of the cluster as the others reach it, and whether it still takes new rooms.
+struct ClusterServer {
+  std::string host;
+  uint16_t port = 0;
+  bool draining = false;  // going away: it takes no new rooms and no players are sent to it
+};
+
 enum class ClaimOutcome {
   Claimed,      // the name is this room's across the cluster until released
   Taken,        // another room has the name
@@ -64,6 +71,12 @@ class LobbyDirectory {
 
   // Delivers answers and remote changes that have arrived; the room loop calls it every pass.
   virtual void Poll(LobbyDirectoryListener& listener) = 0;
+
+  // This process is going away: the others send it no new players and their lobbies stop listing
+  // its rooms, which play on here and keep their names until they end.
+  virtual void SetDraining() {}
+  // The other processes of the cluster, as last heard of (alone: none).
+  virtual void ForEachServer(const std::function<void(const ClusterServer&)>&) const {}
 };
 
 }  // namespace rooms

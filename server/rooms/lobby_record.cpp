@@ -73,6 +73,45 @@ std::optional<LobbyRecord> DecodeLobbyValue(std::string_view value) {
   return r;
 }
 
+std::string ServerKey(std::string_view serverId) {
+  std::string key(kServerKeyPrefix);
+  key += serverId;
+  return key;
+}
+
+std::string EncodeServerValue(const ServerRecord& record) {
+  nlohmann::json j = {
+      {"host", record.server.host},
+      {"port", record.server.port},
+      {"draining", record.server.draining},
+  };
+  return record.serverId + "\n" + j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<ServerRecord> DecodeServerValue(std::string_view value) {
+  size_t newline = value.find('\n');
+  if (newline == 0 || newline == std::string_view::npos) return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(value.substr(newline + 1), nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  ServerRecord r;
+  r.serverId = std::string(value.substr(0, newline));
+  try {
+    int port = j.at("port").get<int>();
+    if (port < 1 || port > 65535) return std::nullopt;
+    r.server.host = j.at("host").get<std::string>();
+    r.server.port = static_cast<uint16_t>(port);
+    r.server.draining = j.at("draining").get<bool>();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  if (!FitsName(r.server.host, kMaxRoomNameBytes)) return std::nullopt;
+  return r;
+}
+
+std::string_view ChannelOfKey(std::string_view key) {
+  return key.starts_with(kServerKeyPrefix) ? kServerChannel : kLobbyChannel;
+}
+
 std::string LobbyPutMessage(std::string_view key, std::string_view value) {
   std::string m = "put\n";
   m += key;

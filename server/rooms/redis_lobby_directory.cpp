@@ -5,7 +5,32 @@
 namespace rooms {
 
 RedisLobbyDirectory::RedisLobbyDirectory(RedisLobbyOptions options)
-    : options_(std::move(options)), worker_(std::make_unique<RedisLobbyWorker>(options_.redis)) {}
+    : options_(std::move(options)), worker_(std::make_unique<RedisLobbyWorker>(options_.redis)) {
+  Announce();
+}
+
+void RedisLobbyDirectory::Announce() {
+  ServerRecord record{options_.redis.serverId, {options_.host, options_.port, draining_}};
+  worker_->Submit({LobbyCommand::Kind::Own, 0, ServerKey(record.serverId), EncodeServerValue(record)});
+}
+
+void RedisLobbyDirectory::SetDraining() {
+  if (draining_) return;
+  draining_ = true;
+  Announce();
+  // Its rooms leave the other lobbies: each is written again, unlisted (ValueOf), under its name.
+  for (auto& [key, value] : published_) {
+    auto record = DecodeLobbyValue(value);
+    if (!record || !record->room.isVisible) continue;
+    record->room.isVisible = false;
+    value = EncodeLobbyValue(*record);
+    worker_->Submit({LobbyCommand::Kind::Put, 0, key, value});
+  }
+}
+
+void RedisLobbyDirectory::ForEachServer(const std::function<void(const ClusterServer&)>& fn) const {
+  for (const auto& [key, server] : servers_) fn(server);
+}
 
 RedisLobbyDirectory::~RedisLobbyDirectory() = default;
 
@@ -14,6 +39,7 @@ std::string RedisLobbyDirectory::ValueOf(const RealmKey& realm, const ListedRoom
   record.room.host = options_.host;
   if (record.room.port == 0) record.room.port = options_.port;  // the service names the room's host
   record.room.info.removed = false;
+  if (draining_) record.room.isVisible = false;  // no new players for a room that is going away
   return EncodeLobbyValue(record);
 }
 
@@ -66,7 +92,12 @@ void RedisLobbyDirectory::Upsert(LobbyDirectoryListener& listener, const std::st
                                  const LobbyRecord& record) {
   if (auto old = remoteKeys_.find(key); old == remoteKeys_.end())
     remoteKeys_[key] = {record.realm, record.room.info.name};
-  remote_[record.realm][record.room.info.name] = record.room;
+  ListedRoom& known = remote_[record.realm][record.room.info.name];
+  // A listed room that is listed no more (its process is draining) leaves the lobbies as if gone.
+  bool unlisted = known.isVisible && !known.info.name.empty() && !record.room.isVisible;
+  ListedRoom listed = known;
+  known = record.room;
+  if (unlisted) return listener.OnRemoteRoomChanged(record.realm, listed, true);
   listener.OnRemoteRoomChanged(record.realm, record.room, false);
 }
 
@@ -142,6 +173,16 @@ void RedisLobbyDirectory::Poll(LobbyDirectoryListener& listener) {
         break;
       case LobbyEvent::Kind::Log:
         listener.OnDirectoryLog(e.text, e.warning);
+        break;
+      case LobbyEvent::Kind::ServerPut:
+        servers_[e.key] = e.server.server;
+        break;
+      case LobbyEvent::Kind::ServerRemoved:
+        servers_.erase(e.key);
+        break;
+      case LobbyEvent::Kind::ServerSnapshot:
+        servers_.clear();
+        for (auto& [key, record] : e.servers) servers_[key] = record.server;
         break;
     }
   }

@@ -32,6 +32,8 @@ class RedisLobbyDirectory final : public LobbyDirectory {
   const ListedRoom* FindRemote(const RealmKey& realm, std::string_view name) const override;
   void ForEachRemote(const RealmKey& realm, const std::function<void(const ListedRoom&)>& fn) const override;
   void Poll(LobbyDirectoryListener& listener) override;
+  void SetDraining() override;
+  void ForEachServer(const std::function<void(const ClusterServer&)>& fn) const override;
 
   bool available() const { return available_; }
 
@@ -47,6 +49,7 @@ class RedisLobbyDirectory final : public LobbyDirectory {
   };
 
   std::string ValueOf(const RealmKey& realm, const ListedRoom& room) const;
+  void Announce();  // this process's own record, as it stands
   void Upsert(LobbyDirectoryListener& listener, const std::string& key, const LobbyRecord& record);
   void Remove(LobbyDirectoryListener& listener, const std::string& key);
   void ApplySnapshot(LobbyDirectoryListener& listener,
@@ -55,10 +58,12 @@ class RedisLobbyDirectory final : public LobbyDirectory {
   RedisLobbyOptions options_;
   std::unique_ptr<RedisLobbyWorker> worker_;
   bool available_ = false;
+  bool draining_ = false;
   std::map<uint64_t, PendingClaim> pending_;      // by claim ticket
   std::map<std::string, std::string> published_;  // key -> value last sent, for this process's rooms
   std::map<RealmKey, std::map<std::string, ListedRoom, std::less<>>> remote_;
   std::unordered_map<std::string, RemoteKey> remoteKeys_;
+  std::map<std::string, ClusterServer> servers_;  // the other processes, by key
 };
 
 }  // namespace rooms

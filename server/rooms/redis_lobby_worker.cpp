@@ -197,8 +197,9 @@ bool RedisLobbyWorker::Subscribe(std::string& error) {
   }
   subscription_ = server::RedisConnection::Connect(settings_.url, timeoutMs_, error);
   if (!subscription_) return false;
-  subscription_->Append({"SUBSCRIBE", std::string(kLobbyChannel), expiredChannel_});
-  for (int i = 0; i < 2; ++i) {
+  subscription_->Append(
+      {"SUBSCRIBE", std::string(kLobbyChannel), std::string(kServerChannel), expiredChannel_});
+  for (int i = 0; i < 3; ++i) {
     RedisReplyPtr reply = subscription_->Reply(&error);
     if (!reply) return false;
     if (server::IsErrorReply(reply.get())) {
@@ -213,12 +214,12 @@ bool RedisLobbyWorker::Resynchronise(std::string& error) {
   // This process's rooms go back first (Redis may have restarted empty), then everyone's are read.
   for (const std::string& key : releaseLater_)
     Eval(kReleaseScript,
-         {key, ownerPrefix_, std::string(kLobbyChannel), LobbyDeleteMessage(key, settings_.serverId)});
+         {key, ownerPrefix_, std::string(ChannelOfKey(key)), LobbyDeleteMessage(key, settings_.serverId)});
   releaseLater_.clear();
   for (auto it = owned_.begin(); it != owned_.end();) {
     RedisReplyPtr reply =
         Eval(kRefreshScript, {it->first, ownerPrefix_, it->second, std::to_string(settings_.expiryMs),
-                              std::string(kLobbyChannel), LobbyPutMessage(it->first, it->second)});
+                              std::string(ChannelOfKey(it->first)), LobbyPutMessage(it->first, it->second)});
     if (!reply) {
       error = "the connection broke";
       return false;
@@ -237,13 +238,33 @@ bool RedisLobbyWorker::Resynchronise(std::string& error) {
     error = "the connection broke";
     return false;
   }
+  std::vector<std::pair<std::string, std::string>> values;
+  if (!ReadAll(kLobbyKeyPrefix, values, error)) return false;
   LobbyEvent snapshot;
   snapshot.kind = LobbyEvent::Kind::Snapshot;
+  for (auto& [key, value] : values) {
+    auto record = DecodeLobbyValue(value);
+    if (record && record->serverId != settings_.serverId) snapshot.snapshot.emplace_back(key, *record);
+  }
+  values.clear();
+  if (!ReadAll(kServerKeyPrefix, values, error)) return false;
+  LobbyEvent servers;
+  servers.kind = LobbyEvent::Kind::ServerSnapshot;
+  for (auto& [key, value] : values) {
+    auto record = DecodeServerValue(value);
+    if (record && record->serverId != settings_.serverId) servers.servers.emplace_back(key, *record);
+  }
+  Emit(std::move(snapshot));
+  Emit(std::move(servers));
+  return true;
+}
+
+bool RedisLobbyWorker::ReadAll(std::string_view prefix, std::vector<std::pair<std::string, std::string>>& out,
+                               std::string& error) {
   std::string cursor = "0";
   do {
     RedisReplyPtr scan = commandsConnection_->Command(
-        {"SCAN", cursor, "MATCH", std::string(kLobbyKeyPrefix) + "*", "COUNT", std::to_string(kScanBatch)},
-        &error);
+        {"SCAN", cursor, "MATCH", std::string(prefix) + "*", "COUNT", std::to_string(kScanBatch)}, &error);
     if (!scan) return false;
     if (scan->type != REDIS_REPLY_ARRAY || scan->elements != 2) {
       error = "SCAN answered " + std::string(server::ReplyText(scan.get()));
@@ -257,13 +278,10 @@ bool RedisLobbyWorker::Resynchronise(std::string& error) {
     RedisReplyPtr values = commandsConnection_->Command(mget, &error);
     if (!values) return false;
     if (values->type != REDIS_REPLY_ARRAY) continue;
-    for (size_t i = 0; i < values->elements && i + 1 < mget.size(); ++i) {
-      auto record = DecodeLobbyValue(server::ReplyText(values->element[i]));
-      if (record && record->serverId != settings_.serverId)
-        snapshot.snapshot.emplace_back(mget[i + 1], *record);
-    }
+    for (size_t i = 0; i < values->elements && i + 1 < mget.size(); ++i)
+      if (values->element[i]->type == REDIS_REPLY_STRING)
+        out.emplace_back(mget[i + 1], std::string(server::ReplyText(values->element[i])));
   } while (cursor != "0");
-  Emit(std::move(snapshot));
   return true;
 }
 
@@ -349,13 +367,21 @@ void RedisLobbyWorker::Execute(LobbyCommand& command) {
       }
       return;
     }
+    case LobbyCommand::Kind::Own: {
+      owned_[command.key] = command.value;
+      releaseLater_.erase(command.key);
+      if (!connected_) return;  // written when Redis answers
+      Eval(kPutScript, {command.key, ownerPrefix_, command.value, std::to_string(settings_.expiryMs),
+                        std::string(ChannelOfKey(command.key)), LobbyPutMessage(command.key, command.value)});
+      return;
+    }
     case LobbyCommand::Kind::Release:
       if (!owned_.erase(command.key)) return;
       if (!connected_) {
         releaseLater_.insert(command.key);
         return;
       }
-      Eval(kReleaseScript, {command.key, ownerPrefix_, std::string(kLobbyChannel),
+      Eval(kReleaseScript, {command.key, ownerPrefix_, std::string(ChannelOfKey(command.key)),
                             LobbyDeleteMessage(command.key, settings_.serverId)});
       return;
   }
@@ -399,7 +425,7 @@ void RedisLobbyWorker::RefreshAll() {
 
 void RedisLobbyWorker::RefreshOne(const std::string& key, const std::string& value) {
   Eval(kRefreshScript, {key, ownerPrefix_, value, std::to_string(settings_.expiryMs),
-                        std::string(kLobbyChannel), LobbyPutMessage(key, value)});
+                        std::string(ChannelOfKey(key)), LobbyPutMessage(key, value)});
 }
 
 void RedisLobbyWorker::ReadSubscription() {
@@ -419,23 +445,34 @@ void RedisLobbyWorker::ReadSubscription() {
 
 void RedisLobbyWorker::OnChannelMessage(std::string_view channel, std::string_view payload) {
   if (channel == expiredChannel_) {
-    if (payload.substr(0, kLobbyKeyPrefix.size()) != kLobbyKeyPrefix) return;
+    bool isServer = payload.starts_with(kServerKeyPrefix);
+    if (!isServer && !payload.starts_with(kLobbyKeyPrefix)) return;
     std::string key(payload);
     // One of ours missed its refresh (a stall, or Redis was out of reach): it goes straight back.
     if (auto it = owned_.find(key); it != owned_.end()) return RefreshOne(it->first, it->second);
     LobbyEvent e;
-    e.kind = LobbyEvent::Kind::Removed;
+    e.kind = isServer ? LobbyEvent::Kind::ServerRemoved : LobbyEvent::Kind::Removed;
     e.key = std::move(key);
     return Emit(std::move(e));
   }
-  if (channel != kLobbyChannel) return;
+  if (channel != kLobbyChannel && channel != kServerChannel) return;
+  bool isServer = channel == kServerChannel;
   size_t first = payload.find('\n');
   size_t second = first == std::string_view::npos ? first : payload.find('\n', first + 1);
   if (second == std::string_view::npos) return;
   std::string_view op = payload.substr(0, first);
   std::string key(payload.substr(first + 1, second - first - 1));
   std::string_view rest = payload.substr(second + 1);
-  if (op == "put") {
+  if (op == "put" && isServer) {
+    auto record = DecodeServerValue(rest);
+    if (!record) return Log("rooms: dropped a malformed server entry for " + key);
+    if (record->serverId == settings_.serverId) return;
+    LobbyEvent e;
+    e.kind = LobbyEvent::Kind::ServerPut;
+    e.key = std::move(key);
+    e.server = std::move(*record);
+    Emit(std::move(e));
+  } else if (op == "put") {
     auto record = DecodeLobbyValue(rest);
     if (!record) return Log("rooms: dropped a malformed lobby entry for " + key);
     if (record->serverId == settings_.serverId) return;
@@ -446,7 +483,7 @@ void RedisLobbyWorker::OnChannelMessage(std::string_view channel, std::string_vi
     Emit(std::move(e));
   } else if (op == "del" && rest != settings_.serverId) {
     LobbyEvent e;
-    e.kind = LobbyEvent::Kind::Removed;
+    e.kind = isServer ? LobbyEvent::Kind::ServerRemoved : LobbyEvent::Kind::Removed;
     e.key = std::move(key);
     Emit(std::move(e));
   }
@@ -454,7 +491,7 @@ void RedisLobbyWorker::OnChannelMessage(std::string_view channel, std::string_vi
 
 void RedisLobbyWorker::ReleaseAll() {
   for (const auto& [key, value] : owned_) {
-    commandsConnection_->Append(ScriptCall(kReleaseScript, {key, ownerPrefix_, std::string(kLobbyChannel),
+    commandsConnection_->Append(ScriptCall(kReleaseScript, {key, ownerPrefix_, std::string(ChannelOfKey(key)),
                                                             LobbyDeleteMessage(key, settings_.serverId)}));
   }
   for (size_t i = 0; i < owned_.size(); ++i)

@@ -22,7 +22,8 @@
 namespace rooms {
 
 struct LobbyCommand {
-  enum class Kind { Claim, Put, Release };
+  // Own: this process's own record (ServerKey), written and kept alive like a claimed room's.
+  enum class Kind { Claim, Put, Release, Own };
   Kind kind = Kind::Claim;
   uint64_t ticket = 0;  // Claim
   std::string key;
@@ -33,12 +34,15 @@ struct LobbyEvent {
   enum class Kind {
     Connected,
     Disconnected,
-    ClaimAnswer,  // ticket, outcome
-    Put,          // key, record: another process's room appeared or changed
-    Removed,      // key: a room was released or expired
-    Snapshot,     // snapshot: every room in Redis, after a (re)connect
-    Lost,         // key: this process's room is now another's (after an outage)
-    Log,          // text
+    ClaimAnswer,     // ticket, outcome
+    Put,             // key, record: another process's room appeared or changed
+    Removed,         // key: a room was released or expired
+    Snapshot,        // snapshot: every room in Redis, after a (re)connect
+    Lost,            // key: this process's room is now another's (after an outage)
+    Log,             // text
+    ServerPut,       // key, server: another process appeared or changed
+    ServerRemoved,   // key: a process left or expired
+    ServerSnapshot,  // servers: every other process in Redis, after a (re)connect
   };
   Kind kind = Kind::Log;
   bool warning = true;  // a Log a host should look at, not only a note
@@ -47,6 +51,8 @@ struct LobbyEvent {
   std::string key;
   LobbyRecord record;
   std::vector<std::pair<std::string, LobbyRecord>> snapshot;
+  ServerRecord server;
+  std::vector<std::pair<std::string, ServerRecord>> servers;
   std::string text;
 };
 
@@ -79,6 +85,9 @@ class RedisLobbyWorker {
   void Disconnect(const std::string& why);
   bool Subscribe(std::string& error);
   bool Resynchronise(std::string& error);
+  // Every key under the prefix with its value (SCAN and MGET); false when the connection broke.
+  bool ReadAll(std::string_view prefix, std::vector<std::pair<std::string, std::string>>& out,
+               std::string& error);
   void Execute(LobbyCommand& command);
   void RefreshAll();
   void RefreshOne(const std::string& key, const std::string& value);

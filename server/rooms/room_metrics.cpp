@@ -201,6 +201,12 @@ int64_t RoomMetrics::Snapshot::rooms() const {
   return n;
 }
 
+int64_t RoomMetrics::PlayersInRooms() const {
+  int64_t n = 0;
+  for (const auto& p : playersInRoomsByRegion_) n += p.load(std::memory_order_relaxed);
+  return n;
+}
+
 int64_t RoomMetrics::Snapshot::playersInRooms() const {
   int64_t n = 0;
   for (int64_t p : playersInRoomsByRegion) n += p;
@@ -227,6 +233,7 @@ RoomMetrics::Snapshot RoomMetrics::Read(Clock::time_point now) const {
   s.unreadableDatagrams = load(unreadableDatagrams_);
   s.serviceErrors = load(serviceErrors_);
   s.oversizeMessages = load(oversizeMessages_);
+  s.creationsMoved = load(creationsMoved_);
   s.unknownSenderDatagrams = load(unknownSenderDatagrams_);
   s.misbehavingSenderDatagrams = load(misbehavingSenderDatagrams_);
   uint64_t cumulative = 0;

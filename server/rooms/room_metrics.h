@@ -51,6 +51,8 @@ class RoomMetrics {
   void RoomClosed(uint8_t region) { Add(roomsByRegion_[region], -1); }
   void EnteredRoom(uint8_t region, bool created);
   void LeftRoom(uint8_t region) { Add(playersInRoomsByRegion_[region], -1); }
+  // Players in rooms on every loop of the server (what the gauges sum to).
+  int64_t PlayersInRooms() const;
   void Refused(ErrorCode code);
   void Struck(StrikeReason reason) { Add(strikes_[size_t(reason)], 1); }
   void Dropped(DropReason reason) { Add(dropped_[size_t(reason)], 1); }
@@ -67,6 +69,7 @@ class RoomMetrics {
   void UnreadableDropped(uint64_t datagrams) { Add(unreadableDatagrams_, datagrams); }
   void ServiceError() { Add(serviceErrors_, 1); }
   void OversizeRefused() { Add(oversizeMessages_, 1); }
+  void CreationMoved() { Add(creationsMoved_, 1); }
   void StrayDropped(uint64_t unknown, uint64_t misbehaving) {
     Add(unknownSenderDatagrams_, unknown);
     Add(misbehavingSenderDatagrams_, misbehaving);
@@ -88,6 +91,7 @@ class RoomMetrics {
     uint64_t unreadableDatagrams = 0;         // dropped unread: over 4,096 bytes, or empty
     uint64_t serviceErrors = 0;               // negative results of enet_host_service (the pass went on)
     uint64_t oversizeMessages = 0;            // peers refused and disconnected for a packet over the limit
+    uint64_t creationsMoved = 0;              // draining: new rooms sent to another process of the cluster
     uint64_t unknownSenderDatagrams = 0;      // dropped before ENet: naming no live peer from its address
     uint64_t misbehavingSenderDatagrams = 0;  // the same, and connects, from an address flooding them
     std::array<uint64_t, kPassBuckets.size()> passBuckets{};  // cumulative, as Prometheus has them
@@ -125,6 +129,7 @@ class RoomMetrics {
   std::atomic<uint64_t> unreadableDatagrams_{0};
   std::atomic<uint64_t> serviceErrors_{0};
   std::atomic<uint64_t> oversizeMessages_{0};
+  std::atomic<uint64_t> creationsMoved_{0};
   std::atomic<uint64_t> unknownSenderDatagrams_{0};
   std::atomic<uint64_t> misbehavingSenderDatagrams_{0};
   std::array<std::atomic<uint64_t>, kPassBuckets.size()> passBuckets_{};  // per bucket, not cumulative

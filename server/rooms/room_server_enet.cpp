@@ -350,7 +350,8 @@ uint16_t RoomServer::PortOfShard(int index) const {
 void RoomServer::HandleEvent(Shard& shard, ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
-      if (shard.draining) {  // going away: a newcomer is told at once
+      // Going away: a newcomer is told at once, unless its new room can be made elsewhere.
+      if (shard.draining && (shard.saidGoodbye || !shard.service->SendsNewRoomsElsewhere())) {
         enet_peer_disconnect(ev.peer, static_cast<uint32_t>(DisconnectReason::ShuttingDown));
         break;
       }
@@ -511,7 +512,11 @@ bool RoomServer::StartDrainIfAsked(Shard& shard) {
 // goodbye to every client left, waited for until each has acknowledged or the grace is over.
 bool RoomServer::DrainDone(Shard& shard, Clock::time_point now) {
   if (!shard.saidGoodbye) {
-    if (shard.service->PlayersInRooms() > 0 && now < shard.gamesDeadline) return false;
+    // In a cluster with a process that stays, every thread keeps its clients until the last game
+    // of the process is over: they may still ask for a room, which is made there.
+    bool gamesLeft = shard.service->PlayersInRooms() > 0 ||
+                     (shard.service->SendsNewRoomsElsewhere() && metrics_->PlayersInRooms() > 0);
+    if (gamesLeft && now < shard.gamesDeadline) return false;
     shard.saidGoodbye = true;
     shard.drainDeadline = now + std::chrono::milliseconds(drainGraceMs_.load());
     // "Later": what is queued for a client (the last remote calls of its game) goes out first.

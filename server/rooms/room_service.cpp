@@ -215,6 +215,7 @@ void RoomService::Pump(double nowSeconds) {
   for (LobbyChange& change : shards_->TakeChanges(options_.shard)) {
     auto it = realms_.find({change.realm.region, change.realm.gameVersion});
     if (it == realms_.end() || it->second->lobby.empty()) continue;
+    if (stopping_) continue;  // this process's rooms are no longer offered
     SendToLobby(*it->second, change.info, change.seq);
   }
 }
@@ -242,8 +243,9 @@ void RoomService::Handle(Session& s, Message& m) {
       [&](LeaveRoom&) {
         if (!s.room) return Drop(s, DropReason::NotInRoom, "left a room it was not in");
         LeaveCurrentRoom(s, true);
-        // Draining: a player whose game is over has nothing left to do here.
-        if (stopping_) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
+        // Draining: a player whose game is over has nothing left to do here, unless its next room
+        // can be made on another process of the cluster.
+        if (stopping_ && !SendsNewRoomsElsewhere()) outbox_.Disconnect(s.id, DisconnectReason::ShuttingDown);
       },
       [&](SetRoomProperties& props) { OnSetProperties(s, props); },
       [&](SetRoomPassword& password) { OnSetPassword(s, password); },
@@ -327,9 +329,14 @@ void RoomService::OnJoinLobby(Session& s) {
   s.inLobby = true;
   s.realm->lobby.insert(s.id);
   SendTo(s, LobbyJoined{});
+  SendLobbyListing(s);
+}
+
+void RoomService::SendLobbyListing(Session& s) {
   // Pages keep every message under the size limit: the first replaces the client's list, and
   // every page but the last says that more follow.
   std::vector<RoomInfo> rooms = shards_->Listing(s.realm->key, s.lobbySeq);
+  if (stopping_) rooms.clear();  // draining: only the rooms of processes that stay are offered
   // Rooms of the other processes of a cluster. This process's other shards are among them too,
   // under names of their own, and are listed already.
   directory_->ForEachRemote(s.realm->key, [&](const ListedRoom& remote) {
@@ -354,7 +361,7 @@ void RoomService::SendLobbyUpdate(Realm& realm, const Room& room, bool removed) 
   } else {
     directory_->Publish(realm.key, ListingOf(room));
   }
-  if (room.isVisible) SendToLobby(realm, info, seq);
+  if (room.isVisible && !stopping_) SendToLobby(realm, info, seq);
 }
 
 void RoomService::SendToLobby(Realm& realm, const RoomInfo& info, uint64_t seq) {
@@ -378,7 +385,16 @@ void RoomService::SendElsewhere(Session& s, MessageType request, const std::stri
 }
 
 void RoomService::OnCreateRoom(Session& s, CreateRoom& m) {
-  if (stopping_) return RefuseGoingAway(s, MessageType::CreateRoom);
+  if (stopping_) {
+    // In a cluster the room is made on a process that stays, as if it had been asked there.
+    bool mayMove = !s.room && !s.creating && !m.name.empty() && SendsNewRoomsElsewhere();
+    const ClusterServer* stays = mayMove ? ServerThatStays() : nullptr;
+    if (!stays) return RefuseGoingAway(s, MessageType::CreateRoom);
+    metrics_->CreationMoved();
+    Log(base::LogLevel::Info, "room_create_moved",
+        {{"peer", s.id}, {"room", m.name}, {"host", stays->host}, {"port", stays->port}});
+    return SendTo(s, RoomServedElsewhere{MessageType::CreateRoom, m.name, stays->host, stays->port});
+  }
   if (s.room || s.creating) return Refuse(s, MessageType::CreateRoom, ErrorCode::AlreadyInRoom);
   if (m.name.empty()) return Refuse(s, MessageType::CreateRoom, ErrorCode::InvalidName);
   uint8_t maxPlayers = m.maxPlayers == 0 ? options_.maxPlayersPerRoom : m.maxPlayers;
@@ -479,9 +495,29 @@ void RoomService::ReleaseShardClaim(Realm& realm, const std::string& name) {
   shards_->Publish(options_.shard, realm.key, gone, false);
 }
 
-bool RoomService::OfThisProcess(const ListedRoom& room) const {
-  return room.host == options_.lobbyHost && std::find(options_.lobbyPorts.begin(), options_.lobbyPorts.end(),
-                                                      room.port) != options_.lobbyPorts.end();
+bool RoomService::OfThisProcess(const std::string& host, uint16_t port) const {
+  return host == options_.lobbyHost &&
+         std::find(options_.lobbyPorts.begin(), options_.lobbyPorts.end(), port) != options_.lobbyPorts.end();
+}
+
+bool RoomService::SendsNewRoomsElsewhere() const {
+  if (!stopping_) return false;
+  bool any = false;
+  directory_->ForEachServer([&](const ClusterServer& server) {
+    any = any || (!server.draining && !OfThisProcess(server.host, server.port));
+  });
+  return any;
+}
+
+const ClusterServer* RoomService::ServerThatStays() {
+  std::vector<ClusterServer> staying;
+  directory_->ForEachServer([&](const ClusterServer& server) {
+    if (!server.draining && !OfThisProcess(server.host, server.port)) staying.push_back(server);
+  });
+  if (staying.empty()) return nullptr;
+  // Taken in turn, so that one drain's creations spread over the processes that stay.
+  movedTo_ = staying[nextServer_++ % staying.size()];
+  return &movedTo_;
 }
 
 void RoomService::OnRemoteRoomChanged(const RealmKey& key, const ListedRoom& room, bool removed) {
@@ -501,7 +537,9 @@ void RoomService::PollDirectory() {
 }
 
 void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
-  if (stopping_) return RefuseGoingAway(s, MessageType::JoinRoom);
+  // Draining, a room of another process is still joined there; this process's rooms take no one.
+  if (stopping_ && (s.realm->rooms.count(m.name) || shards_->ShardOf(s.realm->key, m.name)))
+    return RefuseGoingAway(s, MessageType::JoinRoom);
   if (s.room || s.creating) return Refuse(s, MessageType::JoinRoom, ErrorCode::AlreadyInRoom);
   auto it = s.realm->rooms.find(m.name);
   if (it == s.realm->rooms.end()) {
@@ -509,6 +547,7 @@ void RoomService::OnJoinRoom(Session& s, JoinRoom& m) {
     if (shard && *shard != options_.shard) return SendElsewhere(s, MessageType::JoinRoom, m.name, *shard);
     if (shard) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);  // still being claimed
     const ListedRoom* remote = directory_->FindRemote(s.realm->key, m.name);
+    if (stopping_ && (!remote || OfThisProcess(*remote))) return RefuseGoingAway(s, MessageType::JoinRoom);
     if (!remote || OfThisProcess(*remote)) return Refuse(s, MessageType::JoinRoom, ErrorCode::RoomNotFound);
     // Another process serves it: the reply names that server and no actor; the client joins there.
     JoinedRoom redirect;
@@ -673,14 +712,17 @@ void RoomService::OnDestroy(Session& s, DestroyObject& m) {
 void RoomService::BeginStopping(double secondsLeft) {
   if (stopping_) return;
   stopping_ = true;
+  directory_->SetDraining();
   stopAt_ = now_ + std::max(0.0, secondsLeft);
   if (secondsLeft <= 0) return;  // the transport says goodbye to everyone at once
   std::vector<PeerId> leaving;
   for (auto& [id, session] : sessions_) {
     if (session->room) {
       RefuseGoingAway(*session, MessageType(0));
-    } else {
+    } else if (!SendsNewRoomsElsewhere()) {
       leaving.push_back(id);
+    } else if (session->inLobby) {
+      SendLobbyListing(*session);  // without this process's rooms
     }
   }
   for (PeerId id : leaving) outbox_.Disconnect(id, DisconnectReason::ShuttingDown);

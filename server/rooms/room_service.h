@@ -102,6 +102,10 @@ class RoomService final : private LobbyDirectoryListener {
   void BeginStopping(double secondsLeft = 0);
   // Players in this service's rooms: a drain ends when none is left.
   size_t PlayersInRooms() const;
+  // Draining in a cluster where another process takes new rooms: the lobby's players and a game's
+  // leavers stay connected while the games play on (and ENet newcomers are let in), and each new
+  // room they ask for is made there (RoomServedElsewhere).
+  bool SendsNewRoomsElsewhere() const;
   // Limits a reload may change while the service runs.
   void SetLimits(double messagesPerSecond, double messageBurst, uint8_t maxPlayersPerRoom);
   void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double nowSeconds);
@@ -185,6 +189,7 @@ class RoomService final : private LobbyDirectoryListener {
   void Handle(Session& s, Message& m);
   void OnHello(Session& s, Hello& m);
   void OnJoinLobby(Session& s);
+  void SendLobbyListing(Session& s);
   void OnCreateRoom(Session& s, CreateRoom& m);
   void OnJoinRoom(Session& s, JoinRoom& m);
   void OnSetProperties(Session& s, SetRoomProperties& m);
@@ -209,7 +214,10 @@ class RoomService final : private LobbyDirectoryListener {
   void SendToLobby(Realm& realm, const RoomInfo& info, uint64_t seq);
   void SendElsewhere(Session& s, MessageType request, const std::string& roomName, int shard);
   void ReleaseShardClaim(Realm& realm, const std::string& name);  // a name claimed here, not used
-  bool OfThisProcess(const ListedRoom& room) const;
+  bool OfThisProcess(const ListedRoom& room) const { return OfThisProcess(room.host, room.port); }
+  bool OfThisProcess(const std::string& host, uint16_t port) const;
+  // Draining: another process of the cluster that takes new rooms, or null.
+  const ClusterServer* ServerThatStays();
   RoomInfo InfoOf(const Room& room) const;
   ListedRoom ListingOf(const Room& room) const;
   void OpenRoom(Session& s, std::unique_ptr<Room> room);
@@ -232,6 +240,8 @@ class RoomService final : private LobbyDirectoryListener {
   std::unique_ptr<LobbyDirectory> directory_;
   std::unordered_map<uint64_t, PendingRoom> pendingRooms_;  // by claim ticket
   uint64_t nextTicket_ = 1;
+  ClusterServer movedTo_;  // a drain's last creation sent elsewhere went there
+  size_t nextServer_ = 0;
   RoomServiceStats stats_;
   std::unique_ptr<RoomMetrics> ownMetrics_;
   RoomMetrics* metrics_ = nullptr;

@@ -49,7 +49,7 @@ server::AdminResult RoomService::CloseRoom(const server::AdminRoomRef& ref) {
   // The last one out removes the room: `room` is gone after the loop.
   for (Session* s : members) {
     LeaveCurrentRoom(*s, true);
-    if (stopping_) outbox_.Disconnect(s->id, DisconnectReason::ShuttingDown);
+    if (stopping_ && !SendsNewRoomsElsewhere()) outbox_.Disconnect(s->id, DisconnectReason::ShuttingDown);
   }
   return {server::AdminOutcome::Done, members.size()};
 }

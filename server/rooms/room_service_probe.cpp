@@ -92,7 +92,7 @@ std::string RoomServiceProbe::MetricsText(const RoomMetrics::Snapshot& s,
     out << "sortsmash_rooms_datagrams_dropped_total " << *kernelDrops << "\n";
   }
   Family(out, "sortsmash_rooms_unreadable_datagrams_total", "counter",
-         "Datagrams the room loop dropped unread (empty, or over 4,096 bytes).");
+         "Datagrams the room loop dropped unread (over 4,096 bytes, and empty ones it meets).");
   out << "sortsmash_rooms_unreadable_datagrams_total " << s.unreadableDatagrams << "\n";
   Family(out, "sortsmash_rooms_stray_datagrams_total", "counter",
          "Datagrams dropped before ENet read them: naming no live peer from its address (unknown), "
@@ -103,6 +103,9 @@ std::string RoomServiceProbe::MetricsText(const RoomMetrics::Snapshot& s,
   Family(out, "sortsmash_rooms_oversize_messages_total", "counter",
          "Clients refused and disconnected for a packet over 8,192 bytes.");
   out << "sortsmash_rooms_oversize_messages_total " << s.oversizeMessages << "\n";
+  Family(out, "sortsmash_rooms_creations_moved_total", "counter",
+         "New rooms a draining server sent to another process of the cluster.");
+  out << "sortsmash_rooms_creations_moved_total " << s.creationsMoved << "\n";
   Family(out, "sortsmash_rooms_service_errors_total", "counter",
          "Reads ENet gave up on (the datagram is lost, the loop goes on).");
   out << "sortsmash_rooms_service_errors_total " << s.serviceErrors << "\n";

@@ -1,5 +1,6 @@
 // One lobby across room-service processes through a real Redis: listing and joining a room of
-// another process, one winner for a name, Redis going away mid-game, and a killed process.
+// another process, one winner for a name, Redis going away mid-game, a killed process, and a
+// draining one that sends new rooms to a process that stays.
 #include <signal.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include "rooms_cluster_harness.h"
 #include "server/redis/redis_connection.h"
 #include "server/rooms/lobby_record.h"
+#include "server/rooms/room_websocket.h"
+#include "tests/server/rooms/websocket_room_client.h"
 
 #ifndef SORTSMASH_SERVER_BINARY
 #error "the cluster tests need the path of sortsmash-server"
@@ -312,6 +315,107 @@ TEST_F(RoomsCluster, AKilledProcessLeavesEveryLobbyWithinTheExpiry) {
   Peer& bea = Connect("Bea", b.port());
   ASSERT_TRUE(bea->CreateRoom("Doomed", RoomOptions{.maxPlayers = 5}));
   EXPECT_TRUE(Until([&] { return bea->InRoom(); })) << bea.failedMessage;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(RoomsCluster, ADrainingProcessMakesNewRoomsOnOneThatStaysWhileItsGamePlaysOn) {
+  std::string dir = MakeTempDir("sortsmash-draining");
+  std::string error;
+  // The server as a host runs it, on two threads: the other thread's record is this process's own.
+  auto draining = ChildProcess::Start({{SORTSMASH_SERVER_BINARY,
+                                        "--rooms-bind",
+                                        "127.0.0.1",
+                                        "--rooms-port",
+                                        "0",
+                                        "--threads",
+                                        "2",
+                                        "--http-host",
+                                        "127.0.0.1",
+                                        "--http-port",
+                                        "0",
+                                        "--admin-listen",
+                                        "",
+                                        "--db",
+                                        dir + "/accounts.db",
+                                        "--redis",
+                                        redis_->url(),
+                                        "--rooms-allow-unticketed",
+                                        "true",
+                                        "--drain-timeout-s",
+                                        "60"},
+                                       false,
+                                       SIGKILL},
+                                      error);
+  ASSERT_TRUE(draining) << error;
+  auto serving = draining->WaitForLine("event=rooms_listening", In(kAnswerDeadline));
+  ASSERT_TRUE(serving) << draining->Output();
+  uint16_t port = static_cast<uint16_t>(std::stoi(serving->substr(serving->find("ports=") + 6)));
+  ASSERT_TRUE(draining->WaitForLine("rooms: lobby shared through Redis", In(kAnswerDeadline)))
+      << draining->Output();
+  rooms::RoomServer& stays = StartServer();
+  WaitForLobbies(1);
+
+  Peer& watcher = Connect("Watcher", stays.port());
+  Peer& ann = Connect("Ann", port);
+  ASSERT_TRUE(ann->CreateRoom("Leaving", RoomOptions{.maxPlayers = 5}));
+  ASSERT_TRUE(Until([&] { return ann->InRoom() && watcher.Listed("Leaving"); })) << ann.failedMessage;
+  Peer& bob = Connect("Bob", stays.port());
+  ASSERT_TRUE(bob->JoinRoom("Leaving"));  // sent on to the room's process
+  ASSERT_TRUE(Until([&] { return bob->InRoom(); })) << bob.failedMessage;
+  Peer& idle = Connect("Idle", port);
+  ASSERT_NE(idle.Listed("Leaving"), nullptr);
+  // And a browser in its lobby, over WebSocket on the process's HTTP port.
+  auto started = draining->WaitForLine("event=server_started", In(kAnswerDeadline));
+  ASSERT_TRUE(started) << draining->Output();
+  int httpPort = std::stoi(started->substr(started->find("http_port=") + 10));
+  rooms::WebSocketRoomClient browser;
+  ASSERT_TRUE(browser.Join(httpPort, "Browser")) << browser.error;
+  browser.Send(rooms::JoinLobby{});
+  ASSERT_TRUE(browser.WaitUntil([&] { return browser.Has<rooms::RoomList>(); }));
+  std::vector<int> notices;
+  ann->OnOperationRefused = [&](int code, const std::string&) { notices.push_back(code); };
+
+  draining->Signal(SIGTERM);
+  ASSERT_TRUE(draining->WaitForLine("event=rooms_draining", In(kAnswerDeadline))) << draining->Output();
+  ASSERT_TRUE(Until([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices[0], int(rooms::ErrorCode::ServerGoingAway));
+  // Its room leaves the other lobbies and its own; a player in its lobby stays connected.
+  ASSERT_TRUE(Until([&] { return watcher.vanished.count("Leaving") && idle.vanished.count("Leaving"); }));
+
+  // New rooms asked of it, by the lobby's player and by a newcomer, are made on the one that stays.
+  Peer& newcomer = Connect("Newcomer", port);
+  for (auto [p, room] : {std::pair<Peer*, std::string>{&idle, "AfterIdle"}, {&newcomer, "AfterNewcomer"}}) {
+    ASSERT_TRUE((*p)->CreateRoom(room, RoomOptions{.maxPlayers = 5}));
+    ASSERT_TRUE(Until([&] { return (*p)->InRoom() || p->failedCode != 0; }));
+    EXPECT_TRUE((*p)->InRoom()) << p->failedMessage;
+    EXPECT_EQ((*p)->roomServer().port, stays.port());
+    EXPECT_TRUE(p->Saw("created"));
+    EXPECT_FALSE(p->Saw("disconnected"));
+    EXPECT_TRUE(Until([&] { return watcher.Listed(room) != nullptr; }));
+  }
+  EXPECT_NE(draining->Output().find("event=room_create_moved"), std::string::npos);
+  // The browser is sent on too, by port (it reconnects through its page's address); a browser that
+  // comes now is turned back.
+  browser.Send(rooms::CreateRoom{"AfterBrowser", 5, true, true, "", {}});
+  ASSERT_TRUE(browser.WaitUntil([&] { return browser.Has<rooms::RoomServedElsewhere>(); }));
+  EXPECT_EQ(browser.All<rooms::RoomServedElsewhere>().at(0).port, stays.port());
+  EXPECT_FALSE(browser.closed);
+  rooms::WebSocketRoomClient late;
+  ASSERT_TRUE(late.Connect(httpPort)) << late.error;
+  ASSERT_TRUE(late.WaitClosed());
+  EXPECT_EQ(late.closeCode, rooms::kCloseCodeBase + uint32_t(rooms::DisconnectReason::ShuttingDown));
+
+  // The game on the draining process plays on to its end, then the process stops by itself.
+  ASSERT_TRUE(bob->SendRemoteCall(1, "MasterConnectedRpc", {}));
+  ASSERT_TRUE(Until([&] { return !ann.calls.empty(); }));
+  EXPECT_FALSE(ann.Saw("disconnected"));
+  ASSERT_TRUE(bob->LeaveRoom());
+  ASSERT_TRUE(ann->LeaveRoom());
+  // Its last players are sent away, as without a cluster.
+  EXPECT_TRUE(Until([&] { return draining->WaitForExit(In(std::chrono::milliseconds(1))); }));
+  EXPECT_TRUE(ann.Saw("disconnected"));
+  EXPECT_NE(draining->Output().find("event=server_stopped"), std::string::npos) << draining->Output();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -75,6 +75,15 @@ while IFS= read -r key; do
   grep -qE "^(# )?$key = " "$conf" || fail "server.conf lacks the key $key"
 done < <(sed -n 's/^\([a-z][a-z0-9-]*\) = .*/\1/p' <<<"$listing")
 
+# The browser game, where this build packs it: the packaged web-root is the folder that holds it.
+web_root=$(sed -n 's/^web-root = //p' "$conf")
+if [ -n "$web_root" ]; then
+  [ -f "$root$web_root/index.html" ] || fail "web-root $web_root holds no index.html in the package"
+  [ -f "$root/usr/share/lintian/overrides/sortsmash-server" ] || fail "no lintian overrides for the web files"
+elif [ -d "$root/usr/share/sortsmash-server/web" ]; then
+  fail "the browser game is packaged but web-root does not name it"
+fi
+
 # Then a run, where no systemd runs it: ports and database moved, as a host's flags would.
 exec 3< <(exec "$server" --config "$conf" --rooms-bind 127.0.0.1 --rooms-port 0 --http-host 127.0.0.1 \
   --http-port 0 --db "$scratch/server.db" 2>&1)

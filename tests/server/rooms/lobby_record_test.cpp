@@ -83,5 +83,32 @@ TEST(RedisUrlTest, AddressesAndTheirFaults) {
   }
 }
 
+// A process's own record: what it writes reads back, and a value another program left under the
+// key is never taken for a process to send players to.
+TEST(ServerRecord, ReadsBackWhatAProcessWritesAndRefusesAnythingElse) {
+  ServerRecord written{"a1b2-0", {"play.example.org", 5056, true}};
+  std::string value = EncodeServerValue(written);
+  auto read = DecodeServerValue(value);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->serverId, "a1b2-0");
+  EXPECT_EQ(read->server.host, "play.example.org");
+  EXPECT_EQ(read->server.port, 5056);
+  EXPECT_TRUE(read->server.draining);
+  EXPECT_EQ(ServerKey("a1b2-0"), "sortsmash:server:a1b2-0");
+  EXPECT_EQ(ChannelOfKey(ServerKey("a1b2-0")), kServerChannel);
+  EXPECT_EQ(ChannelOfKey(LobbyKey({0, "v1"}, "Room")), kLobbyChannel);
+
+  for (const char* bad :
+       {"", "no newline", "\n{\"host\":\"h\",\"port\":1,\"draining\":false}", "id\nnot json",
+        "id\n{\"host\":\"h\",\"port\":0,\"draining\":false}",
+        "id\n{\"host\":\"h\",\"port\":70000,\"draining\":false}",
+        "id\n{\"host\":\"\",\"port\":1,\"draining\":false}",
+        "id\n{\"host\":\"h\\u0001\",\"port\":1,\"draining\":false}", "id\n{\"host\":\"h\",\"port\":1}",
+        "id\n{\"host\":\"h\",\"port\":\"1\",\"draining\":false}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(DecodeServerValue(bad));
+  }
+}
+
 }  // namespace
 }  // namespace rooms

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "server/rooms/room_links.h"
 #include "tests/server/rooms/fake_outbox.h"
 
 namespace rooms {
@@ -45,6 +46,10 @@ class ScriptedDirectory final : public LobbyDirectory {
     for (const auto& [r, room] : remote)
       if (r == realm) fn(room);
   }
+  void SetDraining() override { ++drainingMarks; }
+  void ForEachServer(const std::function<void(const ClusterServer&)>& fn) const override {
+    for (const ClusterServer& s : servers) fn(s);
+  }
   void Poll(LobbyDirectoryListener& listener) override {
     auto now = std::move(answers);
     answers.clear();
@@ -60,6 +65,8 @@ class ScriptedDirectory final : public LobbyDirectory {
   uint64_t lastTicket = 0;
   std::vector<Call> calls;
   std::vector<std::pair<RealmKey, ListedRoom>> remote;
+  std::vector<ClusterServer> servers;
+  int drainingMarks = 0;
   std::deque<std::function<void(LobbyDirectoryListener&)>> answers;
 };
 
@@ -213,6 +220,66 @@ TEST_F(RoomServiceDirectoryTest, EveryChangeOfAClaimedRoomIsPublishedAndTheLastL
   for (const auto& c : directory_->calls) seen.push_back({c.what, c.players});
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
                       {"claim", 1}, {"publish", 1}, {"publish", 2}, {"publish", 1}, {"release", 0}}));
+}
+
+// Draining with other processes in the cluster: a creation goes to one that takes new rooms, and
+// the players who could ask for one stay connected; with none that stays, the going-away refusal
+// stays.
+TEST_F(RoomServiceDirectoryTest, ADrainingServiceSendsNewRoomsToAProcessThatStays) {
+  struct Case {
+    const char* what;
+    std::vector<ClusterServer> servers;
+    PeerId peer;
+    bool moved;
+  };
+  const PeerId browser = kLinkPeerBit | 1;
+  const Case cases[] = {
+      {"another that stays", {{"10.0.0.2", 5055, true}, {"10.0.0.3", 5057, false}}, 1, true},
+      {"only draining others", {{"10.0.0.2", 5055, true}}, 1, false},
+      {"alone", {}, 1, false},
+      {"a browser's, moved by port on its page's server", {{"10.0.0.3", 5057, false}}, browser, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    outbox_ = FakeOutbox();
+    auto directory = std::make_unique<ScriptedDirectory>();
+    directory->answerAtOnce = ClaimOutcome::Claimed;
+    directory->servers = c.servers;
+    ScriptedDirectory& dir = *directory;
+    service_ = std::make_unique<RoomService>(options_, outbox_, std::move(directory));
+    Greet(7, "Host");
+    Send(7, CreateRoom{"Playing", 5, true, true, "", {}});
+    Greet(c.peer, "Ann");
+    Send(c.peer, JoinLobby{});
+    service_->BeginStopping(60);
+    EXPECT_EQ(dir.drainingMarks, 1);
+    EXPECT_EQ(outbox_.disconnected.count(c.peer), c.moved ? 0u : 1u)
+        << "the lobby's player stays only to move";
+    if (c.moved) {
+      auto lists = outbox_.All<RoomList>(c.peer);
+      ASSERT_EQ(lists.size(), 2u);
+      EXPECT_TRUE(lists[1].complete && lists[1].rooms.empty())
+          << "this process's rooms are no longer offered";
+    }
+    Send(c.peer, CreateRoom{"New", 5, true, true, "", {}});
+    Send(c.peer, JoinRoom{"Playing", ""});
+    auto moves = outbox_.All<RoomServedElsewhere>(c.peer);
+    if (c.moved) {
+      ASSERT_EQ(moves.size(), 1u);
+      EXPECT_EQ(moves[0].request, MessageType::CreateRoom);
+      EXPECT_EQ(moves[0].roomName, "New");
+      EXPECT_EQ(moves[0].host, "10.0.0.3");  // a browser ignores it and asks its own server for the port
+      EXPECT_EQ(moves[0].port, 5057);
+      EXPECT_EQ(service_->metrics().Read(std::chrono::steady_clock::now()).creationsMoved, 1u);
+      EXPECT_EQ(Refusals(c.peer), std::vector<ErrorCode>{ErrorCode::ServerGoingAway}) << "the join";
+    } else {
+      EXPECT_TRUE(moves.empty());
+    }
+    EXPECT_EQ(service_->RoomCount(), 1u);
+    // The game in progress plays on: its host is told and stays in its room.
+    EXPECT_EQ(Refusals(7), std::vector<ErrorCode>{ErrorCode::ServerGoingAway});
+    EXPECT_EQ(outbox_.disconnected.count(7), 0u);
+  }
 }
 
 }  // namespace
