@@ -6,8 +6,10 @@
 // each animation frame's frames), `&frames=N` draws it and stops it (or the game, then on the
 // virtual clock) at frame N; `&bench-frames=N` times N drawn frames and writes their times as
 // the line instead; `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props'
-// contact sheet. With `&room=NAME` the room player plays that room's game instead
-// (web_room_player.h; the query's keys are in README.md, "Play in a browser").
+// contact sheet; `verbose=1`, `mute=1`, `placement=guided` and `gyro-rig=1` are the window's
+// --verbose, --mute, --placement guided and --gyro-rig. With `&room=NAME` the room player plays
+// that room's game instead (web_room_player.h; the query's keys are in README.md, "Play in a
+// browser").
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "apps/sortsmash/room_player_run.h"
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "platform/web/web_input.h"
 
 namespace {
 
@@ -178,6 +181,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   options.profile = "browser";
   options.seed = static_cast<uint64_t>(Number(query, "seed", 1, 0, 1LL << 53));
   options.games = static_cast<int>(Number(query, "games", 1, 1, 100));
+  // The page's own flags, as the window's --verbose, --mute and --gyro-rig: every log line on the
+  // console, no sound at all, the gyroscope rig's scene instead of the game.
+  options.verbose = Flag(query, "verbose");
+  options.mute = Flag(query, "mute");
+  options.gyroRig = Flag(query, "gyro-rig");
   const bool autoplay = Flag(query, "autoplay");
   const bool roomPlayer = autoplay && query.count("room");
   if (roomPlayer && !RoomOptions(query, options)) return;
@@ -193,6 +201,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   }
   // Accounts and leaderboards on the page's own server, whatever a setting said.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
+  // placement=guided: the belt is placed through the tutorial, as --placement guided.
+  if (query.count("placement")) engine::Settings::Instance().Set("placement", Text(query, "placement"));
   if (roomPlayer) return web::StartRoomPlayer(options);
   options.autoplayRandom = autoplay && Text(query, "autoplay") == "random";
   app::WebDrawOptions draw;
@@ -211,6 +221,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   };
   options.demo = query.count("demo") > 0;
   options.propSheet = query.count("prop-sheet") > 0;
+  // The player's own mouse, touches and keys; the bot's runs take none.
+  if (!autoplay) platform::StartWebInput({.canvas = app::kCanvasTarget});
   std::string error;
   const bool started = autoplay ? app::StartDrawnAutoplay(options, draw, report, error)
                                 : app::StartWebGame(options, draw, report, error);
