@@ -1,8 +1,15 @@
 // sortsmash-web: the game in the browser, from the same sources as the desktop game. The page's
-// query chooses what runs: `?autoplay=1&seed=N&games=N` walks the bot through the whole road on
-// the game's virtual clock, as many frames as fit in each animation frame, and writes its JSON
-// line to the console and into <pre id="autoplay-result">; with `&room=NAME` the room player plays
-// that room's game instead (web_room_player.h; the query's keys are in README.md, "Play in a browser").
+// query chooses what runs: without `autoplay` the game itself, drawn on the page's canvas from its
+// front door; `?autoplay=1&seed=N&games=N` walks the bot through the whole road on the game's
+// virtual clock, as many frames as fit in each animation frame, and writes its JSON line to the
+// console and into <pre id="autoplay-result">; `&draw=1` draws the bot as it plays (the last of
+// each animation frame's frames), `&frames=N` draws it and stops it (or the game, then on the
+// virtual clock) at frame N; `&bench-frames=N` times N drawn frames and writes their times as
+// the line instead; `?demo=1` and `?prop-sheet=1` show the renderer's showcase and the props'
+// contact sheet; `verbose=1`, `mute=1`, `placement=guided` and `gyro-rig=1` are the window's
+// --verbose, --mute, --placement guided and --gyro-rig. With `&room=NAME` the room player plays
+// that room's game instead (web_room_player.h; the query's keys are in README.md, "Play in a
+// browser").
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -11,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sortsmash-web/web_game.h"
 #include "apps/sortsmash-web/web_room_player.h"
 #include "apps/sortsmash/app_options.h"
 #include "apps/sortsmash/app_setup.h"
@@ -18,6 +26,7 @@
 #include "apps/sortsmash/room_player_run.h"
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "platform/web/web_input.h"
 
 namespace {
 
@@ -172,6 +181,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   options.profile = "browser";
   options.seed = static_cast<uint64_t>(Number(query, "seed", 1, 0, 1LL << 53));
   options.games = static_cast<int>(Number(query, "games", 1, 1, 100));
+  // The page's own flags, as the window's --verbose, --mute and --gyro-rig: every log line on the
+  // console, no sound at all, the gyroscope rig's scene instead of the game.
+  options.verbose = Flag(query, "verbose");
+  options.mute = Flag(query, "mute");
+  options.gyroRig = Flag(query, "gyro-rig");
   const bool autoplay = Flag(query, "autoplay");
   const bool roomPlayer = autoplay && query.count("room");
   if (roomPlayer && !RoomOptions(query, options)) return;
@@ -187,13 +201,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_start() {
   }
   // Accounts and leaderboards on the page's own server, whatever a setting said.
   engine::Settings::Instance().Set("accounts.url", TakeText(PageOrigin()));
+  // placement=guided: the belt is placed through the tutorial, as --placement guided.
+  if (query.count("placement")) engine::Settings::Instance().Set("placement", Text(query, "placement"));
   if (roomPlayer) return web::StartRoomPlayer(options);
-  if (autoplay) {
+  options.autoplayRandom = autoplay && Text(query, "autoplay") == "random";
+  app::WebDrawOptions draw;
+  draw.stopAtFrame = Number(query, "frames", 0, 1, 1LL << 40);
+  draw.benchFrames = static_cast<int>(Number(query, "bench-frames", 0, 1, 100000));
+  const bool drawn = !autoplay || Flag(query, "draw") || draw.benchFrames > 0 || draw.stopAtFrame > 0;
+  if (autoplay && !drawn) {
     ShowStatus("The bot is playing...");
-    run =
-        std::make_unique<app::AutoplayRun>(options.seed, Text(query, "autoplay") == "random", options.games);
+    run = std::make_unique<app::AutoplayRun>(options.seed, options.autoplayRandom, options.games);
     emscripten_set_main_loop(Tick, 0, false);
     return;
   }
-  ShowStatus("SortSmash in the browser runs the bot so far: open /play/?autoplay=1");
+  auto report = [](const std::string& status, const std::string& line) {
+    ShowStatus(status.c_str());
+    if (!line.empty()) ShowResult(line.c_str());
+  };
+  options.demo = query.count("demo") > 0;
+  options.propSheet = query.count("prop-sheet") > 0;
+  // The player's own mouse, touches and keys; the bot's runs take none.
+  if (!autoplay) platform::StartWebInput({.canvas = app::kCanvasTarget});
+  std::string error;
+  const bool started = autoplay ? app::StartDrawnAutoplay(options, draw, report, error)
+                                : app::StartWebGame(options, draw, report, error);
+  if (!started) {
+    engine::Log::Error("sortsmash: " + error);
+    ShowStatus(("SortSmash cannot start here: " + error).c_str());
+  }
 }

@@ -541,6 +541,16 @@ const AutoplayResult& AutoplayRun::result() const {
   return impl_->result;
 }
 
+AutoplayResult AutoplayRun::ResultSoFar() const {
+  const Impl& run = *impl_;
+  if (run.ended || !run.bot) return run.result;
+  return ResultOf(*run.bot, *run.before, false);
+}
+
+engine::Engine& AutoplayRun::engine() {
+  return impl_->engine;
+}
+
 AutoplayResult PlayAutoplayGames(uint64_t seed, bool randomTaps, int games, bool recordAnalytics) {
   AutoplayRun run(seed, randomTaps, games, recordAnalytics);
   while (!run.Advance(1 << 20)) {

@@ -57,6 +57,10 @@ class AutoplayRun {
   ~AutoplayRun();
   bool Advance(long long frames);
   const AutoplayResult& result() const;
+  // The figures so far, before the run has ended too.
+  AutoplayResult ResultSoFar() const;
+  // The run's engine (made with the run), for a window that draws its frames.
+  engine::Engine& engine();
 
  private:
   void Sum();

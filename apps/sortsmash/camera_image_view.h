@@ -5,7 +5,14 @@
 
 #include "engine/core/component.h"
 
+namespace engine {
+class RenderModule;
+}
+
 namespace app {
+
+// The same, once, for a window that draws an engine it adds no objects to (the page's drawn bot).
+void ShowCameraImageIn(engine::RenderModule& render);
 
 class CameraImageView : public engine::Component {
  public:

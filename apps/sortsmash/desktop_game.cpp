@@ -30,6 +30,9 @@
 #include "platform/gameservices/game_services.h"
 #include "platform/gyroscope/gyroscope_factory.h"
 #include "platform/securestore/secure_store.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_devices.h"
+#endif
 
 namespace app {
 
@@ -75,6 +78,11 @@ bool StartDesktopGame(engine::Engine& engine, const AppOptions& options) {
   // The window has no gyroscope of its own: by default the mouse stands in for one (hold G).
   platform::InstallGyroscope(
       platform::MakeGyroscope(engine::Settings::Instance().GetString("gyroscope", "simulated")));
+#ifdef __EMSCRIPTEN__
+  // In the browser the page's sound and its orientation events (with the mouse standing in until
+  // the first one) are the devices.
+  platform::InstallWebDevices(options.mute);
+#endif
   if (options.demo) {
     InstallDemoScene(engine);
     return engine.scenes().LoadSceneNow(0) != nullptr;

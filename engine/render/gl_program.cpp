@@ -1,10 +1,9 @@
 #include "engine/render/gl_program.h"
 
-#include <epoxy/gl.h>
-
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_api.h"
 
 namespace engine {
 
@@ -12,7 +11,9 @@ namespace {
 
 GLuint Compile(const char* name, GLenum type, const char* source) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  // The dialect's version line (and ES's precisions) first, then the shader's own text.
+  const char* parts[2] = {gl::kShaderPrologue, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -13,7 +13,8 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
-  // Compiles and links; on failure logs the driver's message and returns false.
+  // Compiles and links; on failure logs the driver's message and returns false. The sources start
+  // without a version line: the dialect's own (gl_api.h) goes before them.
   bool Build(const char* name, const char* vertexSource, const char* fragmentSource);
   void Use() const;
   int Uniform(const char* name);

@@ -1,12 +1,11 @@
 #include "engine/render/render_module.h"
 
-#include <epoxy/gl.h>
-
 #include <chrono>
 
 #include "engine/core/engine.h"
 #include "engine/gui/gui_recorder.h"
 #include "engine/input/input_module.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/gui_overlay.h"
 
 namespace engine {
@@ -21,7 +20,7 @@ void RenderModule::Render() {
   auto start = std::chrono::steady_clock::now();
   scene_.Draw(viewport_);
   ui_.Draw(viewport_);
-  if (finishEachFrame) glFinish();
+  if (finishEachFrame) gl::WaitForGpu();
   lastRenderSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -1,7 +1,5 @@
 #include "engine/render/scene_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +13,7 @@
 #include "engine/graphics/trail_renderer.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/detail_textures.h"
+#include "engine/render/gl_api.h"
 #include "engine/render/scene_shaders.h"
 
 namespace engine {
@@ -211,16 +210,13 @@ bool SceneRenderer::Init(std::string& error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // Beyond the map's edge the border's depth is the farthest: everything there is lit.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  const float farthest[4] = {1, 1, 1, 1};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farthest);
+  gl::ClampDepthToFarthest();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &shadowFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-  glDrawBuffer(GL_NONE);
+  gl::DrawIntoNoColourBuffer();
   glReadBuffer(GL_NONE);
   shadowsReady_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -481,6 +477,7 @@ void SceneRenderer::DrawShadowMap(const std::vector<Item>& items) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
   glClear(GL_DEPTH_BUFFER_BIT);
+  gl::BeginShadowEdge(kShadowMapSize);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
@@ -504,6 +501,7 @@ void SceneRenderer::DrawShadowMap(const std::vector<Item>& items) {
     }
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  gl::EndShadowEdge();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -2,15 +2,16 @@
 // straight-line code for its own detail, since the software renderer pays for every branch it
 // is given: the light and its shadow map, a sky-and-ground ambient, and the kind's grain, streaks
 // or print. Noise comes from a small random texture made at start-up. Also the flat program for
-// contact shades and trails, and the depth-only program that fills the shadow map.
+// contact shades and trails, and the depth-only program that fills the shadow map. One source for
+// GLSL 3.30 core and GLSL ES 3.00: each text starts without a version line, which GlProgram puts
+// before it with the dialect's precisions (gl_api.h).
 #pragma once
 
 #include <string>
 
 namespace engine::scene_shaders {
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+inline constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
@@ -36,8 +37,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitHead = R"(#version 330 core
-in vec3 vNormal;
+inline constexpr const char* kLitHead = R"(in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
 in vec3 vWorld;
@@ -206,14 +206,12 @@ inline std::string SurfaceDetail(int surface) {
 inline constexpr int kShadowed = 1;  // the light's shadow map
 inline constexpr int kFoot = 2;      // the shade at a prop's foot
 
-// The lit program of a surface kind, with the variant's defines after the version line.
+// The lit program of a surface kind, with the variant's defines first.
 inline std::string LitFragment(int surface, int variant) {
   std::string defines;
   if (variant & kShadowed) defines += "#define SHADOWED\n";
   if (variant & kFoot) defines += "#define FOOT\n";
-  std::string head = kLitHead;
-  head.insert(head.find('\n') + 1, defines);
-  return head + SurfaceDetail(surface) + kLitTail;
+  return defines + kLitHead + SurfaceDetail(surface) + kLitTail;
 }
 
 // The room's big flat surfaces (floor planks, plaster walls, the rug): lit once a vertex, which
@@ -279,12 +277,11 @@ inline const char* BakedPattern(int surface) {
   return surface == 11 ? "PLANKS" : surface == 10 ? "PLASTER" : surface == 13 ? "FABRIC" : nullptr;
 }
 inline std::string Baked(const char* source, const char* pattern) {
-  return std::string("#version 330 core\n#define ") + pattern + "\n" + source;
+  return std::string("#define ") + pattern + "\n" + source;
 }
 
 // Contact shades (a soft disc), trails (vertex alpha) and everything unlit or glowing.
-inline constexpr const char* kFlatFragment = R"(#version 330 core
-in vec3 vNormal;
+inline constexpr const char* kFlatFragment = R"(in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
 in vec3 vWorld;
@@ -304,15 +301,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+inline constexpr const char* kDepthVertex = R"(layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {}
+inline constexpr const char* kDepthFragment = R"(void main() {}
 )";
 
 }  // namespace engine::scene_shaders

@@ -53,8 +53,14 @@ void GameCalls::Receive(Info call) {
   if (!net_.Admit(call)) return;
   if (Call::sender == CallSender::Master && !IsFromMaster(call))
     return Reject(call, "only the master client sends it");
-  if (Call::applies == CallApplies::InGame && !net_.IsInGame())
+  if (Call::applies == CallApplies::InGame && !net_.IsInGame()) {
+    if (net_.SentBeforeGameOverReachedIt(call.senderActor)) {
+      engine::Log::Debug("MultiplayerConnect: dropped \"" + call.name + "\" from player " +
+                         std::to_string(call.senderActor) + ": sent before the game over reached it");
+      return;
+    }
     return Reject(call, "this player is not in a game");
+  }
   // A call of the table without its handler below does not compile here.
   DecodeAndRun<Call>(call, [this](auto which, Info info, const auto&... args) { On(which, info, args...); });
 }
@@ -173,7 +179,7 @@ void GameCalls::On(calls::LoadNextStageRPC, Info call, int32_t stageType) {
 }
 
 void GameCalls::On(calls::GameOver, Info) {
-  net_.EndGame();
+  net_.EndGameByGameOver();
   // Every peer's marker goes with its game, not only the master's.
   if (MovePlayerObject::Instance) MovePlayerObject::Instance->StopMoveObjectToCamera();
   Run(net_.GameOverAction, true);

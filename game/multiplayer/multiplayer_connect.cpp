@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/conveyor/place_trash_on_belt.h"
 #include "game/multiplayer/player_names_panel.h"
 #include "game/services/leaderboard_handler.h"
@@ -478,6 +479,7 @@ void MultiplayerConnect::StopLoops() {
 
 void MultiplayerConnect::BeginGame() {
   inGame_ = true;
+  gameOverAt_ = -1;
   gameSceneSeen_ = false;
   masterOfGame_ = IsMasterClient();
 }
@@ -487,6 +489,19 @@ void MultiplayerConnect::EndGame() {
   gameSceneSeen_ = false;
   masterOfGame_ = false;
   StopLoops();
+}
+
+void MultiplayerConnect::EndGameByGameOver() {
+  EndGame();
+  gameOverAt_ = engine::Time::realtimeAsDouble();
+}
+
+bool MultiplayerConnect::SentBeforeGameOverReachedIt(int sender) const {
+  if (gameOverAt_ < 0) return false;
+  const platform::RoomPlayer* master = client_ ? client_->MasterClient() : nullptr;
+  // The master sent the game over itself: what it sends after it is out of a game.
+  if (master && master->actorNumber == sender) return false;
+  return engine::Time::realtimeAsDouble() - gameOverAt_ <= kLateCallSeconds;
 }
 
 // ---- the game calls' door ----

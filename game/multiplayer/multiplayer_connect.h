@@ -46,6 +46,9 @@ class MultiplayerConnect : public engine::Component {
   static constexpr int kConnectionLostPollMs = 1000;   // without a connection-lost dialog
   static constexpr float kMoveObjectAwayDelay = 0.8f;  // seconds a smashed prop stays on the belt
   static constexpr int kScorePerHit = 1;               // the only value a hit adds
+  // Real seconds after the master's game over in which another player's game call is taken as sent
+  // before that player heard of it (a throw, a rat's drag) and dropped without a warning.
+  static constexpr double kLateCallSeconds = 3.0;
 
   // ---- connection and rooms ----
   float JoinRoomTimer = kDefaultJoinRoomTimer;  // seconds; setting "rooms.joinTimer"
@@ -191,6 +194,10 @@ class MultiplayerConnect : public engine::Component {
   }
   // From "LoadLevel" on, this peer plays a game.
   void BeginGame();
+  // The master's "GameOver" ended this peer's game.
+  void EndGameByGameOver();
+  // A game call from `sender` that reached this peer within kLateCallSeconds after its game over.
+  bool SentBeforeGameOverReachedIt(int sender) const;
 
   RoomServiceSettings settings_;
   std::unique_ptr<platform::RoomClient> client_;
@@ -209,6 +216,7 @@ class MultiplayerConnect : public engine::Component {
   bool inGame_ = false;
   bool gameSceneSeen_ = false;
   uint64_t loopEpoch_ = 0;  // a heartbeat or watch of an older epoch ends at its next step
+  double gameOverAt_ = -1;  // real time of the last game's "GameOver" here; -1 while none
   engine::RoutineHandle playerList_;
   mutable CallTally tally_;  // a rejection only logs and counts
   GameCalls calls_{*this};

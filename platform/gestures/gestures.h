@@ -58,7 +58,8 @@ class DragGesture : public engine::Component {
   bool wasKinematic_ = false;
 };
 
-// Two fingers spreading or closing over the object; the desktop's wheel stands in for it.
+// Two fingers spreading or closing over the object (a touch screen's, through TwoFingerGestures);
+// the desktop's wheel stands in for it.
 class PinchGesture : public engine::Component {
  public:
   // factor > 1 spreads (grow), < 1 closes (shrink).
@@ -85,11 +86,12 @@ class GestureSource {
   virtual void Poll() = 0;  // once a frame, from the recognizer's LateUpdate
 };
 
-// The desktop backend, on the object hit by the pointer's ray or a parent of it: a left-button
-// drag that begins on a DragGesture, once the pointer has moved kDragStartPoints screen points from
-// the press (a press released before that is a tap, which starts no drag); the wheel pinches a PinchGesture
-// (kPinchPerNotch a notch); Shift+wheel (kTwistPerNotch a notch) or the , and . keys (kTwistPerSecond) twist
-// a TwistGesture.
+// The pointer's backend (desktop and browser), on the object hit by the pointer's ray or a parent of
+// it: a left-button drag that begins on a DragGesture, once the pointer has moved kDragStartPoints
+// screen points from the press (a press released before that is a tap, which starts no drag); the
+// wheel pinches a PinchGesture (kPinchPerNotch a notch); Shift+wheel (kTwistPerNotch a notch) or the
+// , and . keys (kTwistPerSecond) twist a TwistGesture; a touch screen's two fingers
+// (TwoFingerGestures) pinch and twist the object between them.
 inline constexpr float kDragStartPoints = 8.0f;
 inline constexpr float kPinchPerNotch = 1.1f;
 inline constexpr float kTwistPerNotch = 15.0f;   // degrees

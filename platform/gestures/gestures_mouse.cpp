@@ -1,5 +1,6 @@
-// Desktop gestures on the object under the pointer: left-button drags, wheel pinches, Shift+wheel
-// and the , and . keys twists.
+// Gestures on the object under the pointer: left-button (or first-finger) drags, wheel pinches,
+// Shift+wheel and the , and . keys twists, and a touch screen's two-finger pinches and twists on the
+// object between the fingers.
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -8,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "platform/gestures/gestures.h"
+#include "platform/gestures/two_finger_gestures.h"
 
 namespace platform {
 
@@ -64,6 +66,13 @@ class MouseGestureSource final : public GestureSource {
         pinch->Pinch(std::pow(kPinchPerNotch, wheel));
     if (twist != 0)
       if (TwistGesture* turn = GestureUnder<TwistGesture>(point)) turn->Twist(twist);
+    if (const TwoFingerGestures* fingers = TwoFingerGestures::Find(); fingers && fingers->thisFrame().any()) {
+      const TwoFingerStep& step = fingers->thisFrame();
+      if (step.pinchFactor != 1.0f)
+        if (PinchGesture* pinch = GestureUnder<PinchGesture>(step.centre)) pinch->Pinch(step.pinchFactor);
+      if (step.twistDegrees != 0)
+        if (TwistGesture* turn = GestureUnder<TwistGesture>(step.centre)) turn->Twist(step.twistDegrees);
+    }
   }
 
   template <class Gesture>

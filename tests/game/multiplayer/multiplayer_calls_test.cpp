@@ -1,6 +1,7 @@
 // The game's remote calls between peers of a room: who may send what, the values a call may
 // carry, calls that arrive after this peer left its game, the sender's own handler, the spawner's
 // calls, the smash effects and prop pools, other players' balls and markers.
+#include "engine/core/time.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/conveyor/belt_speed.h"
@@ -153,9 +154,20 @@ TEST_F(Calls, CallsThatArriveAfterThisPlayerLeftItsGameChangeNothing) {
 TEST_F(Calls, AfterTheGameIsOverLateHitsChangeNothing) {
   InGameAsSecondPlayer();
   SendAndDeliver(*mia, "GameOver");
+  // Cid hit before the game over reached it: the hit is dropped, and it is no fault of Cid's.
   SendAndDeliver(*cid, "IncrementScoreRPC", {1});
+  EXPECT_FALSE(Rejected("IncrementScoreRPC", 3, "this player is not in a game"));
+  EXPECT_EQ(net->callTally().rejected, 0);
   SendAndDeliver(*mia, "GameOver");
+  // The master sent the game over: a hit of its own after it is out of a game.
+  SendAndDeliver(*mia, "IncrementScoreRPC", {1});
+  EXPECT_TRUE(Rejected("IncrementScoreRPC", 1, "this player is not in a game"));
+  // Long after the game over, a hit from anyone is out of a game too.
+  const double over = engine::Time::realtimeAsDouble();
+  while (engine::Time::realtimeAsDouble() - over <= MultiplayerConnect::kLateCallSeconds) e.Step();
+  SendAndDeliver(*cid, "IncrementScoreRPC", {1});
   EXPECT_TRUE(Rejected("IncrementScoreRPC", 3, "this player is not in a game"));
+  EXPECT_EQ(net->callTally().rejected, 3) << "the second game over and the two hits";
   EXPECT_EQ(GameScore::Value(), 0);
   EXPECT_EQ(recorded.Count("GameOverAction(true)"), 1) << "one game ends once";
 }

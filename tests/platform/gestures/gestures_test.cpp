@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "platform/gestures/gestures_fake.h"
+#include "platform/gestures/two_finger_gestures.h"
 
 namespace platform {
 namespace {
@@ -191,6 +193,38 @@ TEST_F(GestureTest, TheWheelPinchesShiftTwistsAndTwoRecognizersSeeItOnce) {
   input.Scroll({0, 1});
   e.Step();
   EXPECT_NEAR(pinch.transform().localScale().x, kPinchPerNotch, 1e-5f) << "off the object: nothing";
+}
+
+// A touch screen's two fingers: what the touch backend adds between frames is the next frame's, on
+// the object between the fingers, and only that frame's.
+TEST_F(GestureTest, TwoFingersPinchAndTwistTheObjectBetweenThemOnce) {
+  auto& pinch = drag->gameObject().AddComponent<PinchGesture>();
+  auto& twist = drag->gameObject().AddComponent<TwistGesture>();
+  float twisted = 0;
+  twist.onTwisted = [&](float degrees) { twisted += degrees; };
+  engine::GameObject::Create("Gestures").AddComponent<GestureRecognizer>(MakeMouseGestureSource());
+  e.Step();
+  TwoFingerGestures* fingers = TwoFingerGestures::Get();
+  ASSERT_NE(fingers, nullptr);
+  fingers->Add(1.2f, 10, Centre());
+  fingers->Add(1.25f, 5, Centre());
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, 1.5f, 1e-5f) << "steps before a frame multiply";
+  EXPECT_NEAR(twisted, 15.0f, 1e-4f) << "and add up";
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, 1.5f, 1e-5f) << "a frame without steps changes nothing";
+
+  fingers->Add(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), Centre());
+  fingers->Add(0, 0, Centre());
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, 1.5f, 1e-5f)
+      << "no number that is not one reaches the object";
+  EXPECT_NEAR(twisted, 15.0f, 1e-4f);
+
+  fingers->Add(1.3f, 20, {5, 5});
+  e.Step();
+  EXPECT_NEAR(pinch.transform().localScale().x, 1.5f, 1e-5f) << "off the object: nothing";
+  EXPECT_NEAR(twisted, 15.0f, 1e-4f);
 }
 
 }  // namespace
