@@ -30,9 +30,21 @@ Quaternion AxisTurn(float degrees, int axis) {
   float zero = 0.0f * s;
   return {axis == 0 ? s : zero, axis == 1 ? s : zero, axis == 2 ? s : zero, std::cos(half)};
 }
+
+bool IsPlusZero(float f) {
+  return f == 0.0f && !std::signbit(f);
+}
 }  // namespace
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+  // A turn about y alone (x and z both +0), as every heading and spinner makes: the products with
+  // the two identity turns keep its sine and cosine and leave its x and z +0 whatever their signs,
+  // so it is taken as it stands. A zero or non-finite sine or cosine takes the products, where
+  // signed zeros and NaNs decide the bits.
+  if (IsPlusZero(xDeg) && IsPlusZero(zDeg)) {
+    Quaternion t = AxisTurn(yDeg, 1);
+    if (t.y != 0.0f && t.w != 0.0f && std::isfinite(t.y) && std::isfinite(t.w)) return {0.0f, t.y, 0.0f, t.w};
+  }
   return AxisTurn(yDeg, 1) * AxisTurn(xDeg, 0) * AxisTurn(zDeg, 2);
 }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 
@@ -38,6 +44,31 @@ TEST(Euler, ReadsBackInZeroTo360) {
       EXPECT_LT(v, 360.0f);
     }
   }
+}
+
+TEST(Euler, AYawAloneIsTheSameBitsAsTheFullProduct) {
+  // A heading (x and z +0) skips the products with the two identity turns; seeded games depend on
+  // it giving exactly what the products give, signed zeros included.
+  auto bits = [](Quaternion q) {
+    std::array<uint32_t, 4> b;
+    std::memcpy(b.data(), &q, sizeof b);
+    return b;
+  };
+  auto product = [](float x, float y, float z) {
+    // AngleAxis about a unit axis is the engine's single-axis turn to the bit.
+    return Quaternion::AngleAxis(y, Vector3::Up()) * Quaternion::AngleAxis(x, Vector3::Right()) *
+           Quaternion::AngleAxis(z, Vector3::Forward());
+  };
+  std::vector<float> yaws = {0.0f,   -0.0f,  1.5f,    -1.5f,  90.0f,  180.0f,   -180.0f, 360.0f,
+                             720.0f, 1e-40f, -1e-40f, 1e-30f, 3.0e5f, -7.77e7f, 1e30f};
+  for (int i = -20000; i <= 20000; ++i) yaws.push_back(i * 0.0371f);
+  for (float y : yaws) {
+    EXPECT_EQ(bits(Quaternion::Euler(0, y, 0)), bits(product(0, y, 0))) << "yaw " << y;
+    EXPECT_EQ(bits(Quaternion::Euler(-0.0f, y, 0)), bits(product(-0.0f, y, 0))) << "yaw " << y;
+    EXPECT_EQ(bits(Quaternion::Euler(0, y, -0.0f)), bits(product(0, y, -0.0f))) << "yaw " << y;
+  }
+  EXPECT_TRUE(std::isnan(Quaternion::Euler(0, NAN, 0).w));
+  EXPECT_TRUE(std::isnan(Quaternion::Euler(0, INFINITY, 0).y));
 }
 
 TEST(Matrix, InverseUndoesTransformAndRotationApplies) {
