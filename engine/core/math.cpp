@@ -20,44 +20,16 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-namespace {
-// AngleAxis about the x (0), y (1) or z (2) axis, without normalising an axis that is already of
-// unit length: the same floats, since the other components are zero times the sine there too.
-// Every spinning object's frame goes through here.
-Quaternion AxisTurn(float degrees, int axis) {
+void detail::HalfAngleSineCosine(float degrees, float& sine, float& cosine) {
   float half = degrees * kDegToRad * 0.5f;
-  float s = std::sin(half);
-  float zero = 0.0f * s;
-  return {axis == 0 ? s : zero, axis == 1 ? s : zero, axis == 2 ? s : zero, std::cos(half)};
-}
-
-bool IsPlusZero(float f) {
-  return f == 0.0f && !std::signbit(f);
-}
-}  // namespace
-
-Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  // A turn about y alone (x and z both +0), as every heading and spinner makes: the products with
-  // the two identity turns keep its sine and cosine and leave its x and z +0 whatever their signs,
-  // so it is taken as it stands. A zero or non-finite sine or cosine takes the products, where
-  // signed zeros and NaNs decide the bits.
-  if (IsPlusZero(xDeg) && IsPlusZero(zDeg)) {
-    Quaternion t = AxisTurn(yDeg, 1);
-    if (t.y != 0.0f && t.w != 0.0f && std::isfinite(t.y) && std::isfinite(t.w)) return {0.0f, t.y, 0.0f, t.w};
-  }
-  return AxisTurn(yDeg, 1) * AxisTurn(xDeg, 0) * AxisTurn(zDeg, 2);
+  sine = std::sin(half);
+  cosine = std::cos(half);
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const {
   Vector3 u{x, y, z};
   Vector3 t = Vector3::Cross(u, v) * 2.0f;
   return v + t * w + Vector3::Cross(u, t);
-}
-
-Quaternion Quaternion::Normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < 1e-9f) return Identity();
-  return {x / m, y / m, z / m, w / m};
 }
 
 Vector3 Quaternion::EulerAngles() const {
