@@ -84,8 +84,11 @@ struct Quaternion {
 
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
   Quaternion Normalized() const {  // inline: every rotation a transform is given passes here
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m == 1.0f) return *this;  // x / 1 is x to the bit
+    float lengthSquared = x * x + y * y + z * z + w * w;
+    // Those two squared lengths are the only ones whose root rounds to exactly 1, and each part
+    // over 1 is that part to the bit: most rotations are already of unit length.
+    if (lengthSquared == 1.0f || lengthSquared == 0x1.000002p0f) return *this;
+    float m = std::sqrt(lengthSquared);
     if (m < 1e-9f) return Identity();
     return {x / m, y / m, z / m, w / m};
   }

@@ -71,6 +71,22 @@ TEST(Euler, AYawAloneIsTheSameBitsAsTheFullProduct) {
   EXPECT_TRUE(std::isnan(Quaternion::Euler(0, INFINITY, 0).y));
 }
 
+TEST(Quaternion, NormalisingKeepsExactlyThoseWhoseLengthRoundsToOne) {
+  // Normalized skips the root and the division for two squared lengths only; every float around 1
+  // shows that those are exactly the ones whose root is 1.
+  for (float s = 0.999f; s < 1.001f; s = std::nextafter(s, 2.0f)) {
+    bool skipped = s == 1.0f || s == 0x1.000002p0f;
+    EXPECT_EQ(std::sqrt(s) == 1.0f, skipped) << s;
+  }
+  Quaternion q = Quaternion::Euler(10, 20, 30);
+  float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  Quaternion n = q.Normalized();
+  EXPECT_EQ(n, (Quaternion{q.x / m, q.y / m, q.z / m, q.w / m}));
+  Quaternion doubled{2 * q.x, 2 * q.y, 2 * q.z, 2 * q.w};
+  m = 2 * m;
+  EXPECT_EQ(doubled.Normalized(), (Quaternion{doubled.x / m, doubled.y / m, doubled.z / m, doubled.w / m}));
+}
+
 TEST(Matrix, InverseUndoesTransformAndRotationApplies) {
   Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2});
   ExpectNear(m.Inverse().MultiplyPoint(m.MultiplyPoint({4, 5, 6})), {4, 5, 6});
