@@ -51,6 +51,11 @@ EM_JS(void, MakeTextBox, (const char* id, const char* canvas), {
     if (e.isComposing || e.keyCode === 229) return;
     if (e.key === 'Enter' || e.key === 'Escape') { e.preventDefault(); _sortsmash_text_box_done(); }
   });
+  // Keys that only move the box's caret (arrows, Home, End) move the field's.
+  box.addEventListener('keyup', function() {
+    if (!t.composing && box.selectionEnd !== null)
+      _sortsmash_text_box_caret(Array.from(box.value.slice(0, box.selectionEnd)).length);
+  });
   box.addEventListener('blur', function() { _sortsmash_text_box_blurred(); });
   document.body.appendChild(box);
   Module.sortsmashTextBox = t;
@@ -99,6 +104,7 @@ struct TextBox {
   bool started = false;
   PageTextEntry entry;
   std::vector<TextEdit> edits;  // typed since the last frame
+  int caret = -1;               // where the box's caret went since, in characters (-1: nowhere new)
   bool endEdit = false;
 };
 
@@ -145,12 +151,14 @@ void PageTextBoxTapEnded(engine::Vector2 gamePoint) {
 
 void PageTextBoxBeforeFrame() {
   TextBox& box = Box();
-  if (box.edits.empty() && !box.endEdit) return;
+  if (box.edits.empty() && box.caret < 0 && !box.endEdit) return;
   if (engine::InputField* field = FocusedTextField()) {
     for (const TextEdit& edit : box.edits) ApplyTextEdit(*field, edit);
+    if (box.caret >= 0) field->SetCaretPosition(box.caret);
     if (box.endEdit) field->DeactivateInputField();
   }
   box.edits.clear();
+  box.caret = -1;
   box.endEdit = false;
 }
 
@@ -171,6 +179,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_text_box_changed(char* text, int 
   platform::TextBox& box = platform::Box();
   box.edits.push_back(box.entry.BoxChanged(text, caret));
   std::free(text);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void sortsmash_text_box_caret(int caret) {
+  platform::Box().caret = caret;
 }
 
 // Enter or Escape in the box: the edit ends, as the same keys end it in the game.
