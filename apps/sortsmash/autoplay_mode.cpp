@@ -1,13 +1,17 @@
 #include "apps/sortsmash/autoplay_mode.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "apps/sortsmash/placement_bot.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -66,6 +70,13 @@ constexpr long long kMaxPlacementFrames = 60LL * 60;  // the scan and the placem
 // then the advert. A random tap may land on the pause button; the bot then returns to the game.
 const char* const kAnsweredCaptions[] = {"Okay",       "Close",  "Got it!",
                                          "Next Stage", "Return", "Remind me later"};
+constexpr int kAnsweredCaptionCount = static_cast<int>(std::size(kAnsweredCaptions));
+
+// A button on screen with an answered caption, and that caption's place in the precedence.
+struct Answerable {
+  engine::Button* button;
+  int rank;
+};
 
 // Counters that only grow while a game runs; their growth is what the bot reports.
 struct Counters {
@@ -81,10 +92,18 @@ bool Visible(const engine::Handle<T>& screen) {
   return s && s->IsVisible() && s->gameObject().activeInHierarchy();
 }
 
+// Whether an object of that name is up. The dialog overlay and the house advert are each a root
+// canvas of their own: the canvases are a handful where the objects are thousands, and the bot
+// asks every frame.
+bool CanvasUp(std::string_view name) {
+  engine::UIModule* ui = engine::UIModule::Get();
+  return ui ? ui->RootCanvasUp(name) : engine::Find(name) != nullptr;
+}
+
 // The screen the player sees on top, by the name the bot reports; "" while nothing is up.
 std::string ScreenOnTop() {
-  if (engine::Find("NativeDialog")) return "SafetyWarning";
-  if (engine::Find("HouseAdvert")) return "Advert";
+  if (CanvasUp("NativeDialog")) return "SafetyWarning";
+  if (CanvasUp("HouseAdvert")) return "Advert";
   game::UIManager* ui = game::UIManager::Instance;
   if (!ui) return "";
   if (game::UIPopup* popup = ui->PopupScreen.get(); popup && Visible(ui->PopupScreen)) {
@@ -192,15 +211,23 @@ class Bot {
       if (engine::Button* play = ui->MainMenuScreen->FindButton(game::UIManager::kSingleplayerButton);
           play && Reachable(*play))
         return play;
-    // The buttons from the engine's registry of selectables, in the order a search through every
-    // object finds them; each is looked at once a frame however many captions are asked for.
-    std::vector<engine::Button*> buttons;
-    for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().InObjectOrder())
-      if (auto* button = dynamic_cast<engine::Button*>(s)) buttons.push_back(button);
-    for (const char* caption : kAnsweredCaptions)
-      for (engine::Button* button : buttons)
-        if (engine::Text* text = button->caption(); text && text->text == caption && Reachable(*button))
-          return button;
+    // The buttons from the engine's registry of selectables whose caption the bot answers, in the
+    // order a search through every object finds them; each caption is read once a frame.
+    std::vector<Answerable> answerable;
+    for (engine::Selectable* s : engine::Engine::Current()->Registry<engine::Selectable>().members()) {
+      auto* button = dynamic_cast<engine::Button*>(s);
+      if (!button || button->IsBeingDestroyed()) continue;
+      const engine::Text* text = button->caption();
+      if (!text) continue;
+      for (int rank = 0; rank < kAnsweredCaptionCount; ++rank)
+        if (text->text == kAnsweredCaptions[rank]) answerable.push_back({button, rank});
+    }
+    std::sort(answerable.begin(), answerable.end(), [](const Answerable& a, const Answerable& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      return engine::ComesBeforeInObjectOrder(*a.button, *b.button);
+    });
+    for (const Answerable& a : answerable)
+      if (Reachable(*a.button)) return a.button;
     if (screen_ == "EndGame" && framesOnScreen_ >= kEndScreenFrames && ui && ui->EndGameScreen)
       if (engine::Button* quit = ui->EndGameScreen->QuitToRoom.get(); quit && Reachable(*quit)) return quit;
     return nullptr;

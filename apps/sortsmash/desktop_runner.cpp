@@ -28,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& renderMs,
-                const std::string& renderer) {
+                const std::string& renderer, int samples) {
   if (frameMs.empty()) return;
   auto stats = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -41,11 +41,12 @@ void PrintBench(const std::vector<double>& frameMs, const std::vector<double>& r
   };
   auto f = stats(frameMs), r = stats(renderMs);
   std::printf(
-      "{\"frames\":%zu,\"renderer\":\"%s\",\"frameMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%."
+      "{\"frames\":%zu,\"renderer\":\"%s\",\"samples\":%d,\"frameMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":"
+      "%.2f,\"max\":%."
       "2f},"
       "\"renderMs\":{\"mean\":%.2f,\"median\":%.2f,\"p95\":%.2f,\"max\":%.2f},\"fps\":%.1f}\n",
-      frameMs.size(), renderer.c_str(), f.mean, f.median, f.p95, f.max, r.mean, r.median, r.p95, r.max,
-      1000.0 / f.mean);
+      frameMs.size(), renderer.c_str(), samples, f.mean, f.median, f.p95, f.max, r.mean, r.median, r.p95,
+      r.max, 1000.0 / f.mean);
 }
 
 // Saves the window's last frame and the scene's layout beside it; false (with `error`) when it cannot.
@@ -123,6 +124,8 @@ int RunDesktop(const AppOptions& options) {
   windowOptions.height = options.windowHeight;
   windowOptions.fullscreen = options.fullscreen;
   windowOptions.vsync = !offline && !roomPlayer;
+  // A picture keeps smooth edges whatever draws it; a live or timed window keeps its pace.
+  windowOptions.multisampleInSoftware = !options.screenshotPath.empty();
   std::string error;
   std::unique_ptr<engine::DesktopWindow> window = engine::DesktopWindow::Open(windowOptions, error);
   if (!window) {
@@ -194,7 +197,7 @@ int RunDesktop(const AppOptions& options) {
     if (options.benchFrames > 0 && frame >= framesToRun) break;
     if (!offline) pacer.EndFrame();
   }
-  if (options.benchFrames > 0) PrintBench(frameMs, renderMs, window->glRenderer());
+  if (options.benchFrames > 0) PrintBench(frameMs, renderMs, window->glRenderer(), window->samples());
   EndDesktopGame();
   return exitCode;
 }

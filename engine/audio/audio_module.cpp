@@ -51,6 +51,7 @@ void AudioModule::Register(AudioSource& source) {
 
 void AudioModule::Unregister(AudioSource& source) {
   std::erase(sources_, &source);
+  ++unregistrations_;
 }
 
 void AudioModule::ApplyGlobals() {
@@ -71,10 +72,13 @@ void AudioModule::SampleInput() {
   double dt = e ? e->time().deltaTime : 0.0;
   if (dt <= 0) return;
   device_->Advance(dt);
-  // A source may stop another from its end; walk a copy.
-  std::vector<AudioSource*> sources = sources_;
-  for (AudioSource* s : sources)
-    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->Advance(dt);
+  // A source may stop another from its end; walk a copy, and once one has left, skip those gone.
+  walk_.assign(sources_.begin(), sources_.end());
+  const unsigned long long unregistrations = unregistrations_;
+  for (AudioSource* s : walk_)
+    if (unregistrations_ == unregistrations ||
+        std::find(sources_.begin(), sources_.end(), s) != sources_.end())
+      s->Advance(dt);
 }
 
 void AudioModule::EndFrame() {

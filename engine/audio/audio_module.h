@@ -38,6 +38,8 @@ class AudioModule final : public EngineModule {
  private:
   std::unique_ptr<AudioDevice> device_;
   std::vector<AudioSource*> sources_;
+  unsigned long long unregistrations_ = 0;  // grows as sources leave, so a walk knows whether any did
+  std::vector<AudioSource*> walk_;          // the copy a walk goes over, kept for its storage
   bool sentMute_ = false, sentPause_ = false;
   float sentVolume_ = 1.0f;
   bool initialised_ = false;

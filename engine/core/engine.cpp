@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -30,6 +30,13 @@ size_t NextTypeSlot() {
 }
 
 Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), objects_(NextEpoch()) {
+  using namespace WalkFlags;
+  constexpr uint8_t kRunning = kEnabled | kStarted;
+  walkSets_[kFixedUpdateWalk] = {kRunning | kNoFixedUpdate, kRunning, {}};
+  walkSets_[kStartWalk] = {kRunning, kEnabled, {}};
+  walkSets_[kUpdateWalk] = {kRunning | kNoUpdate, kRunning, {}};
+  walkSets_[kLateUpdateWalk] = {kRunning | kNoLateUpdate, kRunning, {}};
+  walkSets_[kGUIWalk] = {kEnabled | kNoGUI, kEnabled, {}};
   if (gCurrent) Log::Error("A second engine was created; the newest one is current");
   gCurrent = this;
 }
@@ -63,31 +70,44 @@ Engine* Engine::Current() {
 }
 
 template <class Fn>
-void Engine::ForEachComponent(uint8_t mask, uint8_t want, Fn&& fn) {
+void Engine::ForEachComponent(Walk walk, Fn&& fn) {
   ++walks_;
-  assert(want & WalkFlags::kEnabled);  // every walk is of enabled components: the skip below needs it
-  // Components made during the walk join the next one. The flags are read at each step, so one
-  // enabled or disabled by an earlier component in this walk is seen as it is now.
+  const WalkSet& set = walkSets_[walk];
+  // Components made during the walk join the next one. The bits are read afresh after each
+  // visit, so one that an earlier component enabled or disabled is seen as it is now.
   const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    // Most components lie disabled in pools: pass eight of them by at once.
-    constexpr uint64_t kEnabledInEveryByte = 0x0101010101010101ULL * WalkFlags::kEnabled;
-    if (i + 8 <= n) {
-      uint64_t eight;
-      std::memcpy(&eight, walkFlags_.data() + i, sizeof eight);
-      if (!(eight & kEnabledInEveryByte)) {
-        i += 7;
-        continue;
-      }
+  for (size_t word = 0; word * 64 < n; ++word) {
+    unsigned from = 0;  // the first bit of this word not yet passed
+    while (from < 64) {
+      const uint64_t bits = (set.bits[word] >> from) << from;
+      if (!bits) break;
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(bits));
+      const size_t i = word * 64 + bit;
+      if (i >= n) break;
+      from = bit + 1;
+      assert((walkFlags_[i] & set.mask) == set.want);
+      if (Component* c = components_[i]) fn(*c);
     }
-    if ((walkFlags_[i] & mask) != want) continue;
-    if (Component* c = components_[i]) fn(*c);
+  }
+}
+
+void Engine::SetWalkFlags(size_t index, uint8_t flags) {
+  walkFlags_[index] = flags;
+  const size_t word = index / 64;
+  const uint64_t bit = uint64_t{1} << (index % 64);
+  for (WalkSet& set : walkSets_) {
+    if (set.bits.size() <= word) set.bits.resize(word + 1, 0);
+    if ((flags & set.mask) == set.want) {
+      set.bits[word] |= bit;
+    } else {
+      set.bits[word] &= ~bit;
+    }
   }
 }
 
 void Engine::ComponentStateChanged(const Component& c) {
   if (c.registryIndex_ < components_.size() && components_[c.registryIndex_] == &c)
-    walkFlags_[c.registryIndex_] = c.walkFlags();
+    SetWalkFlags(c.registryIndex_, c.walkFlags());
 }
 
 bool ComesBeforeInObjectOrder(const Component& a, const Component& b) {
@@ -120,24 +140,22 @@ void Engine::Step() {
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->SampleInput();
 
   // 3. fixed steps
-  using namespace WalkFlags;
-  constexpr uint8_t kRunning = kEnabled | kStarted;
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
     time_.fixedTime += time_.fixedDeltaTime;
     time_.inFixedStep = true;
-    ForEachComponent(kRunning | kNoFixedUpdate, kRunning, [](Component& c) { c.FixedUpdate(); });
+    ForEachComponent(kFixedUpdateWalk, [](Component& c) { c.FixedUpdate(); });
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->StepPhysics(time_.fixedDeltaTime);
     time_.inFixedStep = false;
   }
 
   // 4. Start
-  ForEachComponent(kRunning, kEnabled, [](Component& c) {
+  ForEachComponent(kStartWalk, [](Component& c) {
     c.MarkStarted();
     c.Start();
   });
 
   // 5. Update
-  ForEachComponent(kRunning | kNoUpdate, kRunning, [](Component& c) { c.Update(); });
+  ForEachComponent(kUpdateWalk, [](Component& c) { c.Update(); });
 
   // 6. routines, tasks, network
   routines_.ResumeFrameWaits(time_);
@@ -155,11 +173,11 @@ void Engine::Step() {
   }
 
   // 7. LateUpdate
-  ForEachComponent(kRunning | kNoLateUpdate, kRunning, [](Component& c) { c.LateUpdate(); });
+  ForEachComponent(kLateUpdateWalk, [](Component& c) { c.LateUpdate(); });
 
   // 8. render and GUI
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->Render();
-  if (guiEnabled) ForEachComponent(kEnabled | kNoGUI, kEnabled, [](Component& c) { c.OnGUI(); });
+  if (guiEnabled) ForEachComponent(kGUIWalk, [](Component& c) { c.OnGUI(); });
 
   // 9. end of frame
   routines_.ResumeEndOfFrame();
@@ -203,13 +221,14 @@ void Engine::RemovePump(int id) {
 void Engine::RegisterComponent(Component& component) {
   component.registryIndex_ = components_.size();
   components_.push_back(&component);
-  walkFlags_.push_back(component.walkFlags());
+  walkFlags_.push_back(0);
+  SetWalkFlags(component.registryIndex_, component.walkFlags());
 }
 
 void Engine::Unregister(Component& component) {
   assert(components_[component.registryIndex_] == &component);
   components_[component.registryIndex_] = nullptr;
-  walkFlags_[component.registryIndex_] = 0;
+  SetWalkFlags(component.registryIndex_, 0);
   componentsDirty_ = true;
 }
 
@@ -341,6 +360,12 @@ void Engine::CompactComponents() {
   for (size_t i = 0; i < components_.size(); ++i) {
     components_[i]->registryIndex_ = i;
     walkFlags_[i] = components_[i]->walkFlags();
+  }
+  // Every walk's bits afresh, a word at a time (this runs whenever a component went).
+  for (WalkSet& set : walkSets_) {
+    set.bits.assign((components_.size() + 63) / 64, 0);
+    for (size_t i = 0; i < components_.size(); ++i)
+      set.bits[i / 64] |= static_cast<uint64_t>((walkFlags_[i] & set.mask) == set.want) << (i % 64);
   }
   componentsDirty_ = false;
 }

@@ -7,6 +7,7 @@
 // Components are walked in creation order. Objects created during a walk join the next one.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,9 +130,20 @@ class Engine {
   long long walkCount() const { return walks_; }
 
  private:
-  // Walks, in creation order, the components whose WalkFlags under `mask` equal `want`.
+  // The frame's walks over the components, each with the WalkFlags it visits (under `mask`, equal
+  // to `want`), and a bit per component slot that is set while the component is one it visits:
+  // most components have no hook to call, and the pools keep many disabled, so a walk goes from
+  // set bit to set bit instead of over every component.
+  enum Walk { kFixedUpdateWalk, kStartWalk, kUpdateWalk, kLateUpdateWalk, kGUIWalk, kWalkCount };
+  struct WalkSet {
+    uint8_t mask, want;
+    std::vector<uint64_t> bits;
+  };
+  // Walks, in creation order, the components the walk visits, reading each one's flags as the
+  // walk reaches it (one enabled or disabled by an earlier component is seen as it is now).
   template <class Fn>
-  void ForEachComponent(uint8_t mask, uint8_t want, Fn&& fn);
+  void ForEachComponent(Walk walk, Fn&& fn);
+  void SetWalkFlags(size_t index, uint8_t flags);
   void CompactComponents();
   void Unregister(Component& component);
   void ProcessDestroys();
@@ -142,6 +154,7 @@ class Engine {
   ObjectTable objects_;
   std::vector<Component*> components_;  // creation order; null where destroyed
   std::vector<uint8_t> walkFlags_;      // beside components_: what each walk needs to know
+  std::array<WalkSet, kWalkCount> walkSets_;
   std::vector<std::unique_ptr<ComponentRegistryBase>> registries_;  // by TypeSlot
   bool componentsDirty_ = false;
   std::vector<ObjectHandle> destroyQueue_;

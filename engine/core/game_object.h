@@ -59,6 +59,14 @@ class GameObject {
       if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDetached(*c)) return t;
     return nullptr;
   }
+  // The first component of type T that `pred` accepts, in component order, or null: what a loop
+  // over GetComponents<T>() finds, without making the list.
+  template <class T, class Pred>
+  T* GetComponentWhere(Pred&& pred) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDetached(*c) && pred(*t)) return t;
+    return nullptr;
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;

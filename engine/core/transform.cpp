@@ -62,7 +62,13 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  if (!parent_) return localRotation_;
+  const unsigned long long v = version();
+  if (v != rotationVersion_) {
+    rotation_ = (parent_->rotation() * localRotation_).Normalized();
+    rotationVersion_ = v;
+  }
+  return rotation_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -83,8 +89,22 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  const unsigned long long v = version();
+  if (v != matrixVersion_) {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    matrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    matrixVersion_ = v;
+  }
+  return matrix_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  const unsigned long long v = version();
+  if (v != inverseVersion_) {
+    inverse_ = localToWorldMatrix().Inverse();
+    inverseVersion_ = v;
+  }
+  return inverse_;
 }
 
 void Transform::Translate(Vector3 delta, Space relativeTo) {

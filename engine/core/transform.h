@@ -43,7 +43,7 @@ class Transform {
   Vector3 up() const { return rotation() * Vector3::Up(); }
 
   Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 local) const { return localToWorldMatrix().MultiplyPoint(local); }
   Vector3 InverseTransformPoint(Vector3 world) const { return worldToLocalMatrix().MultiplyPoint(world); }
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
@@ -84,6 +84,15 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long version_ = 0;
+  // The world matrix and rotation as last computed, and the version they were computed at: both
+  // are asked for many times between moves (physics, the camera, every child's placement).
+  static constexpr unsigned long long kNotComputed = ~0ULL;
+  mutable unsigned long long matrixVersion_ = kNotComputed;
+  mutable unsigned long long rotationVersion_ = kNotComputed;
+  mutable unsigned long long inverseVersion_ = kNotComputed;
+  mutable Matrix4x4 matrix_;
+  mutable Matrix4x4 inverse_;  // of matrix_: every child placed in world space asks for it
+  mutable Quaternion rotation_;
 };
 
 }  // namespace engine

@@ -35,6 +35,14 @@ void Camera::OnEnabledChanged(bool enabled) {
   }
 }
 
+float Camera::TanHalfFieldOfView() const {
+  if (!(fieldOfView == tanFor_)) {
+    tanHalf_ = std::tan(fieldOfView * kDegToRad * 0.5f);
+    tanFor_ = fieldOfView;
+  }
+  return tanHalf_;
+}
+
 float Camera::aspect() const {
   Vector2 s = ScreenSize();
   return s.x / s.y;
@@ -42,7 +50,7 @@ float Camera::aspect() const {
 
 Ray Camera::ScreenPointToRay(Vector3 screenPixels) const {
   Vector2 s = ScreenSize();
-  float tanHalf = std::tan(fieldOfView * kDegToRad * 0.5f);
+  float tanHalf = TanHalfFieldOfView();
   float nx = 2.0f * screenPixels.x / s.x - 1.0f;
   float ny = 2.0f * screenPixels.y / s.y - 1.0f;
   Vector3 local{nx * tanHalf * aspect(), ny * tanHalf, 1.0f};  // a point at depth 1
@@ -54,7 +62,7 @@ Ray Camera::ScreenPointToRay(Vector3 screenPixels) const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector2 s = ScreenSize();
-  float tanHalf = std::tan(fieldOfView * kDegToRad * 0.5f);
+  float tanHalf = TanHalfFieldOfView();
   Vector3 local = transform().rotation().Inverse() * (world - transform().position());
   // Points behind the camera project mirrored, as the usual formula does; z tells them apart.
   float depth = std::fabs(local.z) > 1e-6f ? local.z : 1e-6f;
@@ -65,7 +73,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screenPixels) const {
   Vector2 s = ScreenSize();
-  float tanHalf = std::tan(fieldOfView * kDegToRad * 0.5f);
+  float tanHalf = TanHalfFieldOfView();
   float nx = 2.0f * screenPixels.x / s.x - 1.0f;
   float ny = 2.0f * screenPixels.y / s.y - 1.0f;
   float z = screenPixels.z;

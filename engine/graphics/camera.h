@@ -37,6 +37,13 @@ class Camera : public Component {
 
  protected:
   void OnEnabledChanged(bool enabled) override;
+
+ private:
+  float TanHalfFieldOfView() const;  // tan of half the vertical field of view
+  // The last tangent worked out, for the field of view it was worked out for: the screen's rays
+  // ask for it many times a frame, and the field of view seldom changes.
+  mutable float tanFor_ = -1.0f;
+  mutable float tanHalf_ = 0.0f;
 };
 
 }  // namespace engine

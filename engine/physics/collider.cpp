@@ -55,8 +55,9 @@ void Collider::SetBounciness(float bounciness) {
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
-    for (Rigidbody* rb : t->gameObject().GetComponents<Rigidbody>())
-      if (rb->enabled()) return rb;
+    if (Rigidbody* rb =
+            t->gameObject().GetComponentWhere<Rigidbody>([](Rigidbody& r) { return r.enabled(); }))
+      return rb;
   return nullptr;
 }
 

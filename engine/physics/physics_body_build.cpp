@@ -82,8 +82,9 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
 
 Rigidbody* PhysicsWorld::NearestBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent())
-    for (Rigidbody* candidate : t->gameObject().GetComponents<Rigidbody>())
-      if (candidate->world_ == this) return candidate;
+    if (Rigidbody* rb =
+            t->gameObject().GetComponentWhere<Rigidbody>([this](Rigidbody& r) { return r.world_ == this; }))
+      return rb;
   return nullptr;
 }
 

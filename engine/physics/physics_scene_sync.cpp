@@ -77,14 +77,15 @@ void PhysicsWorld::SyncFromScene(double fixedDelta) {
     for (PhysicsChild& child : e.children) {
       Collider* c = child.collider;
       if (!c) continue;
+      // Its scale, like its pose, changes only with its version (its own or a parent's).
+      const unsigned long long childVersion = c->transform().version();
+      if (childVersion == child.version) continue;
       if (c->transform().lossyScale() != child.scale) {
         rescaled = true;
         m.reshaped.insert(c);
       }
-      if (c->transform().version() != child.version) {
-        child.version = c->transform().version();
-        if (e.isRigid && &c->gameObject() != &e.rigidbody->gameObject()) childMoved = true;
-      }
+      child.version = childVersion;
+      if (e.isRigid && &c->gameObject() != &e.rigidbody->gameObject()) childMoved = true;
     }
     if (version != e.version || childMoved) {
       // A reparent may have moved a collider to another body, or a body to another depth.

@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/input/raw_input.h"
@@ -90,6 +91,12 @@ int MapButton(Uint8 b) {
 
 }  // namespace
 
+bool IsSoftwareRenderer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options, std::string& error) {
   // Touches drive the pointer themselves; SDL's mouse events made from touches would press twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -122,15 +129,18 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the renderer is known: a software one gets a window without multisampling.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  w->samples_ = 4;
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.width, options.height, flags);
   if (!w->window_) {
     // Some displays offer no multisampled visual; try again without it.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    w->samples_ = 1;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
   }
@@ -139,10 +149,27 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
+  if (w->context_ && w->samples_ > 1 && !options.multisampleInSoftware &&
+      IsSoftwareRenderer(w->glRenderer())) {
+    SDL_GL_DeleteContext(w->context_);
+    SDL_DestroyWindow(w->window_);
+    w->context_ = nullptr;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    w->samples_ = 1;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+      error = std::string("cannot open a window (") + SDL_GetError() + ")";
+      return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+  }
   if (!w->context_) {
     error = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
     return nullptr;
   }
+  SDL_ShowWindow(w->window_);
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is needed, the display offers " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -22,6 +23,10 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   std::string title = "SortSmash";
+  // A software renderer (Mesa's llvmpipe or softpipe) shades every one of the four samples of a
+  // multisampled window, which doubles its frame time; there the window draws one sample a pixel
+  // unless this asks for smooth edges anyway (a still picture, where time does not count).
+  bool multisampleInSoftware = false;
 };
 
 class DesktopWindow {
@@ -40,6 +45,9 @@ class DesktopWindow {
   // The back buffer as RGBA rows from the top, for screenshots.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
   std::string glRenderer() const;
+  int samples() const {
+    return samples_;
+  }  // samples a pixel of the back buffer: 4, or 1 without multisampling
 
  private:
   DesktopWindow() = default;
@@ -49,7 +57,11 @@ class DesktopWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   long long fingerId_ = -1;  // the finger that drives the primary pointer, -1: none
+  int samples_ = 1;
 };
+
+// Whether a GL_RENDERER string names a renderer that draws on the processor.
+bool IsSoftwareRenderer(std::string_view renderer);
 
 // Writes RGBA rows (top first) as a PNG file. Returns false when the file could not be written.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);

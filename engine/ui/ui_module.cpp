@@ -77,6 +77,16 @@ void UIModule::SetOpenDropdown(Dropdown* dropdown) {
   if (old && old != dropdown) old->Hide();
 }
 
+bool UIModule::RootCanvasUp(std::string_view objectName) const {
+  for (const Handle<Canvas>& h : canvases_) {
+    const Canvas* c = h.get();
+    if (c && c->gameObject().name == objectName && c->isActiveAndEnabled() &&
+        !c->gameObject().IsBeingDestroyed() && c->isRootCanvas())
+      return true;
+  }
+  return false;
+}
+
 std::vector<Canvas*> UIModule::CanvasesInDrawOrder() const {
   std::vector<Canvas*> out;
   for (const Handle<Canvas>& h : canvases_) {

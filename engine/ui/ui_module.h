@@ -9,6 +9,7 @@
 // Only the primary pointer (left button, touch 0) presses widgets.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine_module.h"
@@ -37,6 +38,8 @@ class UIModule : public EngineModule {
 
   // Active, enabled root canvases, bottom first (draw order).
   std::vector<Canvas*> CanvasesInDrawOrder() const;
+  // Whether one of those is on an object of that name (an overlay that is up), in no order.
+  bool RootCanvasUp(std::string_view objectName) const;
   // The active UI objects of a canvas' tree in draw order, the canvas object first.
   std::vector<GameObject*> DrawList(Canvas& canvas) const;
   // The same with each object's screen rect, laid out in one pass from the canvas down.

@@ -23,9 +23,11 @@ bool IsNoTag(const std::string& tag) {
 }
 
 bool LeftPlay(engine::GameObject& prop) {
+  // Every riding prop is looked at every frame: the cheap test of its height goes first.
+  if (!prop.activeSelf() || !(prop.transform().localPosition().y < -OutOfPlayWatch::kBelowBelt)) return false;
   if (IsNoTag(prop.tag)) return false;  // no prop: the belt's end ignores it too
-  if (const auto* drag = prop.GetComponent<platform::DragGesture>(); drag && drag->isDragging()) return false;
-  return prop.activeSelf() && prop.transform().localPosition().y < -OutOfPlayWatch::kBelowBelt;
+  const auto* drag = prop.GetComponent<platform::DragGesture>();
+  return !(drag && drag->isDragging());
 }
 
 }  // namespace

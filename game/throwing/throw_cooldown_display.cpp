@@ -108,9 +108,13 @@ void ThrowCooldownDisplay::LateUpdate() {
   if (auto* label = Seconds.get()) {
     const double left = startedAt_ < 0 ? 0.0 : std::max(0.0, startedAt_ + seconds_ - now);
     label->gameObject().SetActive(!ready && left > 0.05);
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1fs", left);  // seconds, as the clock shows them
-    label->text = text;
+    if (left != shownLeft_ || label->text != shownText_) {  // written again only when it changes
+      char text[16];
+      std::snprintf(text, sizeof text, "%.1fs", left);  // seconds, as the clock shows them
+      label->text = text;
+      shownLeft_ = left;
+      shownText_ = label->text;
+    }
   }
 
   // The pop when it is ready again, and the shake of a tap turned away.

@@ -4,6 +4,9 @@
 // ignored tap reads as "not yet" rather than as a broken game.
 #pragma once
 
+#include <limits>
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 
@@ -52,6 +55,8 @@ class ThrowCooldownDisplay : public engine::Component {
   bool wasReady_ = true;
   double popAt_ = -1, shakeAt_ = -1;
   float shownScale_ = 1, shownTurn_ = 0;
+  double shownLeft_ = std::numeric_limits<double>::quiet_NaN();  // seconds the label was written with
+  std::string shownText_;
 };
 
 }  // namespace game

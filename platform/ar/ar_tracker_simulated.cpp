@@ -48,7 +48,19 @@ std::optional<float> HitFromAbove(const engine::Ray& ray, const ArSurface& s, fl
 }  // namespace
 
 SimulatedArTracker::SimulatedArTracker(SimulatedRoom room, std::function<SimulatedPhoneInput()> source)
-    : room_(room), source_(source ? std::move(source) : ReadEngineInput) {}
+    : room_(room), source_(source ? std::move(source) : ReadEngineInput), surfaces_(room_.Surfaces()) {
+  // Surfaces of one name count their seconds together.
+  for (size_t i = 0; i < surfaces_.size(); ++i) {
+    size_t counter = lookedAt_.size();
+    for (size_t j = 0; j < i; ++j)
+      if (surfaces_[j].name == surfaces_[i].name) {
+        counter = counter_[j];
+        break;
+      }
+    if (counter == lookedAt_.size()) lookedAt_.push_back(0.0);
+    counter_.push_back(counter);
+  }
+}
 
 ArPose SimulatedArTracker::TrackPose(const ArPose& last, double seconds) {
   const SimulatedPhoneInput in = source_();
@@ -73,7 +85,7 @@ ArPose SimulatedArTracker::TrackPose(const ArPose& last, double seconds) {
 }
 
 std::vector<ArSurface> SimulatedArTracker::FindSurfaces(const engine::Camera& camera, double seconds) {
-  const std::vector<ArSurface> surfaces = room_.Surfaces();
+  const std::vector<ArSurface>& surfaces = surfaces_;
   std::vector<bool> seen(surfaces.size(), false);
   // A grid of points over the middle of the picture: what the tracker can make out.
   engine::Engine* e = engine::Engine::Current();
@@ -93,7 +105,7 @@ std::vector<ArSurface> SimulatedArTracker::FindSurfaces(const engine::Camera& ca
   std::vector<ArSurface> ready;
   for (size_t i = 0; i < surfaces.size(); ++i) {
     if (!seen[i]) continue;
-    double& looked = lookedAt_[surfaces[i].name];
+    double& looked = lookedAt_[counter_[i]];
     const bool wasFound = looked >= kSecondsToFind;
     looked += seconds;
     if (!wasFound && looked >= kSecondsToFind) ready.push_back(surfaces[i]);
@@ -102,8 +114,9 @@ std::vector<ArSurface> SimulatedArTracker::FindSurfaces(const engine::Camera& ca
 }
 
 double SimulatedArTracker::SecondsLookedAt(const std::string& surface) const {
-  auto it = lookedAt_.find(surface);
-  return it == lookedAt_.end() ? 0.0 : it->second;
+  for (size_t i = 0; i < surfaces_.size(); ++i)
+    if (surfaces_[i].name == surface) return lookedAt_[counter_[i]];
+  return 0.0;
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "platform/ar/ar_tracker.h"
@@ -33,7 +33,7 @@ class SimulatedArTracker final : public ArTracker {
 
   ArPose TrackPose(const ArPose& last, double seconds) override;
   std::vector<ArSurface> FindSurfaces(const engine::Camera& camera, double seconds) override;
-  void Restart() override { lookedAt_.clear(); }
+  void Restart() override { lookedAt_.assign(lookedAt_.size(), 0.0); }
 
   const SimulatedRoom& room() const { return room_; }
   // Seconds the camera has looked at the named surface so far.
@@ -42,7 +42,9 @@ class SimulatedArTracker final : public ArTracker {
  private:
   SimulatedRoom room_;
   std::function<SimulatedPhoneInput()> source_;
-  std::map<std::string, double> lookedAt_;  // a surface found stays at kSecondsToFind or more
+  std::vector<ArSurface> surfaces_;  // the room's, worked out once: the scan asks every frame
+  std::vector<size_t> counter_;      // per surface: its counter, shared by surfaces of one name
+  std::vector<double> lookedAt_;     // seconds per counter; a surface found stays at kSecondsToFind or more
 };
 
 }  // namespace platform

@@ -127,22 +127,31 @@ class Sleeper : public Component {
 };
 
 TEST(FrameWalks, HooksNotOverriddenArePassedByAndChangesMidWalkAreSeen) {
-  Engine engine;
-  Log log;
-  Component* sleeper = nullptr;
-  GameObject::Create("Quiet").AddComponent<Quiet>();
-  GameObject::Create("A").AddComponent<Waker>(log, sleeper);
-  GameObject::Create("B").AddComponent<Late>(log);
-  Sleeper& c = GameObject::Create("C").AddComponent<Sleeper>(log);
-  engine.Step();  // every hook that is overridden runs, in creation order
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "C Update", "B LateUpdate"}));
-  log.lines.clear();
-  sleeper = &c;
-  engine.Step();  // A turns C off before C's turn
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "B LateUpdate"}));
-  log.lines.clear();
-  engine.Step();  // A turns C on again, and it updates in the same walk
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "C Update", "B LateUpdate"}));
+  // Quiet components in between put C in the same 64-component stretch of the walk as A, in the
+  // next one, or two further on; a destroyed one makes the engine close the gap behind it.
+  for (int fillers : {0, 62, 63, 64, 130}) {
+    SCOPED_TRACE(::testing::Message() << fillers << " quiet components before C");
+    Engine engine;
+    Log log;
+    Component* sleeper = nullptr;
+    GameObject::Create("Quiet").AddComponent<Quiet>();
+    GameObject::Create("A").AddComponent<Waker>(log, sleeper);
+    GameObject::Create("B").AddComponent<Late>(log);
+    GameObject& gone = GameObject::Create("Gone");
+    gone.AddComponent<Sleeper>(log).SetEnabled(false);
+    for (int i = 0; i < fillers; ++i) GameObject::Create("Quiet").AddComponent<Quiet>();
+    Sleeper& c = GameObject::Create("C").AddComponent<Sleeper>(log);
+    engine.Step();  // every hook that is overridden runs, in creation order
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "C Update", "B LateUpdate"}));
+    log.lines.clear();
+    Destroy(&gone);
+    sleeper = &c;
+    engine.Step();  // A turns C off before C's turn
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "B LateUpdate"}));
+    log.lines.clear();
+    engine.Step();  // A turns C on again, and it updates in the same walk
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"A Update", "C Update", "B LateUpdate"}));
+  }
 }
 
 TEST(EngineModules, AModuleFoundOnceIsFoundAgainAndOneAddedLaterIsFound) {

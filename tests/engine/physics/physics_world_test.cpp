@@ -59,6 +59,29 @@ TEST_F(PhysicsWorldTest, RayHitsTheNearestColliderAndMissesBeyondMaxDistance) {
   EXPECT_EQ(all[1].rigidbody, nullptr);
 }
 
+TEST_F(PhysicsWorldTest, RaysOneAfterAnotherSeeEveryMoveBetweenThem) {
+  GameObject& target = MakeBox("Target", {0, 0, 5}, {1, 1, 1}, true);
+  GameObject& parent = GameObject::Create("Parent");
+  GameObject& child = MakeBox("Child", {3, 0, 5}, {1, 1, 1}, false);
+  child.transform().SetParent(&parent.transform());
+  auto nameHitFrom = [](Vector3 origin) -> std::string {
+    RaycastHit hit;
+    return Physics::Raycast(Ray(origin, {0, 0, 1}), 20, hit, false) ? hit.gameObject->name : "";
+  };
+  EXPECT_EQ(nameHitFrom({0, 0, 0}), "Target");
+  EXPECT_EQ(nameHitFrom({0, 0, 0}), "Target");  // nothing moved: the same world answers
+  target.transform().SetPosition({0, 4, 5});    // a teleport between two rays, no step between
+  EXPECT_EQ(nameHitFrom({0, 0, 0}), "");
+  EXPECT_EQ(nameHitFrom({0, 4, 0}), "Target");
+  EXPECT_EQ(nameHitFrom({3, 0, 0}), "Child");
+  parent.transform().SetPosition({-3, 0, 0});  // a parent's move carries the static child along
+  EXPECT_EQ(nameHitFrom({3, 0, 0}), "");
+  EXPECT_EQ(nameHitFrom({0, 0, 0}), "Child");
+  engine.RunFrames(30);  // the target falls half a second
+  EXPECT_EQ(nameHitFrom({0, 4, 0}), "");
+  EXPECT_EQ(nameHitFrom({0, target.transform().position().y, 0}), "Target");
+}
+
 TEST_F(PhysicsWorldTest, RaysHitEveryShapeKindAtItsSurface) {
   GameObject& sphere = GameObject::Create("Sphere");
   sphere.transform().SetPosition({0, 0, 10});
