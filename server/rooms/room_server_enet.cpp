@@ -281,6 +281,9 @@ bool RoomServer::Start(std::string* error) {
   }
   for (auto& shard : shards_) {
     Shard* s = shard.get();
+    // Counted as running from here, not from the thread's first turn: the server says it has
+    // started once Start returns, and /healthz must not read "not running" in between.
+    metrics_->LoopStarted(size_t(s->index), Clock::now());
     s->thread = std::thread([this, s] { Loop(*s); });
   }
   return true;
@@ -436,7 +439,6 @@ void RoomServer::Loop(Shard& shard) {
   std::vector<pollfd> fds;
   for (ENetHost* h : shard.hosts) fds.push_back({h->socket, POLLIN, 0});
   fds.push_back({shard.links->wakeFd(), POLLIN, 0});
-  metrics_->LoopStarted(size_t(shard.index), Clock::now());
   while (!stop_) {
     auto passStart = Clock::now();
     if (StartDrainIfAsked(shard) && DrainDone(shard, passStart)) break;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "unused_udp_port.h"
 
 namespace {
 
@@ -84,14 +83,16 @@ class RoomPlayersTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "sortsmash-rooms-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    roomsPort_ = testing_support::UnusedUdpPort();
-    ASSERT_NE(roomsPort_, 0);
+    // Every port picked by the system as the server opens it: the room service opens a host per
+    // thread, and a port found free beforehand leaves the ones after it to chance.
     ASSERT_TRUE(server_.Start(
-        {SORTSMASH_SERVER_EXE, "--rooms-bind", "127.0.0.1", "--rooms-port", std::to_string(roomsPort_),
-         "--http-host", "127.0.0.1", "--http-port", "0", "--db", (dir_ / "server.db").string()},
+        {SORTSMASH_SERVER_EXE, "--rooms-bind", "127.0.0.1", "--rooms-port", "0", "--http-host", "127.0.0.1",
+         "--http-port", "0", "--admin-listen", "", "--db", (dir_ / "server.db").string()},
         {}, {}));
-    // The server says where its HTTP service listens once it is ready; both services are up then.
+    // The server says where its HTTP service listens once it is ready; both services are up then,
+    // and the room service has said its ports before.
     static const std::regex listening(R"(event=http_listening address=([0-9.]+) port=([0-9]+) )");
+    static const std::regex roomsListening(R"(event=rooms_listening address=[0-9.]+ ports=([0-9]+))");
     std::smatch m;
     const auto deadline = Clock::now() + kServerStartBound;
     while (!std::regex_search(server_.output(), m, listening) && Clock::now() < deadline &&
@@ -100,6 +101,8 @@ class RoomPlayersTest : public ::testing::Test {
     ASSERT_TRUE(std::regex_search(server_.output(), m, listening)) << server_.StderrTail();
     accountsUrl_ = "http://" + m[1].str() + ":" + m[2].str();
     accountsPort_ = std::stoi(m[2].str());
+    ASSERT_TRUE(std::regex_search(server_.output(), m, roomsListening)) << server_.StderrTail();
+    roomsPort_ = static_cast<uint16_t>(std::stoi(m[1].str()));
   }
 
   void TearDown() override {

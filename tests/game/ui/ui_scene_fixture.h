@@ -42,7 +42,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/dialogs_fake.h"
 #include "player_data_sandbox.h"
-#include "unused_udp_port.h"
+#include "silent_udp_port.h"
 
 namespace game::testing {
 
@@ -64,7 +64,8 @@ class UISceneTest : public ::testing::Test {
     });
     engine::Application::SetReachabilityOverride([] { return engine::NetworkReachability::NotReachable; });
     // No room service answers the screens' tests, and they hear so quickly.
-    engine::Settings::Instance().Set("rooms.port", std::to_string(testing_support::UnusedUdpPort()));
+    ASSERT_NE(silentRooms.port(), 0);
+    engine::Settings::Instance().Set("rooms.port", std::to_string(silentRooms.port()));
     engine::Settings::Instance().Set("rooms.connectTimeoutMs", "100");
     scenes::InstallGameScenes(e);
     e.scenes().LoadSceneNow(scenes::kARSceneIndex);
@@ -146,6 +147,7 @@ class UISceneTest : public ::testing::Test {
 
   engine::LogCapture log;
   testing_support::PlayerDataSandbox playerData;
+  testing_support::SilentUdpPort silentRooms;  // outlives the engine and its room client
   engine::Engine e;
   std::shared_ptr<platform::RecordingAnalytics> analytics = std::make_shared<platform::RecordingAnalytics>();
   std::shared_ptr<platform::HouseAdvertising> ads =

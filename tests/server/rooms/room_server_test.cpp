@@ -348,6 +348,12 @@ TEST_F(RoomServerTest, RoomsOfSeveralLoopThreadsMeetInOneLobbyAndClientsMoveToTh
 
 TEST_F(RoomServerTest, MetricsCountEveryLoopThreadAndADrainEndsEveryThreadsClients) {
   StartServer(2);
+  // Running as soon as Start has returned, before a loop thread has had its first turn: the host's
+  // start-up health check (and /healthz) must not read "not running" from a server that serves.
+  RoomMetrics::Snapshot started = server_->metrics()->Read(RoomMetrics::Clock::now());
+  EXPECT_EQ(started.loopsRunning, 2u);
+  EXPECT_TRUE(RoomServiceProbe::Health(started, std::chrono::seconds(2)).healthy)
+      << RoomServiceProbe::Health(started, std::chrono::seconds(2)).reason;
   RawRoomClient ann, bob;
   ASSERT_TRUE(ann.Join(server_->ports()[0], "Ann"));
   ann.Send(CreateRoom{"First", 5, true, true, "", {}});
