@@ -20,32 +20,16 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-namespace {
-// AngleAxis about the x (0), y (1) or z (2) axis, without normalising an axis that is already of
-// unit length: the same floats, since the other components are zero times the sine there too.
-// Every spinning object's frame goes through here.
-Quaternion AxisTurn(float degrees, int axis) {
+void detail::HalfAngleSineCosine(float degrees, float& sine, float& cosine) {
   float half = degrees * kDegToRad * 0.5f;
-  float s = std::sin(half);
-  float zero = 0.0f * s;
-  return {axis == 0 ? s : zero, axis == 1 ? s : zero, axis == 2 ? s : zero, std::cos(half)};
-}
-}  // namespace
-
-Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  return AxisTurn(yDeg, 1) * AxisTurn(xDeg, 0) * AxisTurn(zDeg, 2);
+  sine = std::sin(half);
+  cosine = std::cos(half);
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const {
   Vector3 u{x, y, z};
   Vector3 t = Vector3::Cross(u, v) * 2.0f;
   return v + t * w + Vector3::Cross(u, t);
-}
-
-Quaternion Quaternion::Normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < 1e-9f) return Identity();
-  return {x / m, y / m, z / m, w / m};
 }
 
 Vector3 Quaternion::EulerAngles() const {

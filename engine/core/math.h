@@ -83,9 +83,49 @@ struct Quaternion {
   bool operator==(const Quaternion&) const = default;
 
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
-  Quaternion Normalized() const;
+  Quaternion Normalized() const {  // inline: every rotation a transform is given passes here
+    float lengthSquared = x * x + y * y + z * z + w * w;
+    // Those two squared lengths are the only ones whose root rounds to exactly 1, and each part
+    // over 1 is that part to the bit: most rotations are already of unit length.
+    if (lengthSquared == 1.0f || lengthSquared == 0x1.000002p0f) return *this;
+    float m = std::sqrt(lengthSquared);
+    if (m < 1e-9f) return Identity();
+    return {x / m, y / m, z / m, w / m};
+  }
   Vector3 EulerAngles() const;
 };
+
+namespace detail {
+// The sine and cosine of half of `degrees`, out of line: a turn by a constant angle then goes
+// through the same library call as any other, where a compiler would fold it its own way.
+void HalfAngleSineCosine(float degrees, float& sine, float& cosine);
+
+// AngleAxis about the x (0), y (1) or z (2) axis, without normalising an axis that is already of
+// unit length: the same floats, since the other components are zero times the sine there too.
+inline Quaternion AxisTurn(float degrees, int axis) {
+  float s, c;
+  HalfAngleSineCosine(degrees, s, c);
+  float zero = 0.0f * s;
+  return {axis == 0 ? s : zero, axis == 1 ? s : zero, axis == 2 ? s : zero, c};
+}
+
+inline bool IsPlusZero(float f) {
+  return f == 0.0f && !std::signbit(f);
+}
+}  // namespace detail
+
+// Inline: every spinning object's frame goes through here, and its caller's floats stay in registers.
+inline Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+  // A turn about y alone (x and z both +0), as every heading and spinner makes: the products with
+  // the two identity turns keep its sine and cosine and leave its x and z +0 whatever their signs,
+  // so it is taken as it stands. A zero or non-finite sine or cosine takes the products, where
+  // signed zeros and NaNs decide the bits.
+  if (detail::IsPlusZero(xDeg) && detail::IsPlusZero(zDeg)) {
+    Quaternion t = detail::AxisTurn(yDeg, 1);
+    if (t.y != 0.0f && t.w != 0.0f && std::isfinite(t.y) && std::isfinite(t.w)) return {0.0f, t.y, 0.0f, t.w};
+  }
+  return detail::AxisTurn(yDeg, 1) * detail::AxisTurn(xDeg, 0) * detail::AxisTurn(zDeg, 2);
+}
 
 // Column-major 4x4 matrix, used for camera projection and world matrices.
 struct Matrix4x4 {

@@ -39,13 +39,19 @@ void Transform::SetLocalPosition(Vector3 p) {
   Touch();
 }
 
-void Transform::SetLocalRotation(Quaternion q) {
+// Inline into Rotate as well: a quaternion handed on by value goes through memory in two halves,
+// and reading it back whole stalls a spinner's every frame.
+inline void Transform::ApplyLocalRotation(Quaternion q) {
   if (!Finite(q)) {
     Log::Error("Transform rotation must be finite on " + owner_->name);
     return;
   }
   localRotation_ = q.Normalized();
   Touch();
+}
+
+void Transform::SetLocalRotation(Quaternion q) {
+  ApplyLocalRotation(q);
 }
 
 void Transform::SetLocalScale(Vector3 s) {
@@ -80,7 +86,7 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-  SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
+  ApplyLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -114,7 +120,7 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
   Quaternion r = Quaternion::Euler(eulerDegrees);
   if (relativeTo == Space::Self) {
-    SetLocalRotation(localRotation_ * r);
+    ApplyLocalRotation(localRotation_ * r);
   } else {
     SetRotation(r * rotation());
   }

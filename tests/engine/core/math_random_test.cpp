@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 
@@ -38,6 +44,47 @@ TEST(Euler, ReadsBackInZeroTo360) {
       EXPECT_LT(v, 360.0f);
     }
   }
+}
+
+TEST(Euler, AYawAloneIsTheSameBitsAsTheFullProduct) {
+  // A heading (x and z +0) skips the products with the two identity turns; seeded games depend on
+  // it giving exactly what the products give, signed zeros included.
+  auto bits = [](Quaternion q) {
+    std::array<uint32_t, 4> b;
+    std::memcpy(b.data(), &q, sizeof b);
+    return b;
+  };
+  auto product = [](float x, float y, float z) {
+    // AngleAxis about a unit axis is the engine's single-axis turn to the bit.
+    return Quaternion::AngleAxis(y, Vector3::Up()) * Quaternion::AngleAxis(x, Vector3::Right()) *
+           Quaternion::AngleAxis(z, Vector3::Forward());
+  };
+  std::vector<float> yaws = {0.0f,   -0.0f,  1.5f,    -1.5f,  90.0f,  180.0f,   -180.0f, 360.0f,
+                             720.0f, 1e-40f, -1e-40f, 1e-30f, 3.0e5f, -7.77e7f, 1e30f};
+  for (int i = -20000; i <= 20000; ++i) yaws.push_back(i * 0.0371f);
+  for (float y : yaws) {
+    EXPECT_EQ(bits(Quaternion::Euler(0, y, 0)), bits(product(0, y, 0))) << "yaw " << y;
+    EXPECT_EQ(bits(Quaternion::Euler(-0.0f, y, 0)), bits(product(-0.0f, y, 0))) << "yaw " << y;
+    EXPECT_EQ(bits(Quaternion::Euler(0, y, -0.0f)), bits(product(0, y, -0.0f))) << "yaw " << y;
+  }
+  EXPECT_TRUE(std::isnan(Quaternion::Euler(0, NAN, 0).w));
+  EXPECT_TRUE(std::isnan(Quaternion::Euler(0, INFINITY, 0).y));
+}
+
+TEST(Quaternion, NormalisingKeepsExactlyThoseWhoseLengthRoundsToOne) {
+  // Normalized skips the root and the division for two squared lengths only; every float around 1
+  // shows that those are exactly the ones whose root is 1.
+  for (float s = 0.999f; s < 1.001f; s = std::nextafter(s, 2.0f)) {
+    bool skipped = s == 1.0f || s == 0x1.000002p0f;
+    EXPECT_EQ(std::sqrt(s) == 1.0f, skipped) << s;
+  }
+  Quaternion q = Quaternion::Euler(10, 20, 30);
+  float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  Quaternion n = q.Normalized();
+  EXPECT_EQ(n, (Quaternion{q.x / m, q.y / m, q.z / m, q.w / m}));
+  Quaternion doubled{2 * q.x, 2 * q.y, 2 * q.z, 2 * q.w};
+  m = 2 * m;
+  EXPECT_EQ(doubled.Normalized(), (Quaternion{doubled.x / m, doubled.y / m, doubled.z / m, doubled.w / m}));
 }
 
 TEST(Matrix, InverseUndoesTransformAndRotationApplies) {
