@@ -17,6 +17,7 @@
 #include "engine/render/render_module.h"
 #include "engine/render/web_window.h"
 #include "engine/ui/ui_module.h"
+#include "platform/web/page_text_box.h"
 
 namespace app {
 
@@ -172,7 +173,9 @@ void GameFrame() {
   const double start = emscripten_get_now();
   FitToCanvas();
   BeforeDesktopFrame(*page.engine);
+  platform::PageTextBoxBeforeFrame();
   page.engine->Step();
+  platform::PageTextBoxAfterFrame();
   NoteDrawnFrame();
   if (page.draw.benchFrames > 0 && TimeFrame(start)) return;
   const long long frames = page.engine->time().frameCount;

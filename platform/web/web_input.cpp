@@ -8,10 +8,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "platform/web/page_input_feed.h"
+#include "platform/web/page_text_box.h"
 #include "platform/web/web_input_mapping.h"
 
 namespace platform {
@@ -124,6 +126,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
       return feed.MouseDown(e->button, at);
     case EMSCRIPTEN_EVENT_MOUSEUP:
       feed.MouseUp(e->button, at);
+      if (e->button == 0) PageTextBoxTapEnded(at);
       return EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
       feed.MouseMove(at, InsideCanvas(box, e->clientX, e->clientY));
@@ -149,18 +152,25 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   PageInputFeed& feed = Page().feed;
   if (type == EMSCRIPTEN_EVENT_TOUCHSTART) return feed.TouchStart(changed);
   if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) return feed.TouchMove(changed);
-  return feed.TouchEnd(changed);
+  const bool ours = feed.TouchEnd(changed);
+  if (type == EMSCRIPTEN_EVENT_TOUCHEND && !changed.empty()) PageTextBoxTapEnded(changed.front().position);
+  return ours;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  // While the page's text box has the focus it takes the keys (and their text) itself; releases
+  // still reach the game, which lets go only of what it holds.
   if (type == EMSCRIPTEN_EVENT_KEYUP) {
     Page().feed.KeyUp(e->key, e->code);
     return EM_FALSE;
   }
+  if (PageTextBoxHasFocus()) return EM_FALSE;
   return Page().feed.KeyDown(e->key, e->code, e->ctrlKey, e->metaKey, e->repeat);
 }
 
-EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent* e, void*) {
+  // The text box giving the focus back to the page is not the page losing it.
+  if (std::string_view(e->id) == kTextBoxId) return EM_FALSE;
   Page().feed.LetGo();
   return EM_FALSE;
 }
@@ -190,6 +200,7 @@ void StartWebInput(const WebInputOptions& options) {
   page.feed.Reset();
   SetCallbacks(page.canvas.c_str(), true);
   ListenToOrientation();
+  StartPageTextBox(page.canvas.c_str());
   if (!KeepCanvasGestures(page.canvas.c_str()))
     engine::Log::Warning("Web input: no canvas " + page.canvas +
                          " on the page; only the keys and the orientation are read");
