@@ -21,9 +21,34 @@ namespace {
 // kMaxClientMessageBytes (code 22) before it closes; a larger one breaks the read at once.
 constexpr size_t kMaxReadBytes = 64 * 1024;
 
+// What a room loop holds of a connection. The loop locks it to call it, so it may outlive the
+// connection a moment, on the loop's thread: it owns nothing of the listener's. The connection
+// (its socket and its slot are the listener's) is reached weakly and only while the listener
+// runs, under the gate, so a loop never ends up its last owner once the listener's I/O is gone.
+template <class Session>
+class SessionLink final : public RoomLink {
+ public:
+  SessionLink(std::weak_ptr<Session> session, std::shared_ptr<RoomWebSocketEndpoint::Gate> gate)
+      : session_(std::move(session)), gate_(std::move(gate)) {}
+
+  void Deliver(std::span<const uint8_t> bytes) override {
+    std::lock_guard lock(gate_->mutex);
+    if (!gate_->open) return;
+    if (auto session = session_.lock()) session->Deliver(bytes);
+  }
+  void Close(DisconnectReason reason) override {
+    std::lock_guard lock(gate_->mutex);
+    if (!gate_->open) return;
+    if (auto session = session_.lock()) session->Close(reason);
+  }
+
+ private:
+  std::weak_ptr<Session> session_;
+  std::shared_ptr<RoomWebSocketEndpoint::Gate> gate_;
+};
+
 template <class Stream>
-class RoomWebSocketSession final : public RoomLink,
-                                   public std::enable_shared_from_this<RoomWebSocketSession<Stream>> {
+class RoomWebSocketSession final : public std::enable_shared_from_this<RoomWebSocketSession<Stream>> {
  public:
   RoomWebSocketSession(Stream stream, server::AddressSlot slot, std::shared_ptr<RoomLinks> links,
                        const RoomWebSocketOptions& options, std::shared_ptr<RoomWebSocketEndpoint::Gate> gate)
@@ -54,15 +79,15 @@ class RoomWebSocketSession final : public RoomLink,
         self->closeReason_ = DisconnectReason::ShuttingDown;
         return self->CloseNow();
       }
-      self->id_ = self->links_->Connect(self, self->address_);
+      self->link_ = std::make_shared<SessionLink<RoomWebSocketSession>>(self, self->gate_);
+      self->id_ = self->links_->Connect(self->link_, self->address_);
       self->Read();
     });
   }
 
-  // The loop's thread: everything moves to the connection's strand, while its listener runs.
-  void Deliver(std::span<const uint8_t> bytes) override {
-    std::lock_guard lock(gate_->mutex);
-    if (!gate_->open) return;
+  // The loop's thread, through the link while the listener runs: everything moves to the
+  // connection's strand.
+  void Deliver(std::span<const uint8_t> bytes) {
     boost::asio::post(ws_.get_executor(),
                       [self = this->shared_from_this(),
                        message = std::vector<uint8_t>(bytes.begin(), bytes.end())]() mutable {
@@ -70,9 +95,7 @@ class RoomWebSocketSession final : public RoomLink,
                       });
   }
 
-  void Close(DisconnectReason reason) override {
-    std::lock_guard lock(gate_->mutex);
-    if (!gate_->open) return;
+  void Close(DisconnectReason reason) {
     boost::asio::post(ws_.get_executor(), [self = this->shared_from_this(), reason] {
       if (self->closeReason_ || self->broken_) return;
       self->closeReason_ = reason;
@@ -136,6 +159,7 @@ class RoomWebSocketSession final : public RoomLink,
   std::shared_ptr<RoomLinks> links_;
   RoomWebSocketOptions options_;
   std::shared_ptr<RoomWebSocketEndpoint::Gate> gate_;
+  std::shared_ptr<SessionLink<RoomWebSocketSession>> link_;  // what the loop holds, weakly
   std::string address_;
   PeerId id_ = 0;
   beast::flat_buffer buffer_;

@@ -75,6 +75,9 @@ TEST_F(LeaderboardTest, AFailedPostOpensNoLeaderboard) {
 TEST_F(LeaderboardTest, WithNoScreenToShowTheFailureIsLogged) {
   SignIn();
   engine::LogCapture log;
+  // A game of a minute, not however many frames the sign-in's wait ran: room for its 10 points.
+  LeaderboardHandler::GameStarted(false);
+  LeaderboardHandler::GameStartedAt -= 60;
   LeaderboardHandler::PostScoreToLeaderboard(10);
   ASSERT_TRUE(RunUntil([&] { return log.ContainsSubstring("Failed to show leaderboard: "); }));
   EXPECT_EQ(BoardSize(), 1) << "the score itself went in";

@@ -21,6 +21,7 @@
 #include "game/scenes/game_screens_builder.h"
 #include "game/scenes/menu_screens_builder.h"
 #include "game/services/best_score.h"
+#include "game/services/leaderboard_handler.h"
 #include "game/services/leaderboard_view.h"
 #include "game/session/game_score.h"
 #include "game/session/ui_hud.h"
@@ -101,7 +102,12 @@ class EndGameScreenTest : public testing::ServicesTest {
     engine::Transform* panel = view->transform().Find("LeaderboardPanel");
     return panel && panel->gameObject().activeInHierarchy();
   }
+  // A single-player game of a minute ends with the score: its length, on the game's clock, lets
+  // the server take any score these tests post. (Left to the clock, it would be however many frames
+  // the sign-in took to be answered.)
   void EndAGame(int score) {
+    LeaderboardHandler::GameStarted(false);
+    LeaderboardHandler::GameStartedAt -= 60;
     GameScore::Add(score - GameScore::Value(), "test setup");
     ui->ShowEndGameScreen(false);
     e.Step();

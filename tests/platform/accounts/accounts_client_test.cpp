@@ -88,13 +88,16 @@ TEST_F(AccountsClientTest, ATitleTheServerDoesNotServeIsAFailure) {
 
 TEST(AccountsClientTransportTest, RefusedAndSilentServersAreFailuresWithAMessage) {
   engine::Engine e;
-  // A port nobody listens on any more.
-  int closedPort;
-  {
-    server::testing::TestHttpServer gone;
-    gone.Start();
-    closedPort = gone.server().port();
-  }
+  // A port bound and not listening: connections to it are refused, and it stays ours for the test
+  // (a port let go could be taken meanwhile by another test's server, which would answer).
+  int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in closedAddr{};
+  closedAddr.sin_family = AF_INET;
+  closedAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&closedAddr), sizeof closedAddr), 0);
+  socklen_t closedLen = sizeof closedAddr;
+  ::getsockname(closed, reinterpret_cast<sockaddr*>(&closedAddr), &closedLen);
+  const int closedPort = ntohs(closedAddr.sin_port);
   // A socket that accepts connections and never answers.
   int silent = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -124,6 +127,7 @@ TEST(AccountsClientTransportTest, RefusedAndSilentServersAreFailuresWithAMessage
     EXPECT_NE(out.message.find(c.expected), std::string::npos) << out.message;
   }
   ::close(silent);
+  ::close(closed);
 }
 
 TEST(EmbeddedServerTest, StartsOnLoopbackWithTheDatabaseInTheDataDirectory) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "tests/platform/rooms/room_test_harness.h"
+#include "tests/silent_udp_port.h"
 
 namespace rooms_test {
 namespace {
@@ -303,10 +304,10 @@ TEST(DisconnectCauseMessages, EveryCauseTheServerGivesHasASentenceOfItsOwn) {
 }
 
 TEST_F(RoomsFixture, NoServerMeansServerTimeout) {
-  uint16_t port = server_->port();
-  server_->Stop();
+  testing_support::SilentUdpPort silent;  // not the stopped server's port: another could take it
+  ASSERT_NE(silent.port(), 0);
   platform::RoomClientSettings settings;
-  settings.server = {"127.0.0.1", port};
+  settings.server = {"127.0.0.1", silent.port()};
   settings.timeouts.connectTimeoutMs = 200;
   platform::RoomClient client(settings);
   platform::DisconnectCause cause = platform::DisconnectCause::None;
