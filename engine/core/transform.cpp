@@ -39,19 +39,13 @@ void Transform::SetLocalPosition(Vector3 p) {
   Touch();
 }
 
-// Inline into Rotate as well: a quaternion handed on by value goes through memory in two halves,
-// and reading it back whole stalls a spinner's every frame.
-inline void Transform::ApplyLocalRotation(Quaternion q) {
+void Transform::SetLocalRotation(Quaternion q) {
   if (!Finite(q)) {
     Log::Error("Transform rotation must be finite on " + owner_->name);
     return;
   }
   localRotation_ = q.Normalized();
   Touch();
-}
-
-void Transform::SetLocalRotation(Quaternion q) {
-  ApplyLocalRotation(q);
 }
 
 void Transform::SetLocalScale(Vector3 s) {
@@ -86,7 +80,7 @@ void Transform::SetPosition(Vector3 p) {
 }
 
 void Transform::SetRotation(Quaternion q) {
-  ApplyLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
+  SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -120,7 +114,7 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
   Quaternion r = Quaternion::Euler(eulerDegrees);
   if (relativeTo == Space::Self) {
-    ApplyLocalRotation(localRotation_ * r);
+    SetLocalRotation(localRotation_ * r);
   } else {
     SetRotation(r * rotation());
   }

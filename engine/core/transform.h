@@ -76,7 +76,6 @@ class Transform {
   friend class GameObject;
   friend class Engine;
   void Touch();
-  void ApplyLocalRotation(Quaternion q);  // SetLocalRotation's work, inlined where it is hot
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
