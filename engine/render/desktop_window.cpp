@@ -133,36 +133,29 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
-  w->samples_ = 4;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
-  if (!w->window_) {
-    // Some displays offer no multisampled visual; try again without it.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    w->samples_ = 1;
+  auto openWindow = [&](int samples) {
+    if (samples == 1) {
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    }
+    w->samples_ = samples;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
-  }
-  if (!w->window_) {
+    return w->window_ != nullptr;
+  };
+  auto noWindow = [&] {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
     return nullptr;
-  }
+  };
+  // Some displays offer no multisampled visual; try again without it.
+  if (!openWindow(4) && !openWindow(1)) return noWindow();
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (w->context_ && w->samples_ > 1 && !options.multisampleInSoftware &&
       IsSoftwareRenderer(w->glRenderer())) {
     SDL_GL_DeleteContext(w->context_);
     SDL_DestroyWindow(w->window_);
     w->context_ = nullptr;
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    w->samples_ = 1;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
-    if (!w->window_) {
-      error = std::string("cannot open a window (") + SDL_GetError() + ")";
-      return nullptr;
-    }
+    if (!openWindow(1)) return noWindow();
     w->context_ = SDL_GL_CreateContext(w->window_);
   }
   if (!w->context_) {
