@@ -26,13 +26,9 @@ std::vector<std::string> Characters(const std::string& s) {
 }  // namespace
 
 CssRect GameRectToCanvasCss(const engine::ScreenRect& rect, const CanvasGeometry& canvas) {
-  const float ratio = canvas.devicePixelRatio > 0 ? canvas.devicePixelRatio : 1.0f;
-  const bool laidOut =
-      canvas.cssWidth > 0 && canvas.cssHeight > 0 && canvas.pixelWidth > 0 && canvas.pixelHeight > 0;
-  const float sx = laidOut ? canvas.pixelWidth / canvas.cssWidth : ratio;
-  const float sy = laidOut ? canvas.pixelHeight / canvas.cssHeight : ratio;
-  const float height = laidOut ? canvas.pixelHeight : canvas.cssHeight * ratio;
-  return {rect.x / sx, (height - rect.yMax()) / sy, rect.width / sx, rect.height / sy};
+  const CanvasScale scale = ScaleOf(canvas);
+  return {rect.x / scale.x, (scale.height - rect.yMax()) / scale.y, rect.width / scale.x,
+          rect.height / scale.y};
 }
 
 PageTextField DescribeTextField(const engine::InputField& field, const CanvasGeometry& canvas) {

@@ -7,14 +7,17 @@ namespace platform {
 
 using engine::KeyCode;
 
-engine::Vector2 CanvasToGamePixels(float cssX, float cssY, const CanvasGeometry& canvas) {
+CanvasScale ScaleOf(const CanvasGeometry& canvas) {
   const float ratio = canvas.devicePixelRatio > 0 ? canvas.devicePixelRatio : 1.0f;
   const bool laidOut =
       canvas.cssWidth > 0 && canvas.cssHeight > 0 && canvas.pixelWidth > 0 && canvas.pixelHeight > 0;
-  const float sx = laidOut ? canvas.pixelWidth / canvas.cssWidth : ratio;
-  const float sy = laidOut ? canvas.pixelHeight / canvas.cssHeight : ratio;
-  const float height = laidOut ? canvas.pixelHeight : canvas.cssHeight * ratio;
-  return {cssX * sx, height - cssY * sy};
+  if (!laidOut) return {ratio, ratio, canvas.cssHeight * ratio};
+  return {canvas.pixelWidth / canvas.cssWidth, canvas.pixelHeight / canvas.cssHeight, canvas.pixelHeight};
+}
+
+engine::Vector2 CanvasToGamePixels(float cssX, float cssY, const CanvasGeometry& canvas) {
+  const CanvasScale scale = ScaleOf(canvas);
+  return {cssX * scale.x, scale.height - cssY * scale.y};
 }
 
 int MouseButtonFromDom(int domButton) {

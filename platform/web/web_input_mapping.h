@@ -21,6 +21,16 @@ struct CanvasGeometry {
   float devicePixelRatio = 1;
 };
 
+// Game pixels per CSS pixel across and down, and the buffer's height in game pixels. The buffer's
+// own size gives the scale; a canvas not laid out yet (no CSS box or no buffer) falls back on the
+// device pixel ratio.
+struct CanvasScale {
+  float x = 1;
+  float y = 1;
+  float height = 0;
+};
+CanvasScale ScaleOf(const CanvasGeometry& canvas);
+
 // A point in CSS pixels from the canvas's top-left corner as the game's screen pixels, origin at
 // the bottom-left, y up. The buffer's own size gives the scale; a canvas not laid out yet (no CSS
 // box or no buffer) falls back on the device pixel ratio.
